@@ -1,0 +1,48 @@
+// What the program needs of the operating system. app/ implements it with Win32; the tests
+// implement it with scripted fakes. Paths and messages are GBK texts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pricelist {
+
+using Text = std::string;
+
+// Why a page could not be put in place.
+enum class WriteFailure {
+  none,
+  inUse,         // another program holds the page open (Word does)
+  accessDenied,  // read-only page or folder, or the folder's rights forbid writing
+  folderMissing, // the folder was deleted or renamed
+  diskFull,
+  other,
+};
+
+struct Platform {
+  virtual ~Platform() = default;
+
+  // The names (no folder part) of the files the search pattern matches, sub-folders excluded,
+  // in the order Explorer shows them sorted by name. `attributeFilter` is the union of the file
+  // attributes that may be listed.
+  virtual std::vector<std::u16string> listFiles(const Text& pattern, unsigned attributeFilter) = 0;
+  // The GBK bytes of a name; `lossless` is false when GBK lacks one of its characters.
+  virtual Text toGbk(std::u16string_view name, bool& lossless) = 0;
+
+  // The folder dialog; nothing when cancelled or failed.
+  virtual std::optional<Text> pickFolder(const Text& title) = 0;
+  virtual bool folderExists(const Text& path) = 0;
+  // The whole content of a file; nothing when there is no such file.
+  virtual std::optional<Text> readFile(const Text& path) = 0;
+  // Replaces the file's content whole, or leaves it exactly as it was.
+  virtual WriteFailure writeFile(const Text& path, const Text& bytes) = 0;
+
+  virtual void message(const Text& text) = 0;  // OK only
+  virtual bool ask(const Text& text) = 0;      // Yes and No; true for Yes
+  virtual void openFolder(const Text& path) = 0;
+  virtual void setClipboard(const Text& text) = 0;
+};
+
+}  // namespace pricelist

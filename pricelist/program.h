@@ -1,0 +1,38 @@
+// The commands and reactions of the main window, over the work sheet and the platform seam.
+#pragma once
+
+#include "pricelist/platform.h"
+#include "pricelist/worksheet.h"
+
+namespace pricelist {
+
+class Program {
+ public:
+  explicit Program(Platform& platform);  // wires the three field reactions
+
+  WorkSheet& sheet() { return sheet_; }
+  const WorkSheet& sheet() const { return sheet_; }
+
+  // Commands, one per button.
+  void build();               // 按钮10
+  void loadAddresses();       // 按钮2
+  void stepThree() {}         // 按钮4: does nothing
+  void applyReplacements();   // 按钮3
+  void clearAll();            // 按钮5
+  void copy();                // 按钮1
+  void openFolder();          // 按钮7
+
+ private:
+  // Reactions.
+  void listFolder();  // 编辑框_目录名称 changed
+  void countLines();  // 编辑框1 changed
+  void echoPrefix();  // 编辑框_目录名称1 changed
+
+  void generationPass();
+  bool mayReplacePage(const Text& path);
+
+  Platform& platform_;
+  WorkSheet sheet_;
+};
+
+}  // namespace pricelist
