@@ -1,0 +1,191 @@
+#include "pricelist/program.h"
+
+#include "pricelist/names.h"
+#include "pricelist/page.h"
+#include "pricelist/replace.h"
+#include "pricelist/text.h"
+
+namespace pricelist {
+namespace {
+
+using namespace role;
+
+// File attributes the listing takes: archive, read-only, system and hidden. Sub-folders never.
+constexpr unsigned listedAttributes = 32 | 1 | 4 | 2;
+
+constexpr std::string_view placeholderStem = "方形图片标注";
+constexpr std::string_view pageName = "报价单.html";
+
+// Whether the text's last character is a backslash. GBK trail bytes can be 0x5C (乗 is 81 5C),
+// so the text is walked character by character from the start.
+bool endsWithBackslash(std::string_view text) {
+  bool last = false;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    std::size_t width = b >= 0x81 && b <= 0xFE && i + 1 < text.size() ? 2 : 1;
+    last = width == 1 && b == '\\';
+    i += width;
+  }
+  return last;
+}
+
+Text writeFailureMessage(WriteFailure failure, const Text& path) {
+  Text reason;
+  switch (failure) {
+    case WriteFailure::inUse:
+      reason = "这个文件正被其他程序（例如 Word 或 WPS）打开着。请先关闭它，再点“选择图片文件夹”重新制作。";
+      break;
+    case WriteFailure::accessDenied:
+      reason = "没有在这个文件夹里写文件的权限，或者原来的报价单是只读的。请换一个文件夹，或者去掉只读属性后再试。";
+      break;
+    case WriteFailure::folderMissing:
+      reason = "这个文件夹已经不存在了（可能被删除或改了名字）。请重新选择文件夹。";
+      break;
+    case WriteFailure::diskFull:
+      reason = "磁盘空间不足。请清理出一些空间后再试。";
+      break;
+    case WriteFailure::none:
+    case WriteFailure::other:
+      reason = "写入文件时出错。请检查这个文件夹后再试。";
+      break;
+  }
+  return "报价单没有保存成功：\r\n" + path + "\r\n\r\n" + reason + "\r\n原来的文件没有被改动。";
+}
+
+}  // namespace
+
+Program::Program(Platform& platform) : platform_(platform) {
+  sheet_.onChange(folderField, [this] { listFolder(); });
+  sheet_.onChange(placeholderList, [this] { countLines(); });
+  sheet_.onChange(prefixField, [this] { echoPrefix(); });
+}
+
+void Program::listFolder() {
+  sheet_.deleteAllRows(fileTable);
+  Text pattern = sheet_.read(folderField);
+  if (!endsWithBackslash(pattern)) pattern += '\\';
+  pattern += "*.*";
+  for (const std::u16string& name : platform_.listFiles(pattern, listedAttributes)) {
+    // The page is written into the folder it lists; it is no picture of its own.
+    if (isPageName(name)) continue;
+    Text source = sourceForm(name, platform_);
+    Text base = baseName(source);
+    std::size_t row = sheet_.insertRow(fileTable, std::nullopt, base);
+    sheet_.writeCell(fileTable, row, 0, std::move(base));
+    sheet_.writeCell(fileTable, row, 1, std::move(source));
+  }
+  sheet_.writeCaption(fileCountCaption, "此文件夹中共有" + decimal(sheet_.rowCount(fileTable)) + "张");
+}
+
+void Program::countLines() {
+  sheet_.setMultiLine(placeholderList);
+  sheet_.writeCaption(lineCountCaption, "需要替换的共有" + decimal(sheet_.pieceCount(placeholderList)) + "张");
+}
+
+void Program::echoPrefix() { sheet_.writeCaption(echoCaption, "您输入的内容是" + sheet_.read(prefixField)); }
+
+void Program::loadAddresses() {
+  sheet_.deleteAllRows(addressTable);
+  std::vector<std::string_view> pieces = splitCrLf(sheet_.read(placeholderList));
+  for (std::size_t i = 0; i < pieces.size(); ++i) sheet_.insertRow(addressTable, i, Text(pieces[i]));
+}
+
+void Program::applyReplacements() {
+  std::size_t rows = sheet_.rowCount(pairingTable);
+  if (rows == 0) return;
+  std::vector<Replacement> pairs;
+  pairs.reserve(rows);
+  for (std::size_t r = 0; r < rows; ++r)
+    pairs.push_back({sheet_.cell(pairingTable, r, 0), sheet_.cell(pairingTable, r, 1)});
+  sheet_.write(codeText, replacePairs(sheet_.read(codeText), pairs));
+}
+
+void Program::generationPass() {
+  sheet_.deleteAllRows(pairingTable);
+  sheet_.write(rowBuffer, {});
+  sheet_.write(placeholderList, {});
+  sheet_.write(codeText, {});
+
+  std::size_t addresses = sheet_.rowCount(addressTable);
+  for (std::size_t i = 0; i < addresses; ++i) {
+    std::size_t r = sheet_.insertRow(pairingTable);
+    sheet_.writeCell(pairingTable, r, 0, sheet_.cell(addressTable, r, 0));
+    sheet_.writeCell(pairingTable, r, 1, sheet_.cell(fileTable, r, 1));
+  }
+
+  std::size_t files = sheet_.rowCount(fileTable);
+  Text row;
+  for (std::size_t k = 1; k <= files; ++k) {
+    Text number = decimal(k);
+    row.assign(sheet_.read(rowHeadTemplate))
+        .append(number)
+        .append("_")
+        .append(sheet_.read(widthAttributeText))
+        .append(sheet_.read(imageWidth))
+        .append(sheet_.read(rowTailTemplate));
+    sheet_.write(lastRow, row);
+    sheet_.append(rowBuffer, sheet_.read(lastRow));
+    sheet_.append(placeholderList, Text(placeholderStem).append(number).append("_\r\n"));
+  }
+
+  const Text& rows = sheet_.read(rowBuffer);
+  Text page;
+  page.reserve(sheet_.read(headerTemplate).size() + rows.size() + sheet_.read(footerTemplate).size());
+  page.append(sheet_.read(headerTemplate)).append(rows).append(sheet_.read(footerTemplate));
+  sheet_.write(codeText, std::move(page));
+}
+
+bool Program::mayReplacePage(const Text& path) {
+  std::optional<Text> earlier = platform_.readFile(path);
+  if (!earlier || isPristinePage(*earlier, sheet_)) return true;
+  return platform_.ask(
+      "文件夹里已经有一份 报价单.html，而且它被修改过（也许已经在 Word 里填了名称和价格）。\r\n\r\n"
+      "要用新做的报价单替换它吗？替换后，里面填写的名称和价格都会丢失。\r\n"
+      "点“否”保留原来的文件，不做新的报价单。");
+}
+
+void Program::build() {
+  std::optional<Text> folder = platform_.pickFolder("选择文件夹");
+  if (!folder) return;
+  if (!platform_.folderExists(*folder)) {
+    platform_.message("找不到这个文件夹：\r\n" + *folder + "\r\n\r\n请重新选择一个存在的文件夹。");
+    return;
+  }
+  sheet_.write(folderField, *folder + "\\");
+  generationPass();
+  loadAddresses();
+  generationPass();
+  stepThree();
+  applyReplacements();
+
+  const Text& folderText = sheet_.read(folderField);
+  Text path = folderText + "\\" + Text(pageName);
+  Text shownPath = folderText + Text(pageName);  // the field ends in its backslash
+  if (!mayReplacePage(path)) return;
+  if (WriteFailure failure = platform_.writeFile(path, sheet_.read(codeText)); failure != WriteFailure::none) {
+    platform_.message(writeFailureMessage(failure, shownPath));
+    return;
+  }
+  platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！");
+  platform_.openFolder(sheet_.read(folderField));
+}
+
+void Program::clearAll() {
+  sheet_.write(placeholderList, {});
+  sheet_.write(folderField, {});
+  sheet_.write(codeText, {});
+  sheet_.write(prefixField, {});
+  sheet_.writeCaption(lineCountCaption, {});
+  sheet_.writeCaption(fileCountCaption, {});
+  sheet_.writeCaption(echoCaption, {});
+  platform_.message("欢迎使用！请按提示操作，开始 第一步！");
+}
+
+void Program::copy() {
+  platform_.setClipboard(sheet_.read(codeText));
+  platform_.message("复制成功！直接黏贴到网店即可！");
+}
+
+void Program::openFolder() { platform_.openFolder(sheet_.read(folderField)); }
+
+}  // namespace pricelist

@@ -1,0 +1,169 @@
+#include "pricelist/replace.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "pricelist/text.h"
+
+namespace pricelist {
+
+Text replaceInOrder(std::string_view text, const std::vector<Replacement>& pairs) {
+  Text current(text);
+  for (const Replacement& pair : pairs) current = replaceAll(current, pair.find, pair.with);
+  return current;
+}
+
+namespace {
+
+// Knuth-Morris-Pratt matcher of one pattern, to follow it through a text byte by byte.
+class Matcher {
+ public:
+  explicit Matcher(std::string_view pattern) : pattern_(pattern), border_(pattern.size(), 0) {
+    for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
+      while (k > 0 && pattern[i] != pattern[k]) k = border_[k - 1];
+      if (pattern[i] == pattern[k]) ++k;
+      border_[i] = k;
+    }
+  }
+  // The pattern has no proper prefix that is also a suffix, so two occurrences never overlap.
+  bool borderless() const { return pattern_.empty() || border_.back() == 0; }
+
+  struct Run {
+    bool found;        // the pattern occurs in the text
+    std::size_t tail;  // the longest suffix of the text that is a proper prefix of the pattern
+  };
+  Run run(std::string_view text) const {
+    std::size_t k = 0;
+    for (char c : text) {
+      while (k > 0 && c != pattern_[k]) k = border_[k - 1];
+      if (c == pattern_[k]) ++k;
+      if (k == pattern_.size()) return {true, 0};
+    }
+    return {false, k};
+  }
+
+ private:
+  std::string_view pattern_;
+  std::vector<std::size_t> border_;
+};
+
+std::size_t commonPrefix(std::string_view a, std::string_view b) {
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first -
+                                  a.begin());
+}
+
+struct Match {
+  std::size_t at, length;
+  std::string_view with;
+};
+
+}  // namespace
+
+// Why one pass is exact: every find text begins with their common prefix, the stem. The checks
+// below make sure that the stem occurs only where the text already holds it, that no occurrence
+// of the stem is touched by a replacement except the one a match begins with, and that no match
+// can begin anywhere else. Then every pair finds exactly the occurrences it finds in the original
+// text, whatever the pairs before it did, and doing them all at once changes nothing.
+std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Replacement>& pairs) {
+  // The first pair with a given find text is the one that replaces it; empty ones change nothing.
+  std::unordered_map<std::string_view, std::string_view> replacementOf;
+  std::vector<std::string_view> finds;
+  for (const Replacement& pair : pairs) {
+    if (pair.find.empty()) continue;
+    if (replacementOf.emplace(pair.find, pair.with).second) finds.push_back(pair.find);
+  }
+  if (finds.empty()) return Text(text);
+
+  std::size_t stemLength = finds.front().size();
+  std::size_t longest = 0;
+  std::vector<std::size_t> lengths;
+  for (std::string_view find : finds) {
+    stemLength = std::min(stemLength, commonPrefix(finds.front(), find));
+    longest = std::max(longest, find.size());
+    lengths.push_back(find.size());
+  }
+  std::sort(lengths.begin(), lengths.end());
+  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+  std::string_view stem = finds.front().substr(0, stemLength);
+  if (stem.empty()) return std::nullopt;
+  Matcher stemMatcher(stem);
+  if (!stemMatcher.borderless()) return std::nullopt;
+
+  // No find text is the beginning of another, so at most one matches at any place.
+  std::vector<std::string_view> sorted = finds;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 1; i < sorted.size(); ++i)
+    if (sorted[i].starts_with(sorted[i - 1])) return std::nullopt;
+
+  // The stem begins a find text only at its start: not inside it, not running out of its end.
+  for (std::string_view find : finds) {
+    Matcher::Run run = stemMatcher.run(find.substr(1));
+    if (run.found || run.tail > 0) return std::nullopt;
+  }
+  // No replacement holds the stem or ends in its beginning.
+  for (const auto& [find, with] : replacementOf) {
+    Matcher::Run run = stemMatcher.run(with);
+    if (run.found || run.tail > 0) return std::nullopt;
+  }
+
+  // Every occurrence of the stem in the text: a match, or one that no replacement comes near.
+  std::vector<Match> matches;
+  std::size_t lastUnmatched = std::string_view::npos;
+  for (std::size_t at = text.find(stem); at != std::string_view::npos; at = text.find(stem, at)) {
+    std::string_view with;
+    std::size_t length = 0;
+    for (std::size_t l : lengths) {
+      if (at + l > text.size()) break;
+      auto it = replacementOf.find(text.substr(at, l));
+      if (it != replacementOf.end()) {
+        with = it->second;
+        length = l;
+        break;
+      }
+    }
+    if (length == 0) {
+      lastUnmatched = at;
+      at += stem.size();
+      continue;
+    }
+    // A replacement this close behind an unmatched stem could complete a find text there.
+    if (lastUnmatched != std::string_view::npos && at < lastUnmatched + longest) return std::nullopt;
+    matches.push_back({at, length, with});
+    at += length;
+  }
+
+  // Around each replacement the text must stay as it is, and the stem must not appear across
+  // its edges.
+  std::size_t reach = stem.size() - 1;
+  std::size_t size = text.size();
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    const Match& m = matches[i];
+    std::size_t end = m.at + m.length;
+    std::size_t before = std::min(reach, m.at);
+    std::size_t after = std::min(reach, text.size() - end);
+    if (i > 0 && matches[i - 1].at + matches[i - 1].length > m.at - before) return std::nullopt;
+    if (i + 1 < matches.size() && matches[i + 1].at < end + after) return std::nullopt;
+    Text window;
+    window.reserve(before + m.with.size() + after);
+    window.append(text.substr(m.at - before, before)).append(m.with).append(text.substr(end, after));
+    if (window.find(stem) != Text::npos) return std::nullopt;
+    size = size - m.length + m.with.size();
+  }
+
+  Text result;
+  result.reserve(size);
+  std::size_t copied = 0;
+  for (const Match& m : matches) {
+    result.append(text.substr(copied, m.at - copied)).append(m.with);
+    copied = m.at + m.length;
+  }
+  result.append(text.substr(copied));
+  return result;
+}
+
+Text replacePairs(std::string_view text, const std::vector<Replacement>& pairs) {
+  if (std::optional<Text> fast = replaceAtOnce(text, pairs)) return std::move(*fast);
+  return replaceInOrder(text, pairs);
+}
+
+}  // namespace pricelist

@@ -1,0 +1,73 @@
+#include "pricelist/text.h"
+
+namespace pricelist {
+
+std::size_t countCrLf(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2))
+    ++count;
+  return count;
+}
+
+std::size_t crlfPieceCount(std::string_view text, std::size_t crlfCount) {
+  if (text.empty()) return 0;
+  bool closed = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
+  return crlfCount + (closed ? 0 : 1);
+}
+
+std::vector<std::string_view> splitCrLf(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    pieces.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return pieces;
+}
+
+Text replaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
+  if (find.empty()) return Text(text);
+  Text result;
+  result.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t at = text.find(find); at != std::string_view::npos; at = text.find(find, start)) {
+    result.append(text, start, at - start).append(replacement);
+    start = at + find.size();
+  }
+  result.append(text, start);
+  return result;
+}
+
+Text baseName(std::string_view name) {
+  // No GBK trail byte is a ".", so a byte search finds only real dots.
+  std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? Text() : Text(name.substr(0, dot));
+}
+
+Text decimal(std::size_t n) { return std::to_string(n); }
+
+bool isGb2312(unsigned char lead, unsigned char trail) {
+  if (trail < 0xA1 || trail > 0xFE) return false;
+  if (lead >= 0xB0 && lead <= 0xF7) return lead != 0xD7 || trail <= 0xF9;
+  // The symbol rows, each with the cells GB2312 assigns.
+  struct Span { unsigned char first, last; };
+  static const std::vector<Span> symbolRows[9] = {
+      {{0xA1, 0xFE}},                              // A1 punctuation
+      {{0xB1, 0xE2}, {0xE5, 0xEE}, {0xF1, 0xFC}},  // A2 numbers
+      {{0xA1, 0xFE}},                              // A3 full-width ASCII
+      {{0xA1, 0xF3}},                              // A4 hiragana
+      {{0xA1, 0xF6}},                              // A5 katakana
+      {{0xA1, 0xB8}, {0xC1, 0xD8}},                // A6 Greek
+      {{0xA1, 0xC1}, {0xD1, 0xF1}},                // A7 Cyrillic
+      {{0xA1, 0xBA}, {0xC5, 0xE9}},                // A8 pinyin, bopomofo
+      {{0xA4, 0xEF}},                              // A9 box drawing
+  };
+  if (lead < 0xA1 || lead > 0xA9) return false;
+  for (Span span : symbolRows[lead - 0xA1])
+    if (trail >= span.first && trail <= span.last) return true;
+  return false;
+}
+
+}  // namespace pricelist

@@ -1,0 +1,167 @@
+#include "pricelist/worksheet.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "pricelist/text.h"
+
+namespace pricelist {
+namespace {
+
+// The page's header up to and including the header row; its DOCTYPE and namespace are those of
+// XHTML 1.0 Transitional.
+constexpr const char* headerTemplate =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+    "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
+    "<head>\r\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\r\n"
+    "<title>价目表</title>\r\n"
+    "</head>\r\n"
+    "\r\n"
+    "<body>\r\n"
+    " \r\n"
+    "<table width=\"563\" height=\"146\" border=\"1\">\r\n"
+    "  <tr>\r\n"
+    "    <td width=\"42\" height=\"34\">序号</td>\r\n"
+    "    <td width=\"93\">图片</td>\r\n"
+    "    <td width=\"178\">名称</td>\r\n"
+    "    <td width=\"222\">价格</td>\r\n"
+    "  </tr>";
+
+// A row is: row head, placeholder number and "_", width attribute text, width, row tail.
+constexpr const char* rowHeadTemplate =
+    "  <tr>\r\n"
+    "    <td height=\"104\">&nbsp;</td>\r\n"
+    "    <td><img src=\"方形图片标注";
+constexpr const char* widthAttributeText = "\" width=\"";
+constexpr const char* rowTailTemplate =
+    "\"  /></td>\r\n"
+    "    <td>&nbsp;</td>\r\n"
+    "    <td>&nbsp;</td>\r\n"
+    "  </tr>";
+constexpr const char* footerTemplate = "</table>\r\n</body>\r\n</html>";
+constexpr const char* sampleRow =
+    "  <tr>\r\n"
+    "    <td height=\"104\">&nbsp;</td>\r\n"
+    "    <td><img src=\"方形图片标注\" width=\"100\" height=\"100\" /></td>\r\n"
+    "    <td>&nbsp;</td>\r\n"
+    "    <td>&nbsp;</td>\r\n"
+    "  </tr>";
+
+const FieldSpec fieldSpecs[fieldCount] = {
+    {Field::编辑框_目录名称, "编辑框_目录名称", false, ""},
+    {Field::编辑框10, "编辑框10", false, "100"},
+    {Field::编辑框1, "编辑框1", true, ""},
+    {Field::编辑框_目录名称1, "编辑框_目录名称1", false, ""},
+    {Field::编辑框3, "编辑框3", true, ""},
+    {Field::编辑框4, "编辑框4", true, ""},
+    {Field::编辑框5, "编辑框5", true, sampleRow},
+    {Field::编辑框6, "编辑框6", true, headerTemplate},
+    {Field::编辑框7, "编辑框7", true, rowHeadTemplate},
+    {Field::编辑框9, "编辑框9", false, widthAttributeText},
+    {Field::编辑框8, "编辑框8", true, rowTailTemplate},
+    {Field::编辑框2, "编辑框2", true, footerTemplate},
+};
+
+const TableSpec tableSpecs[tableCount] = {
+    {Table::超级列表框1, "超级列表框1", {{"图片在淘宝相册中的地址", 200}}},
+    {Table::超级列表框2, "超级列表框2", {{"图片在本地的名称", 0}, {"带后缀名", 210}}},
+    {Table::超级列表框3, "超级列表框3", {{"图片在淘宝相册中的地址", 150}, {"图片在本地的名称", 200}}},
+};
+
+const Text emptyText;
+
+}  // namespace
+
+const FieldSpec& fieldSpec(Field f) { return fieldSpecs[static_cast<std::size_t>(f)]; }
+const TableSpec& tableSpec(Table t) { return tableSpecs[static_cast<std::size_t>(t)]; }
+
+bool Changes::any() const {
+  auto set = [](const auto& flags) { return std::find(flags.begin(), flags.end(), true) != flags.end(); };
+  return set(fields) || set(captions) || set(tables);
+}
+
+WorkSheet::WorkSheet() {
+  for (const FieldSpec& spec : fieldSpecs) {
+    FieldState& field = fields_[index(spec.id)];
+    field.text = spec.initialText;
+    field.multiLine = spec.multiLine;
+    field.crlfCount = countCrLf(field.text);
+  }
+  for (const TableSpec& spec : tableSpecs) table(spec.id).columns = spec.columns.size();
+}
+
+void WorkSheet::write(Field f, Text text) {
+  FieldState& field = fields_[index(f)];
+  field.text = std::move(text);
+  field.crlfCount = countCrLf(field.text);
+  changed(f);
+}
+
+void WorkSheet::append(Field f, std::string_view text) {
+  FieldState& field = fields_[index(f)];
+  // A CR at the end of the old text and an LF at the start of the new one make a CR LF too.
+  bool joins = !field.text.empty() && field.text.back() == '\r' && !text.empty() && text.front() == '\n';
+  field.crlfCount += countCrLf(text) + (joins ? 1 : 0);
+  field.text.append(text);
+  changed(f);
+}
+
+void WorkSheet::writeFromControl(Field f, Text text) {
+  write(f, std::move(text));
+  changes_.fields[index(f)] = false;
+}
+
+void WorkSheet::changed(Field f) {
+  changes_.fields[index(f)] = true;
+  if (fields_[index(f)].reaction) fields_[index(f)].reaction();
+}
+
+std::size_t WorkSheet::pieceCount(Field f) const {
+  const FieldState& field = fields_[index(f)];
+  return crlfPieceCount(field.text, field.crlfCount);
+}
+
+void WorkSheet::writeCaption(Caption c, Text text) {
+  captions_[static_cast<std::size_t>(c)] = std::move(text);
+  changes_.captions[static_cast<std::size_t>(c)] = true;
+}
+
+void WorkSheet::deleteAllRows(Table t) {
+  table(t).cells.clear();
+  changes_.tables[static_cast<std::size_t>(t)] = true;
+}
+
+std::size_t WorkSheet::rowCount(Table t) const { return table(t).cells.size() / table(t).columns; }
+
+std::size_t WorkSheet::columnCount(Table t) const { return table(t).columns; }
+
+std::size_t WorkSheet::insertRow(Table t, std::optional<std::size_t> at, Text first) {
+  TableState& state = table(t);
+  std::size_t rows = rowCount(t);
+  std::size_t row = std::min(at.value_or(rows), rows);
+  auto place = state.cells.begin() + static_cast<std::ptrdiff_t>(row * state.columns);
+  place = state.cells.insert(place, state.columns, Text());
+  *place = std::move(first);
+  changes_.tables[static_cast<std::size_t>(t)] = true;
+  return row;
+}
+
+const Text& WorkSheet::cell(Table t, std::size_t row, std::size_t column) const {
+  const TableState& state = table(t);
+  if (column >= state.columns || row >= rowCount(t)) return emptyText;
+  return state.cells[row * state.columns + column];
+}
+
+void WorkSheet::writeCell(Table t, std::size_t row, std::size_t column, Text text) {
+  TableState& state = table(t);
+  // Writing a cell of a missing row or column has nowhere to go; no caller does it.
+  if (column >= state.columns || row >= rowCount(t)) return;
+  state.cells[row * state.columns + column] = std::move(text);
+  changes_.tables[static_cast<std::size_t>(t)] = true;
+}
+
+Changes WorkSheet::takeChanges() { return std::exchange(changes_, Changes{}); }
+
+}  // namespace pricelist
