@@ -4,7 +4,10 @@ namespace pricelist {
 
 bool isPristinePage(std::string_view page, const WorkSheet& sheet) {
   const Text& header = sheet.read(role::headerTemplate);
-  const Text& rowHead = sheet.read(role::rowHeadTemplate);
+  // In the page a row's placeholder, which the row head template begins, stands replaced by the
+  // picture's name.
+  std::string_view rowHead = sheet.read(role::rowHeadTemplate);
+  if (rowHead.ends_with(placeholderStem)) rowHead.remove_suffix(placeholderStem.size());
   const Text& widthAttribute = sheet.read(role::widthAttributeText);
   const Text& rowTail = sheet.read(role::rowTailTemplate);
   const Text& footer = sheet.read(role::footerTemplate);

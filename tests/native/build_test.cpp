@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+#include "pricelist/program.h"
+
+using namespace pricelist;
+using testing_support::FakePlatform;
+
+namespace {
+
+const Text folder = "C:\\图片";
+const Text pagePath = "C:\\图片\\\\报价单.html";
+const Text done = "在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
+
+Text expectedPage(const std::vector<Text>& sources, const Text& width = "100") {
+  WorkSheet initial;
+  Text page = initial.read(role::headerTemplate);
+  for (const Text& source : sources)
+    page += "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"" + source + "\" width=\"" + width +
+            "\"  /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>";
+  return page + "</table>\r\n</body>\r\n</html>";
+}
+
+struct Build : ::testing::Test {
+  FakePlatform platform;
+  Program program{platform};
+  WorkSheet& sheet = program.sheet();
+
+  void folderOf(const std::vector<std::u16string>& names) {
+    platform.folders[folder + "\\*.*"] = names;
+    platform.pickerAnswers.push_back(folder);
+  }
+};
+
+TEST_F(Build, WritesThePageTellsAndOpensTheFolder) {
+  struct Case {
+    std::vector<std::u16string> names;
+    std::vector<Text> sources;
+  } cases[] = {
+      {{}, {}},
+      {{u"1.jpg"}, {"1.jpg"}},
+      {{u"a.jpg", u"图片.png", u"a&b.gif"}, {"a.jpg", "图片.png", "a&amp;b.gif"}},
+      {{u"1.jpg", u"2.jpg", u"3.jpg", u"4.jpg", u"5.jpg", u"6.jpg", u"7.jpg", u"8.jpg", u"9.jpg", u"10.jpg", u"11.jpg",
+        u"12.jpg"},
+       {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg", "10.jpg", "11.jpg", "12.jpg"}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fresh;
+    Program p{fresh};
+    fresh.folders[folder + "\\*.*"] = c.names;
+    fresh.pickerAnswers.push_back(folder);
+    p.build();
+    SCOPED_TRACE(c.names.size());
+    EXPECT_EQ(fresh.files[pagePath], expectedPage(c.sources));
+    EXPECT_EQ(p.sheet().read(role::codeText), fresh.files[pagePath]);
+    EXPECT_EQ(fresh.messages, std::vector<Text>{done});
+    EXPECT_EQ(fresh.opened, std::vector<Text>{folder + "\\"});
+    EXPECT_TRUE(fresh.questions.empty());
+  }
+}
+
+TEST_F(Build, LeavesEveryIntermediateResultInTheSheet) {
+  folderOf({u"1.jpg", u"2.jpg"});
+  sheet.write(role::imageWidth, "80");
+  program.build();
+  const Text row2 = "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"方形图片标注2_\" width=\"80\"  />"
+                    "</td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>";
+  EXPECT_EQ(sheet.read(role::folderField), folder + "\\");
+  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有2张");
+  EXPECT_EQ(sheet.read(role::placeholderList), "方形图片标注1_\r\n方形图片标注2_\r\n");
+  EXPECT_EQ(sheet.caption(role::lineCountCaption), "需要替换的共有2张");
+  ASSERT_EQ(sheet.rowCount(role::addressTable), 2u);
+  EXPECT_EQ(sheet.cell(role::addressTable, 1, 0), "方形图片标注2_");
+  ASSERT_EQ(sheet.rowCount(role::pairingTable), 2u);
+  EXPECT_EQ(sheet.cell(role::pairingTable, 1, 0), "方形图片标注2_");
+  EXPECT_EQ(sheet.cell(role::pairingTable, 1, 1), "2.jpg");
+  EXPECT_EQ(sheet.read(role::lastRow), row2);
+  EXPECT_TRUE(sheet.read(role::rowBuffer).ends_with(row2));
+  EXPECT_EQ(platform.files[pagePath], expectedPage({"1.jpg", "2.jpg"}, "80"));
+}
+
+TEST_F(Build, WhatTheAddressTableHeldBeforeDoesNotMatter) {
+  for (const char* earlier : {"", "x\r\ny\r\nz\r\nw", "方形图片标注2_\r\n方形图片标注1_", "\r\n\r\n"}) {
+    FakePlatform fresh;
+    Program p{fresh};
+    p.sheet().write(role::placeholderList, earlier);
+    p.loadAddresses();
+    fresh.folders[folder + "\\*.*"] = {u"a.jpg", u"b.jpg"};
+    fresh.pickerAnswers.push_back(folder);
+    p.build();
+    EXPECT_EQ(fresh.files[pagePath], expectedPage({"a.jpg", "b.jpg"})) << earlier;
+    EXPECT_EQ(p.sheet().rowCount(role::pairingTable), 2u);
+  }
+}
+
+TEST_F(Build, AnEmptyFolderKeepsTheLastRowAndWritesHeaderAndFooter) {
+  folderOf({});
+  Text sample = sheet.read(role::lastRow);
+  program.build();
+  EXPECT_EQ(sheet.read(role::lastRow), sample);
+  EXPECT_EQ(sheet.read(role::placeholderList), "");
+  EXPECT_EQ(sheet.rowCount(role::addressTable), 0u);
+  EXPECT_EQ(platform.files[pagePath], expectedPage({}));
+}
+
+TEST_F(Build, ANameHoldingALaterPlaceholderGetsItReplacedToo) {
+  folderOf({u"x方形图片标注2_.jpg", u"b.jpg", u"方形图片标注1_.jpg"});
+  program.build();
+  EXPECT_EQ(platform.files[pagePath], expectedPage({"xb.jpg.jpg", "b.jpg", "方形图片标注1_.jpg"}));
+}
+
+TEST_F(Build, TheEarlierPageIsNoPictureOfTheNextBuild) {
+  folderOf({u"1.jpg"});
+  program.build();
+  platform.folders[folder + "\\*.*"] = {u"1.jpg", u"报价单.html"};
+  platform.pickerAnswers.push_back(folder);
+  program.build();
+  EXPECT_EQ(platform.files[pagePath], expectedPage({"1.jpg"}));
+  EXPECT_TRUE(platform.questions.empty());  // the earlier page is the program's own
+  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有1张");
+}
+
+TEST_F(Build, ACancelledDialogChangesNothing) {
+  sheet.write(role::folderField, "C:\\before\\");
+  platform.pickerAnswers.push_back("");
+  program.build();
+  EXPECT_EQ(sheet.read(role::folderField), "C:\\before\\");
+  EXPECT_TRUE(platform.writes.empty());
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_TRUE(platform.opened.empty());
+}
+
+TEST_F(Build, AFolderThatIsGoneIsSaidAndNothingElseHappens) {
+  platform.pickerAnswers.push_back("C:\\gone");
+  program.build();
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(platform.messages[0].find("C:\\gone"), Text::npos);
+  EXPECT_EQ(sheet.read(role::folderField), "");
+  EXPECT_TRUE(platform.writes.empty());
+}
+
+TEST_F(Build, AFailedWriteIsSaidWithThePathAndNeitherToldAsDoneNorOpened) {
+  for (WriteFailure failure : {WriteFailure::inUse, WriteFailure::accessDenied, WriteFailure::folderMissing,
+                               WriteFailure::diskFull, WriteFailure::other}) {
+    FakePlatform fresh;
+    Program p{fresh};
+    fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
+    fresh.pickerAnswers.push_back(folder);
+    fresh.failWith = failure;
+    p.build();
+    ASSERT_EQ(fresh.messages.size(), 1u);
+    EXPECT_NE(fresh.messages[0].find("C:\\图片\\报价单.html"), Text::npos);
+    EXPECT_NE(fresh.messages[0], done);
+    EXPECT_TRUE(fresh.opened.empty());
+    EXPECT_EQ(p.sheet().read(role::codeText), expectedPage({"1.jpg"}));  // the work stays in the sheet
+  }
+}
+
+TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserSaysYes) {
+  const Text edited = expectedPage({"1.jpg"}).replace(expectedPage({}).size() - 40, 0, "名称：茶杯 价格：10元");
+  for (bool yes : {false, true}) {
+    FakePlatform fresh;
+    Program p{fresh};
+    fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
+    fresh.pickerAnswers.push_back(folder);
+    fresh.files[pagePath] = edited;
+    fresh.answer = yes;
+    p.build();
+    EXPECT_EQ(fresh.questions.size(), 1u);
+    EXPECT_EQ(fresh.files[pagePath], yes ? expectedPage({"1.jpg"}) : edited);
+    EXPECT_EQ(fresh.messages, yes ? std::vector<Text>{done} : std::vector<Text>{});
+  }
+}
+
+TEST_F(Build, APageAsTheProgramWritesItIsReplacedWithoutAQuestion) {
+  for (const Text& earlier : {expectedPage({}), expectedPage({"a b.jpg", "图.png"}, ""), expectedPage({"x"}, "33%")}) {
+    FakePlatform fresh;
+    Program p{fresh};
+    fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
+    fresh.pickerAnswers.push_back(folder);
+    fresh.files[pagePath] = earlier;
+    p.build();
+    EXPECT_TRUE(fresh.questions.empty());
+    EXPECT_EQ(fresh.files[pagePath], expectedPage({"1.jpg"}));
+  }
+}
+
+TEST_F(Build, ClearAllEmptiesFieldsAndCaptionsAndKeepsTheTables) {
+  folderOf({u"1.jpg"});
+  program.build();
+  sheet.write(role::prefixField, "x");
+  std::size_t addresses = sheet.rowCount(role::addressTable), pairs = sheet.rowCount(role::pairingTable);
+  Text rowBuffer = sheet.read(role::rowBuffer), lastRow = sheet.read(role::lastRow);
+  for (int press = 1; press <= 2; ++press) {
+    platform.messages.clear();
+    program.clearAll();
+    for (Field f : {role::placeholderList, role::folderField, role::codeText, role::prefixField})
+      EXPECT_EQ(sheet.read(f), "");
+    for (Caption c : {Caption::标签1, Caption::标签2, Caption::标签3}) EXPECT_EQ(sheet.caption(c), "");
+    EXPECT_EQ(sheet.rowCount(role::addressTable), addresses);
+    EXPECT_EQ(sheet.rowCount(role::pairingTable), pairs);
+    EXPECT_EQ(sheet.read(role::rowBuffer), rowBuffer);
+    EXPECT_EQ(sheet.read(role::lastRow), lastRow);
+    EXPECT_EQ(platform.messages, std::vector<Text>{"欢迎使用！请按提示操作，开始 第一步！"});
+  }
+  EXPECT_EQ(platform.searches.back().first, "\\*.*");  // the emptied folder field was listed
+  program.applyReplacements();
+  EXPECT_EQ(sheet.read(role::codeText), "");
+}
+
+TEST_F(Build, CopyHandsTheCodeTextOverUnchangedAndAlwaysSaysSo) {
+  for (const Text& code : {Text(), Text("<p>一\r\n二</p>\r\n")}) {
+    platform.messages.clear();
+    sheet.write(role::codeText, code);
+    program.copy();
+    EXPECT_EQ(platform.clipboard.back(), code);
+    EXPECT_EQ(platform.messages, std::vector<Text>{"复制成功！直接黏贴到网店即可！"});
+  }
+}
+
+TEST_F(Build, OpenFolderHandsTheFieldToTheShellAndSaysNothing) {
+  sheet.write(role::folderField, "C:\\图片\\");
+  program.openFolder();
+  sheet.write(role::folderField, "");
+  program.openFolder();
+  EXPECT_EQ(platform.opened, (std::vector<Text>{"C:\\图片\\", ""}));
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// A scripted platform for the native tests: folders are lists of names, files are bytes in memory.
+#pragma once
+
+#include <iconv.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pricelist/platform.h"
+
+namespace testing_support {
+
+using pricelist::Text;
+
+// GBK through glibc's converter, one character at a time, as Windows' code page 936 does it.
+inline Text gbkOf(std::u16string_view name, bool& lossless) {
+  lossless = true;
+  Text out;
+  iconv_t cd = iconv_open("GBK", "UTF-16LE");
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    std::size_t units = (name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size()) ? 2 : 1;
+    std::string in;
+    for (std::size_t u = 0; u < units; ++u) {
+      in += static_cast<char>(name[i + u] & 0xFF);
+      in += static_cast<char>(name[i + u] >> 8);
+    }
+    char buffer[8];
+    char* inp = in.data();
+    std::size_t inLeft = in.size();
+    char* outp = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1)) {
+      lossless = false;
+      out += '?';
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      out.append(buffer, static_cast<std::size_t>(outp - buffer));
+    }
+    i += units - 1;
+  }
+  iconv_close(cd);
+  return out;
+}
+
+struct FakePlatform : pricelist::Platform {
+  // Folder listings by search pattern, in the order the platform yields them.
+  std::map<Text, std::vector<std::u16string>> folders;
+  std::vector<std::pair<Text, unsigned>> searches;
+  std::vector<Text> pickerAnswers;  // an empty answer stands for a cancelled dialog
+  std::map<Text, Text> files;
+  pricelist::WriteFailure failWith = pricelist::WriteFailure::none;
+  std::vector<Text> writes;
+  bool answer = false;
+  std::vector<Text> questions;
+  std::vector<Text> messages;
+  std::vector<Text> opened;
+  std::vector<Text> clipboard;
+
+  std::vector<std::u16string> listFiles(const Text& pattern, unsigned filter) override {
+    searches.emplace_back(pattern, filter);
+    auto it = folders.find(pattern);
+    return it == folders.end() ? std::vector<std::u16string>{} : it->second;
+  }
+  Text toGbk(std::u16string_view name, bool& lossless) override { return gbkOf(name, lossless); }
+  std::optional<Text> pickFolder(const Text&) override {
+    if (pickerAnswers.empty()) return std::nullopt;
+    Text answerText = pickerAnswers.front();
+    pickerAnswers.erase(pickerAnswers.begin());
+    if (answerText.empty()) return std::nullopt;
+    return answerText;
+  }
+  bool folderExists(const Text& path) override {
+    for (const auto& [pattern, names] : folders)
+      if (pattern.starts_with(path)) return true;
+    return false;
+  }
+  std::optional<Text> readFile(const Text& path) override {
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  }
+  pricelist::WriteFailure writeFile(const Text& path, const Text& bytes) override {
+    writes.push_back(path);
+    if (failWith == pricelist::WriteFailure::none) files[path] = bytes;
+    return failWith;
+  }
+  void message(const Text& text) override { messages.push_back(text); }
+  bool ask(const Text& text) override {
+    questions.push_back(text);
+    return answer;
+  }
+  void openFolder(const Text& path) override { opened.push_back(path); }
+  void setClipboard(const Text& text) override { clipboard.push_back(text); }
+};
+
+}  // namespace testing_support

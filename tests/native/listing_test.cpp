@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "fake_platform.h"
+#include "pricelist/program.h"
+
+using namespace pricelist;
+using testing_support::FakePlatform;
+
+namespace {
+
+struct Listing : ::testing::Test {
+  FakePlatform platform;
+  Program program{platform};
+  WorkSheet& sheet = program.sheet();
+
+  std::vector<std::pair<Text, Text>> rows() {
+    std::vector<std::pair<Text, Text>> out;
+    for (std::size_t r = 0; r < sheet.rowCount(role::fileTable); ++r)
+      out.emplace_back(sheet.cell(role::fileTable, r, 0), sheet.cell(role::fileTable, r, 1));
+    return out;
+  }
+};
+
+TEST_F(Listing, SearchPatternGetsOneBackslashAndTheAttributeFilter) {
+  struct Case {
+    Text field, pattern;
+  } cases[] = {
+      {"C:\\pics\\", "C:\\pics\\*.*"},
+      {"C:\\pics", "C:\\pics\\*.*"},
+      {"", "\\*.*"},
+      {"\\", "\\*.*"},
+      {"D:", "D:\\*.*"},
+      {"C:\\乗", "C:\\乗\\*.*"},  // 乗 ends in the byte 5C, yet it is no backslash
+      {"C:\\pics\\\\", "C:\\pics\\\\*.*"},
+  };
+  for (const Case& c : cases) {
+    platform.searches.clear();
+    sheet.write(role::folderField, c.field);
+    ASSERT_EQ(platform.searches.size(), 1u);
+    EXPECT_EQ(platform.searches[0].first, c.pattern);
+    EXPECT_EQ(platform.searches[0].second, 39u);
+    EXPECT_EQ(sheet.read(role::folderField), c.field);  // the field keeps what was typed
+  }
+}
+
+TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
+  platform.folders["C:\\p\\*.*"] = {u"1.jpg", u"a.b.jpg", u"图片.jpg", u".jpg", u"noext", u"a&b #1 100%.png",
+                                    u"乗.png", u"產品.png", u"\U0001F600.png", u"报价单.HTML", u"€.gif"};
+  sheet.write(role::folderField, "C:\\p\\");
+  EXPECT_EQ(rows(), (std::vector<std::pair<Text, Text>>{
+                        {"1", "1.jpg"},
+                        {"a.b", "a.b.jpg"},
+                        {"图片", "图片.jpg"},
+                        {"", ".jpg"},
+                        {"", "noext"},
+                        {"a&amp;b %231 100%25", "a&amp;b %231 100%25.png"},
+                        {"&#x4E57;", "&#x4E57;.png"},
+                        {"&#x7522;品", "&#x7522;品.png"},
+                        {"&#x1F600;", "&#x1F600;.png"},
+                        {"&#x20AC;", "&#x20AC;.gif"},
+                    }));
+  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有10张");
+}
+
+TEST_F(Listing, EveryChangeListsAfreshAndAMissingFolderCountsZero) {
+  platform.folders["C:\\a\\*.*"] = {u"1.jpg", u"2.jpg"};
+  platform.folders["C:\\b\\*.*"] = {u"x.png"};
+  sheet.write(role::folderField, "C:\\a");
+  sheet.write(role::folderField, "C:\\b");
+  EXPECT_EQ(rows(), (std::vector<std::pair<Text, Text>>{{"x", "x.png"}}));
+  sheet.write(role::folderField, "C:\\b");
+  EXPECT_EQ(platform.searches.size(), 3u);
+  EXPECT_EQ(sheet.rowCount(role::fileTable), 1u);
+  sheet.write(role::folderField, "C:\\missing");
+  EXPECT_EQ(sheet.rowCount(role::fileTable), 0u);
+  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有0张");
+}
+
+TEST_F(Listing, LineCountAndPrefixEchoFollowTheirFields) {
+  sheet.write(role::placeholderList, "A\r\nB");
+  EXPECT_EQ(sheet.caption(role::lineCountCaption), "需要替换的共有2张");
+  sheet.write(role::placeholderList, "A\r\n\r\nB");
+  EXPECT_EQ(sheet.caption(role::lineCountCaption), "需要替换的共有3张");
+  sheet.write(role::placeholderList, "A\nB");
+  EXPECT_EQ(sheet.caption(role::lineCountCaption), "需要替换的共有1张");
+  sheet.write(role::prefixField, "");
+  EXPECT_EQ(sheet.caption(role::echoCaption), "您输入的内容是");
+  sheet.write(role::prefixField, "http://img/");
+  EXPECT_EQ(sheet.caption(role::echoCaption), "您输入的内容是http://img/");
+}
+
+TEST_F(Listing, LoadAddressesMakesOneRowPerPiece) {
+  sheet.insertRow(role::addressTable, std::nullopt, "old");
+  sheet.write(role::placeholderList, "A\r\n\r\nB\r\n");
+  program.loadAddresses();
+  ASSERT_EQ(sheet.rowCount(role::addressTable), 3u);
+  EXPECT_EQ(sheet.cell(role::addressTable, 0, 0), "A");
+  EXPECT_EQ(sheet.cell(role::addressTable, 1, 0), "");
+  EXPECT_EQ(sheet.cell(role::addressTable, 2, 0), "B");
+  sheet.write(role::placeholderList, "");
+  program.loadAddresses();
+  EXPECT_EQ(sheet.rowCount(role::addressTable), 0u);
+}
+
+}  // namespace

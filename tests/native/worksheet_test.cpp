@@ -1,0 +1,137 @@
+#include "pricelist/worksheet.h"
+
+#include <gtest/gtest.h>
+
+#include "pricelist/text.h"
+
+using namespace pricelist;
+
+namespace {
+
+TEST(WorkSheet, TemplatesHoldTheirExactBytes) {
+  struct Case {
+    Field field;
+    std::size_t length;
+    std::string_view start, end;
+  } cases[] = {
+      {Field::编辑框6, 487,
+       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
+       "<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\r\n",
+       "<body>\r\n \r\n<table width=\"563\" height=\"146\" border=\"1\">\r\n  <tr>\r\n"
+       "    <td width=\"42\" height=\"34\">序号</td>\r\n    <td width=\"93\">图片</td>\r\n"
+       "    <td width=\"178\">名称</td>\r\n    <td width=\"222\">价格</td>\r\n  </tr>"},
+      {Field::编辑框7, 72, "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"", "方形图片标注"},
+      {Field::编辑框9, 9, "\" width=\"", "\" width=\""},
+      {Field::编辑框10, 3, "100", "100"},
+      {Field::编辑框8, 61, "\"  /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>", "  </tr>"},
+      {Field::编辑框2, 26, "</table>\r\n</body>\r\n</html>", "</html>"},
+      {Field::编辑框5, 157,
+       "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"方形图片标注\" width=\"100\" height=\"100\" "
+       "/></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>",
+       "  </tr>"},
+  };
+  WorkSheet sheet;
+  for (const Case& c : cases) {
+    const Text& text = sheet.read(c.field);
+    SCOPED_TRACE(fieldSpec(c.field).name);
+    EXPECT_EQ(text.size(), c.length);
+    EXPECT_TRUE(text.starts_with(c.start));
+    EXPECT_TRUE(text.ends_with(c.end));
+  }
+  // The middle of the header, and the GBK bytes of the placeholder stem.
+  EXPECT_NE(sheet.read(Field::编辑框6).find("\r\n<title>价目表</title>\r\n</head>\r\n\r\n<body>"), Text::npos);
+  EXPECT_EQ(sheet.read(Field::编辑框7).substr(60),
+            "\xB7\xBD\xD0\xCE\xCD\xBC\xC6\xAC\xB1\xEA\xD7\xA2");
+}
+
+TEST(WorkSheet, StartsEmptyAndRaisesNothingAtCreation) {
+  WorkSheet sheet;
+  for (Caption c : {Caption::标签1, Caption::标签2, Caption::标签3}) EXPECT_EQ(sheet.caption(c), "");
+  for (Table t : {Table::超级列表框1, Table::超级列表框2, Table::超级列表框3}) EXPECT_EQ(sheet.rowCount(t), 0u);
+  EXPECT_EQ(sheet.read(role::folderField), "");
+  EXPECT_EQ(sheet.read(role::imageWidth), "100");
+  EXPECT_EQ(sheet.columnCount(role::fileTable), 2u);
+  EXPECT_EQ(tableSpec(role::fileTable).columns[0].width, 0);
+  EXPECT_EQ(tableSpec(role::fileTable).columns[1].width, 210);
+}
+
+TEST(WorkSheet, EveryWriteAndAppendRunsTheReactionInsideIt) {
+  WorkSheet sheet;
+  std::vector<Text> seen;
+  sheet.onChange(role::placeholderList, [&] { seen.push_back(sheet.read(role::placeholderList)); });
+  sheet.write(role::placeholderList, "a\r\nb");
+  sheet.write(role::placeholderList, "a\r\nb");  // unchanged text: still a change
+  sheet.append(role::placeholderList, "\r\nc");
+  sheet.append(role::placeholderList, "");
+  EXPECT_EQ(seen, (std::vector<Text>{"a\r\nb", "a\r\nb", "a\r\nb\r\nc", "a\r\nb\r\nc"}));
+
+  // Captions, tables and the multi-line setting raise nothing.
+  sheet.writeCaption(role::lineCountCaption, "x");
+  sheet.setMultiLine(role::placeholderList);
+  sheet.insertRow(role::addressTable, std::nullopt, "r");
+  sheet.writeCell(role::addressTable, 0, 0, "s");
+  sheet.deleteAllRows(role::addressTable);
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(WorkSheet, TablesAppendInOrderAndReadMissingCellsAsEmpty) {
+  WorkSheet sheet;
+  Table t = role::pairingTable;
+  EXPECT_EQ(sheet.insertRow(t), 0u);
+  EXPECT_EQ(sheet.insertRow(t, std::nullopt, "first"), 1u);
+  EXPECT_EQ(sheet.insertRow(t, 2, "second"), 2u);
+  sheet.writeCell(t, 0, 1, "name");
+  EXPECT_EQ(sheet.cell(t, 0, 0), "");
+  EXPECT_EQ(sheet.cell(t, 0, 1), "name");
+  EXPECT_EQ(sheet.cell(t, 1, 0), "first");
+  EXPECT_EQ(sheet.cell(t, 2, 0), "second");
+  EXPECT_EQ(sheet.cell(t, 3, 0), "");   // no such row
+  EXPECT_EQ(sheet.cell(t, 0, 2), "");   // no such column
+  sheet.deleteAllRows(t);
+  EXPECT_EQ(sheet.rowCount(t), 0u);
+  EXPECT_EQ(sheet.columnCount(t), 2u);
+  EXPECT_EQ(sheet.insertRow(t), 0u);
+}
+
+TEST(WorkSheet, FieldsGiveBackEveryByte) {
+  WorkSheet sheet;
+  Text text = "line\r\n\r\n\n\r 乗\\ \x80\xFF";
+  text += '\0';
+  sheet.write(role::codeText, text);
+  EXPECT_EQ(sheet.read(role::codeText), text);
+}
+
+TEST(WorkSheet, PieceCountFollowsAppendsAsAWholeSplitWould) {
+  // Appends that split a CR LF between them, and texts with and without a final CR LF.
+  std::vector<std::vector<Text>> appendSequences = {
+      {}, {"a"}, {"a\r\n"}, {"a\r", "\nb"}, {"\r", "\n"}, {"\r\n", "\r\n"}, {"a\r\nb", "\r", "", "\n"},
+      {"x\n", "\ry"}, {"\r\r", "\n\n"},
+  };
+  for (const auto& appends : appendSequences) {
+    WorkSheet sheet;
+    Text whole;
+    for (const Text& piece : appends) {
+      sheet.append(role::placeholderList, piece);
+      whole += piece;
+      EXPECT_EQ(sheet.pieceCount(role::placeholderList), splitCrLf(whole).size()) << whole;
+    }
+    sheet.write(role::placeholderList, whole);
+    EXPECT_EQ(sheet.pieceCount(role::placeholderList), splitCrLf(whole).size());
+  }
+}
+
+TEST(WorkSheet, ViewSeesWhatChangedButNotAControlsOwnEdit) {
+  WorkSheet sheet;
+  sheet.takeChanges();
+  sheet.writeFromControl(role::folderField, "typed");
+  EXPECT_FALSE(sheet.takeChanges().any());
+  sheet.write(role::folderField, "written");
+  sheet.writeCaption(role::echoCaption, "c");
+  Changes changes = sheet.takeChanges();
+  EXPECT_TRUE(changes.fields[static_cast<std::size_t>(role::folderField)]);
+  EXPECT_TRUE(changes.captions[static_cast<std::size_t>(role::echoCaption)]);
+  EXPECT_FALSE(sheet.takeChanges().any());
+}
+
+}  // namespace
