@@ -1,47 +1,16 @@
 // A scripted platform for the native tests: folders are lists of names, files are bytes in memory.
 #pragma once
 
-#include <iconv.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
+#include "gbk_posix.h"
 #include "pricelist/platform.h"
 
 namespace testing_support {
 
 using pricelist::Text;
-
-// GBK through glibc's converter, one character at a time, as Windows' code page 936 does it.
-inline Text gbkOf(std::u16string_view name, bool& lossless) {
-  lossless = true;
-  Text out;
-  iconv_t cd = iconv_open("GBK", "UTF-16LE");
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    std::size_t units = (name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size()) ? 2 : 1;
-    std::string in;
-    for (std::size_t u = 0; u < units; ++u) {
-      in += static_cast<char>(name[i + u] & 0xFF);
-      in += static_cast<char>(name[i + u] >> 8);
-    }
-    char buffer[8];
-    char* inp = in.data();
-    std::size_t inLeft = in.size();
-    char* outp = buffer;
-    std::size_t outLeft = sizeof buffer;
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1)) {
-      lossless = false;
-      out += '?';
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    } else {
-      out.append(buffer, static_cast<std::size_t>(outp - buffer));
-    }
-    i += units - 1;
-  }
-  iconv_close(cd);
-  return out;
-}
 
 struct FakePlatform : pricelist::Platform {
   // Folder listings by search pattern, in the order the platform yields them.

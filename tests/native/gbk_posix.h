@@ -1,0 +1,56 @@
+// GBK conversions for the native tests and tools, through glibc's converter.
+#pragma once
+
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+using Text = std::string;
+
+// GBK through glibc's converter, one character at a time, as Windows' code page 936 does it.
+inline Text gbkOf(std::u16string_view name, bool& lossless) {
+  lossless = true;
+  Text out;
+  iconv_t cd = iconv_open("GBK", "UTF-16LE");
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    std::size_t units = (name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size()) ? 2 : 1;
+    std::string in;
+    for (std::size_t u = 0; u < units; ++u) {
+      in += static_cast<char>(name[i + u] & 0xFF);
+      in += static_cast<char>(name[i + u] >> 8);
+    }
+    char buffer[8];
+    char* inp = in.data();
+    std::size_t inLeft = in.size();
+    char* outp = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1)) {
+      lossless = false;
+      out += '?';
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      out.append(buffer, static_cast<std::size_t>(outp - buffer));
+    }
+    i += units - 1;
+  }
+  iconv_close(cd);
+  return out;
+}
+
+inline std::string convert(std::string_view text, const char* from, const char* to) {
+  iconv_t cd = iconv_open(to, from);
+  std::string out(text.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* o = out.data();
+  std::size_t outLeft = out.size();
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+}  // namespace testing_support

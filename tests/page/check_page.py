@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Looks at the page as a seller does: in a browser every picture loads and the table has a header
+row and a row per picture; converted by a word processor the table and its pictures are kept.
+
+Usage: check_page.py MAKE_PAGE   (the tool that builds the page of a folder)
+"""
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# Names a seller's folder may hold: characters HTML and URLs treat specially, GBK text, characters
+# GB2312 lacks, several dots, a leading dot, numbers Explorer sorts as numbers.
+NAMES = ["1.png", "2.png", "10.png", "a&b.png", "50%.png", "#1.png", "a+b=c;d'e.png", "[x]{y}^`~!@$,.png",
+         "图片 一.png", "乗.png", "產品.png", "\U0001F600.png", "a.b.c.png", ".png"]
+
+
+def make_pictures(folder):
+    for i, name in enumerate(NAMES):
+        subprocess.run(["convert", "-size", "40x30", f"xc:rgb({i * 15},{200 - i * 10},120)",
+                        "PNG:" + os.path.join(folder, name)], check=True)
+
+
+def chromium_report(folder):
+    """Loads the page in an iframe of a probe page, which writes what it finds into its title."""
+    probe = os.path.join(folder, "probe.htm")
+    with open(probe, "w", encoding="utf-8") as f:
+        f.write("""<!DOCTYPE html><html><head><meta charset="utf-8"><title>waiting</title></head><body>
+<iframe id="p" src="报价单.html" width="800" height="600"></iframe>
+<script>
+document.getElementById('p').onload = function () {
+  var d = this.contentDocument;
+  var imgs = Array.from(d.images);
+  var loaded = imgs.filter(function (i) { return i.complete && i.naturalWidth > 0; }).length;
+  var rows = d.querySelectorAll('table tr');
+  var header = rows.length ? Array.from(rows[0].cells).map(function (c) { return c.textContent; }).join('|') : '';
+  document.title = 'images=' + imgs.length + ' loaded=' + loaded + ' rows=' + rows.length + ' header=' + header;
+};
+</script></body></html>""")
+    profile = tempfile.mkdtemp(prefix="chromium-profile-")
+    browser = shutil.which("chromium") or shutil.which("chromium-browser")
+    args = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--allow-file-access-from-files", "--user-data-dir=" + profile, "--virtual-time-budget=10000",
+            "--dump-dom", pathlib.Path(probe).as_uri()]
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")
+    try:
+        dom = subprocess.run(args, capture_output=True, text=True, timeout=120).stdout
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+        os.remove(probe)
+    found = re.search(r"<title>(.*?)</title>", dom)
+    return found.group(1) if found else dom[:300]
+
+
+def writer_report(folder, out):
+    profile = tempfile.mkdtemp(prefix="lo-profile-")
+    try:
+        subprocess.run(["soffice", "-env:UserInstallation=" + pathlib.Path(profile).as_uri(), "--headless",
+                        "--infilter=HTML (StarWriter)", "--convert-to", "pdf:writer_pdf_Export", "--outdir", out,
+                        os.path.join(folder, "报价单.html")], capture_output=True, timeout=180, check=True)
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    pdf = os.path.join(out, "报价单.pdf")
+    images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
+    pictures = len([line for line in images.splitlines()[2:] if line.strip()])
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    return pictures, text
+
+
+def main():
+    make_page = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="page-check-") as work:
+        folder = os.path.join(work, "店铺 图片&%#")
+        os.mkdir(folder)
+        make_pictures(folder)
+        subprocess.run([make_page, folder], check=True, stdout=subprocess.DEVNULL)
+
+        report = chromium_report(folder)
+        expected = f"images={len(NAMES)} loaded={len(NAMES)} rows={len(NAMES) + 1} header=序号|图片|名称|价格"
+        print("chromium:", report)
+        if report != expected:
+            failures.append(f"chromium: expected {expected!r}, got {report!r}")
+
+        pictures, text = writer_report(folder, work)
+        print("writer: pictures", pictures)
+        if pictures != len(NAMES):
+            failures.append(f"writer: {pictures} pictures in the PDF, expected {len(NAMES)}")
+        for word in ["序号", "图片", "名称", "价格"]:
+            if word not in text:
+                failures.append(f"writer: the header cell {word} is missing")
+    for failure in failures:
+        print("FAIL", failure)
+    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
