@@ -1,6 +1,7 @@
 #include "pricelist/replace.h"
 
 #include <algorithm>
+#include <bitset>
 #include <unordered_map>
 
 #include "pricelist/text.h"
@@ -74,16 +75,23 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
   }
   if (finds.empty()) return Text(text);
 
+  // The lengths the find texts have, each with the bytes they end in: a cheap filter before a
+  // look-up in the table.
+  struct Length {
+    std::size_t bytes;
+    std::bitset<256> lastBytes;
+  };
+  std::vector<Length> lengths;
   std::size_t stemLength = finds.front().size();
   std::size_t longest = 0;
-  std::vector<std::size_t> lengths;
   for (std::string_view find : finds) {
     stemLength = std::min(stemLength, commonPrefix(finds.front(), find));
     longest = std::max(longest, find.size());
-    lengths.push_back(find.size());
+    auto same = std::find_if(lengths.begin(), lengths.end(), [&](const Length& l) { return l.bytes == find.size(); });
+    if (same == lengths.end()) same = lengths.insert(lengths.end(), Length{find.size(), {}});
+    same->lastBytes.set(static_cast<unsigned char>(find.back()));
   }
-  std::sort(lengths.begin(), lengths.end());
-  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+  std::sort(lengths.begin(), lengths.end(), [](const Length& a, const Length& b) { return a.bytes < b.bytes; });
   std::string_view stem = finds.front().substr(0, stemLength);
   if (stem.empty()) return std::nullopt;
   Matcher stemMatcher(stem);
@@ -112,8 +120,10 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
   for (std::size_t at = text.find(stem); at != std::string_view::npos; at = text.find(stem, at)) {
     std::string_view with;
     std::size_t length = 0;
-    for (std::size_t l : lengths) {
+    for (const Length& candidate : lengths) {
+      std::size_t l = candidate.bytes;
       if (at + l > text.size()) break;
+      if (!candidate.lastBytes.test(static_cast<unsigned char>(text[at + l - 1]))) continue;
       auto it = replacementOf.find(text.substr(at, l));
       if (it != replacementOf.end()) {
         with = it->second;
@@ -136,6 +146,7 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
   // its edges.
   std::size_t reach = stem.size() - 1;
   std::size_t size = text.size();
+  Text window;
   for (std::size_t i = 0; i < matches.size(); ++i) {
     const Match& m = matches[i];
     std::size_t end = m.at + m.length;
@@ -143,9 +154,7 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
     std::size_t after = std::min(reach, text.size() - end);
     if (i > 0 && matches[i - 1].at + matches[i - 1].length > m.at - before) return std::nullopt;
     if (i + 1 < matches.size() && matches[i + 1].at < end + after) return std::nullopt;
-    Text window;
-    window.reserve(before + m.with.size() + after);
-    window.append(text.substr(m.at - before, before)).append(m.with).append(text.substr(end, after));
+    window.assign(text.substr(m.at - before, before)).append(m.with).append(text.substr(end, after));
     if (window.find(stem) != Text::npos) return std::nullopt;
     size = size - m.length + m.with.size();
   }

@@ -1,0 +1,164 @@
+// The build over large folders against its floor: a direct one-pass program that reads the same
+// listing, makes each row with its file's name at once and writes the same page.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "pricelist/names.h"
+#include "pricelist/page.h"
+#include "pricelist/program.h"
+#include "pricelist/text.h"
+#include "tests/native/gbk_posix.h"
+
+// Heap in use and its peak, to compare a build's memory with the size of its page.
+namespace {
+std::atomic<std::size_t> heapNow{0}, heapPeak{0};
+}
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  std::size_t now = heapNow += malloc_usable_size(p);
+  for (std::size_t peak = heapPeak; now > peak && !heapPeak.compare_exchange_weak(peak, now);) {
+  }
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  heapNow -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using pricelist::Text;
+
+std::vector<std::u16string> realisticNames(std::size_t n) {
+  std::vector<std::u16string> names;
+  names.reserve(n);
+  for (std::size_t i = 1; i <= n; ++i) {
+    std::u16string number;
+    for (char c : std::to_string(i)) number += static_cast<char16_t>(c);
+    switch (i % 4) {
+      case 0: names.push_back(u"IMG_2024" + number + u".jpg"); break;
+      case 1: names.push_back(u"产品图片" + number + u".png"); break;
+      case 2: names.push_back(u"DSC " + number + u" (1).JPG"); break;
+      default: names.push_back(u"夏季新款 连衣裙-" + number + u".jpeg"); break;
+    }
+  }
+  return names;
+}
+
+// An in-memory folder: the listing is ready, GBK conversion is the machine's, the page is kept.
+struct MemoryPlatform : pricelist::Platform {
+  std::vector<std::u16string> names;
+  Text written;
+  std::vector<std::u16string> listFiles(const Text&, unsigned) override { return names; }
+  Text toGbk(std::u16string_view name, bool& lossless) override { return testing_support::gbkOf(name, lossless); }
+  std::optional<Text> pickFolder(const Text&) override { return Text("C:\\店铺图片"); }
+  bool folderExists(const Text&) override { return true; }
+  std::optional<Text> readFile(const Text&) override { return std::nullopt; }
+  pricelist::WriteFailure writeFile(const Text&, const Text& bytes) override {
+    written = bytes;
+    return pricelist::WriteFailure::none;
+  }
+  void message(const Text&) override {}
+  bool ask(const Text&) override { return true; }
+  void openFolder(const Text&) override {}
+  void setClipboard(const Text&) override {}
+};
+
+void report(benchmark::State& state, std::size_t pageSize, std::size_t heapBefore) {
+  state.counters["page_MB"] = double(pageSize) / 1e6;
+  state.counters["peak_MB"] = double(heapPeak - heapBefore) / 1e6;
+  state.counters["peak/page"] = double(heapPeak - heapBefore) / double(pageSize);
+}
+
+void coreBuild(benchmark::State& state) {
+  MemoryPlatform platform;
+  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  std::size_t before = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto program = std::make_unique<pricelist::Program>(platform);
+    platform.written.clear();
+    platform.written.shrink_to_fit();
+    before = heapNow;
+    heapPeak = heapNow.load();
+    state.ResumeTiming();
+    program->build();
+    state.PauseTiming();
+    program.reset();
+    state.ResumeTiming();
+  }
+  report(state, platform.written.size(), before);
+}
+
+void floorBuild(benchmark::State& state) {
+  MemoryPlatform platform;
+  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  pricelist::WorkSheet templates;
+  std::size_t before = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform.written.clear();
+    platform.written.shrink_to_fit();
+    before = heapNow;
+    heapPeak = heapNow.load();
+    state.ResumeTiming();
+    std::string_view rowHead = templates.read(pricelist::role::rowHeadTemplate);
+    rowHead.remove_suffix(pricelist::placeholderStem.size());
+    Text page = templates.read(pricelist::role::headerTemplate);
+    for (const std::u16string& name : platform.listFiles("C:\\店铺图片\\\\*.*", 39)) {
+      page.append(rowHead).append(pricelist::sourceForm(name, platform));
+      page.append(templates.read(pricelist::role::widthAttributeText)).append("100");
+      page.append(templates.read(pricelist::role::rowTailTemplate));
+    }
+    page.append(templates.read(pricelist::role::footerTemplate));
+    platform.writeFile("C:\\店铺图片\\\\报价单.html", page);
+  }
+  report(state, platform.written.size(), before);
+}
+
+}  // namespace
+
+BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// After the usual output, the figures that count: each build as a ratio to its floor.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-10s %12s %12s %8s\n", "files", "build ms", "floor ms", "ratio");
+    for (const char* n : {"1000", "10000", "100000"}) {
+      double build = times_[std::string("coreBuild/") + n + "/min_time:0.500"];
+      double floor = times_[std::string("floorBuild/") + n + "/min_time:0.500"];
+      if (build > 0 && floor > 0) std::printf("%-10s %12.2f %12.2f %8.2f\n", n, build, floor, build / floor);
+    }
+    double t10k = times_["coreBuild/10000/min_time:0.500"], t100k = times_["coreBuild/100000/min_time:0.500"];
+    if (t10k > 0 && t100k > 0) std::printf("t(100000) / t(10000) = %.2f\n", t100k / t10k);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
