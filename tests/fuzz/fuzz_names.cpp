@@ -1,0 +1,48 @@
+// A picture's name in its image-source form: only safe bytes and GB2312 characters remain raw.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "../native/gbk_posix.h"
+#include "pricelist/names.h"
+#include "pricelist/text.h"
+
+namespace {
+
+struct ConvertingPlatform : pricelist::Platform {
+  std::vector<std::u16string> listFiles(const pricelist::Text&, unsigned) override { return {}; }
+  pricelist::Text toGbk(std::u16string_view name, bool& lossless) override {
+    return testing_support::gbkOf(name, lossless);
+  }
+  std::optional<pricelist::Text> pickFolder(const pricelist::Text&) override { return std::nullopt; }
+  bool folderExists(const pricelist::Text&) override { return false; }
+  std::optional<pricelist::Text> readFile(const pricelist::Text&) override { return std::nullopt; }
+  pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&) override { return {}; }
+  void message(const pricelist::Text&) override {}
+  bool ask(const pricelist::Text&) override { return false; }
+  void openFolder(const pricelist::Text&) override {}
+  void setClipboard(const pricelist::Text&) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::u16string name;
+  for (std::size_t i = 0; i + 1 < size; i += 2) name += static_cast<char16_t>(data[i] | data[i + 1] << 8);
+  ConvertingPlatform platform;
+  std::string source = pricelist::sourceForm(name, platform);
+  for (std::size_t i = 0; i < source.size();) {
+    unsigned char b = static_cast<unsigned char>(source[i]);
+    if (b == '%' && source.compare(i, 3, "%25") != 0 && source.compare(i, 3, "%23") != 0) std::abort();
+    if (b == '#' && (i < 1 || source.compare(i - 1, 3, "&#x") != 0)) std::abort();
+    if (b == '&' && source.compare(i, 5, "&amp;") != 0 && source.compare(i, 3, "&#x") != 0) std::abort();
+    if (b >= 0x80) {
+      if (i + 1 >= source.size() || !pricelist::isGb2312(b, static_cast<unsigned char>(source[i + 1]))) std::abort();
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  pricelist::baseName(source);
+  return 0;
+}
