@@ -1,0 +1,43 @@
+# The price-list maker is a Windows program: here it is cross-compiled with mingw-w64 and runs
+# and is tested under Wine (on an Xvfb when there is no display).
+#
+#   make run     install what is missing, build, start the program
+#   make test    install what is missing, build, run every suite (native, ASan + UBSan, Win32)
+#   make build   build $(BUILD)/native and $(BUILD)/win (the program: $(BUILD)/win/pricelist.exe)
+#   make screenshot DPI=144   a picture of the program's window at that DPI
+#
+# Variables: BUILD (build tree, default build), DPI (default 96), JOBS (default: all CPUs).
+
+BUILD ?= build
+DPI ?= 96
+JOBS ?= $(shell nproc)
+export BUILD DPI JOBS
+# cmake --build runs make too: keep its output to the build lines
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all deps build native win asan test run screenshot clean
+
+all: build
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	@scripts/build.sh native win
+
+native win asan: deps
+	@scripts/build.sh $@
+
+test: deps
+	@scripts/test.sh
+
+run: deps
+	@scripts/build.sh win
+	@scripts/run.sh
+
+screenshot: deps
+	@scripts/build.sh win
+	@scripts/screenshot.sh $(DPI)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,439 @@
+#include "app/window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <cwchar>
+#include <string>
+#include <utility>
+
+#include "app/gbk.h"
+
+namespace app {
+namespace {
+
+using pricelist::Caption;
+using pricelist::Field;
+using pricelist::Table;
+
+constexpr wchar_t className[] = L"DrovikPriceListMaker";
+constexpr const char* title = "Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
+// The outer size, title bar and frame included, shows just the top band of the controls.
+constexpr Size outerSize{715, 173};
+constexpr Point designedPlace{50, 50};
+// A fixed frame; maximising is how the user reaches the controls outside the top band.
+constexpr DWORD frameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+// The default Chinese face; 标签7 names this same face, so one font serves both.
+constexpr const char* fontFace = "宋体";
+constexpr int fontPoints = 9;  // 12 pixels at 96 DPI
+constexpr COLORREF redText = RGB(255, 0, 0);
+constexpr COLORREF linkBlue = RGB(0, 0, 255);
+
+int scale(int designed, UINT dpi) { return MulDiv(designed, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
+
+HFONT makeFont(UINT dpi, LONG weight) {
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(fontPoints, static_cast<int>(dpi), 72);
+  lf.lfWeight = weight;
+  lf.lfCharSet = GB2312_CHARSET;
+  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  lf.lfQuality = DEFAULT_QUALITY;
+  lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+  std::wstring face = toWide(fontFace);
+  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  return CreateFontIndirectW(&lf);
+}
+
+std::wstring windowText(HWND h) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+class MainWindow {
+ public:
+  MainWindow(HWND hwnd, const MainWindowArgs& args)
+      : hwnd_(hwnd), program_(*args.program), sheet_(args.program->sheet()), quitOnClose_(args.quitOnClose) {}
+  ~MainWindow() {
+    DeleteObject(font_);
+    DeleteObject(boldFont_);
+  }
+
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+  void refresh();
+
+ private:
+  bool onCreate();
+  void onDestroy();
+  void onCommand(int id, UINT code);
+  LRESULT onNotify(const NMHDR& hdr);
+  LRESULT onCtlColorStatic(HDC dc, HWND control);
+  void onSize() { showFieldsInView(); }
+  void onDpiChanged(UINT dpi, const RECT& suggested);
+
+  HWND create(const ControlRow& row);
+  void setUp(const ControlRow& row, HWND h);
+  void makeFonts();
+  void layOut();
+  void run(Command command);
+
+  void userEdited(Field f, HWND edit);
+  void fillCell(NMLVDISPINFOW& info, Table t);
+
+  HWND control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
+  HWND control(Field f) const { return control(controlOf(f)); }
+  static Control controlOf(Shows element);
+  bool inView(HWND h) const;
+  void setText(HWND h, const std::wstring& text);
+  void showField(Field f);
+  void showFieldsInView();
+  void showCaption(Caption c);
+  void showTable(Table t);
+
+  HWND hwnd_;
+  pricelist::Program& program_;
+  pricelist::WorkSheet& sheet_;
+  bool quitOnClose_;
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+  HFONT font_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  std::array<HWND, controlCount> controls_{};
+  // Fields whose control is behind the work sheet: those out of view wait until they come into
+  // view (or take the focus), so a build does not lay out megabytes of text in a hidden box.
+  std::array<bool, pricelist::fieldCount> stale_{};
+  // Set while the program itself puts a text into a control, whose EN_CHANGE is then no edit.
+  bool writing_ = false;
+};
+
+LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CREATE:
+      return onCreate() ? 0 : -1;
+    case WM_DESTROY:
+      onDestroy();
+      return 0;
+    case WM_COMMAND:
+      onCommand(LOWORD(wp), HIWORD(wp));
+      // The program's own writes into boxes notify from inside a refresh, which carries on.
+      if (!writing_) refresh();
+      return 0;
+    case WM_NOTIFY:
+      return onNotify(*reinterpret_cast<const NMHDR*>(lp));
+    case WM_CTLCOLORSTATIC:
+      return onCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+    case WM_SIZE:
+      onSize();
+      return 0;
+    case WM_DPICHANGED:
+      onDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return 0;
+  }
+  return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+bool MainWindow::onCreate() {
+  dpi_ = GetDpiForWindow(hwnd_);
+  // The controls are made with the sheet's present texts, so nothing is behind yet.
+  sheet_.takeChanges();
+  for (const ControlRow& row : controlRows()) {
+    HWND h = create(row);
+    if (!h) return false;
+    controls_[static_cast<std::size_t>(row.id)] = h;
+    setUp(row, h);
+  }
+  layOut();
+  SetWindowPos(hwnd_, nullptr, 0, 0, scale(outerSize.cx, dpi_), scale(outerSize.cy, dpi_),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return true;
+}
+
+void MainWindow::onDestroy() {
+  if (quitOnClose_) PostQuitMessage(0);
+}
+
+HWND MainWindow::create(const ControlRow& row) {
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  DWORD exStyle = 0;
+  const wchar_t* windowClass = L"";
+  std::wstring text = row.text ? toWide(row.text) : std::wstring();
+  switch (row.kind) {
+    case Kind::edit: {
+      Field f = std::get<Field>(row.shows);
+      windowClass = WC_EDITW;
+      style |= WS_TABSTOP | ES_LEFT;
+      exStyle |= WS_EX_CLIENTEDGE;
+      if (sheet_.multiLine(f))
+        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+      else
+        style |= ES_AUTOHSCROLL;
+      if (row.notes & verticalScrollBar) style |= WS_VSCROLL;
+      text = toWide(sheet_.read(f));
+      break;
+    }
+    case Kind::button:
+      windowClass = WC_BUTTONW;
+      style |= WS_TABSTOP | BS_PUSHBUTTON;
+      break;
+    case Kind::groupBox:
+      windowClass = WC_BUTTONW;
+      style |= BS_GROUPBOX;
+      break;
+    case Kind::label:
+      windowClass = WC_STATICW;
+      style |= SS_NOPREFIX;
+      style |= (row.notes & centred) ? SS_CENTER : (row.notes & wraps) ? SS_LEFT : SS_LEFTNOWORDWRAP;
+      if (auto c = std::get_if<Caption>(&row.shows)) text = toWide(sheet_.caption(*c));
+      break;
+    case Kind::listView:
+      windowClass = WC_LISTVIEWW;
+      style |= WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
+      exStyle |= WS_EX_CLIENTEDGE;
+      break;
+    case Kind::link:
+      windowClass = WC_LINK;
+      // The parent paints beneath it, as beneath the labels.
+      style |= LWS_TRANSPARENT;
+      text = L"<a>" + text + L"</a>";
+      break;
+  }
+  // Children of the window, not of their group box: a group box passes no WM_COMMAND on.
+  return CreateWindowExW(exStyle, windowClass, text.c_str(), style, 0, 0, 0, 0, hwnd_,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(row.id))),
+                         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)), nullptr);
+}
+
+void MainWindow::setUp(const ControlRow& row, HWND h) {
+  switch (row.kind) {
+    case Kind::edit:
+      SendMessageW(h, EM_SETLIMITTEXT, 0, 0);  // the code text holds the whole page
+      break;
+    case Kind::listView: {
+      SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+      Table t = std::get<Table>(row.shows);
+      const auto& columns = pricelist::tableSpec(t).columns;
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        std::wstring heading = toWide(columns[i].title);
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = heading.data();
+        column.cx = scale(columns[i].width, dpi_);
+        column.iSubItem = static_cast<int>(i);
+        SendMessageW(h, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+      }
+      SendMessageW(h, LVM_SETITEMCOUNT, sheet_.rowCount(t), 0);
+      break;
+    }
+    case Kind::link: {
+      // Lets the link take the colour of WM_CTLCOLORSTATIC instead of the system's link colour.
+      LITEM item{};
+      item.mask = LIF_ITEMINDEX | LIF_STATE;
+      item.iLink = 0;
+      item.state = LIS_ENABLED | LIS_DEFAULTCOLORS;
+      item.stateMask = LIS_ENABLED | LIS_DEFAULTCOLORS;
+      SendMessageW(h, LM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void MainWindow::makeFonts() {
+  HFONT oldFont = font_, oldBold = boldFont_;
+  font_ = makeFont(dpi_, FW_NORMAL);
+  boldFont_ = makeFont(dpi_, FW_BOLD);
+  for (const ControlRow& row : controlRows())
+    if (HWND h = control(row.id))
+      SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>((row.notes & bold) ? boldFont_ : font_), TRUE);
+  DeleteObject(oldFont);
+  DeleteObject(oldBold);
+}
+
+void MainWindow::layOut() {
+  for (const ControlRow& row : controlRows()) {
+    Point at = placeInWindow(row.id);
+    SetWindowPos(control(row.id), nullptr, scale(at.x, dpi_), scale(at.y, dpi_), scale(row.size.cx, dpi_),
+                 scale(row.size.cy, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (auto t = std::get_if<Table>(&row.shows)) {
+      const auto& columns = pricelist::tableSpec(*t).columns;
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        SendMessageW(control(row.id), LVM_SETCOLUMNWIDTH, i, scale(columns[i].width, dpi_));
+    }
+  }
+  // After the sizes, so a link lays its caption out in its final width.
+  makeFonts();
+}
+
+void MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  layOut();
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::onCommand(int id, UINT code) {
+  std::optional<Control> c = controlOfId(id);
+  if (!c) return;  // IDOK and IDCANCEL from Enter and Esc: nothing to do
+  const ControlRow& row = controlRow(*c);
+  if (row.kind == Kind::edit) {
+    Field f = std::get<Field>(row.shows);
+    if (code == EN_CHANGE && !writing_) userEdited(f, control(*c));
+    // The user is about to type into it, so it must hold the sheet's text now.
+    if (code == EN_SETFOCUS && stale_[static_cast<std::size_t>(f)]) showField(f);
+  } else if (row.kind == Kind::button && code == BN_CLICKED) {
+    run(commandFor(*c, Event::clicked));
+  }
+}
+
+void MainWindow::run(Command command) {
+  if (command) (program_.*command)();
+}
+
+void MainWindow::userEdited(Field f, HWND edit) {
+  // The box already shows the text, so the refresh must not put it back (the caret would jump).
+  sheet_.writeFromControl(f, toGbk(windowText(edit)));
+}
+
+LRESULT MainWindow::onNotify(const NMHDR& hdr) {
+  std::optional<Control> c = controlOfId(static_cast<int>(hdr.idFrom));
+  if (!c) return 0;
+  const ControlRow& row = controlRow(*c);
+  if (hdr.code == LVN_GETDISPINFOW && row.kind == Kind::listView) {
+    fillCell(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&hdr)), std::get<Table>(row.shows));
+  } else if ((hdr.code == NM_CLICK || hdr.code == NM_RETURN) && row.kind == Kind::link) {
+    run(commandFor(*c, Event::clicked));
+    refresh();
+  }
+  return 0;
+}
+
+void MainWindow::fillCell(NMLVDISPINFOW& info, Table t) {
+  LVITEMW& item = info.item;
+  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0 || item.iItem < 0 || item.iSubItem < 0)
+    return;
+  std::wstring text = toWide(sheet_.cell(t, static_cast<std::size_t>(item.iItem), static_cast<std::size_t>(item.iSubItem)));
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+  std::copy_n(text.data(), n, item.pszText);
+  item.pszText[n] = L'\0';
+}
+
+LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND h) {
+  std::optional<Control> c = controlOfId(GetDlgCtrlID(h));
+  if (!c || (controlRow(*c).kind != Kind::label && controlRow(*c).kind != Kind::link))
+    return DefWindowProcW(hwnd_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h));
+  const ControlRow& row = controlRow(*c);
+  // No background of their own: 标签7 and 标签2 overlap, and both must stay readable.
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, row.kind == Kind::link ? linkBlue : (row.notes & red) ? redText : GetSysColor(COLOR_WINDOWTEXT));
+  return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+}
+
+Control MainWindow::controlOf(Shows element) {
+  for (const ControlRow& row : controlRows())
+    if (row.shows == element) return row.id;
+  return Control::标签6;  // unreachable: every element has its control
+}
+
+bool MainWindow::inView(HWND h) const {
+  RECT client, r, common;
+  GetClientRect(hwnd_, &client);
+  GetWindowRect(h, &r);
+  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+  return IntersectRect(&common, &client, &r);
+}
+
+void MainWindow::setText(HWND h, const std::wstring& text) {
+  bool was = std::exchange(writing_, true);
+  SetWindowTextW(h, text.c_str());
+  writing_ = was;
+}
+
+void MainWindow::showField(Field f) {
+  stale_[static_cast<std::size_t>(f)] = false;
+  setText(control(f), toWide(sheet_.read(f)));
+}
+
+void MainWindow::showFieldsInView() {
+  for (std::size_t i = 0; i < pricelist::fieldCount; ++i) {
+    Field f = static_cast<Field>(i);
+    if (stale_[i] && inView(control(f))) showField(f);
+  }
+}
+
+void MainWindow::showCaption(Caption c) {
+  HWND label = control(controlOf(c));
+  setText(label, toWide(sheet_.caption(c)));
+  // A label without background leaves its old text standing: the window paints beneath it anew,
+  // and the labels it overlaps draw themselves again on top.
+  RECT r;
+  GetWindowRect(label, &r);
+  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+  RedrawWindow(hwnd_, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void MainWindow::showTable(Table t) {
+  HWND list = control(controlOf(t));
+  SendMessageW(list, LVM_SETITEMCOUNT, sheet_.rowCount(t), 0);
+  InvalidateRect(list, nullptr, FALSE);  // cells of rows that stayed may have changed too
+}
+
+void MainWindow::refresh() {
+  pricelist::Changes changes = sheet_.takeChanges();
+  for (std::size_t i = 0; i < pricelist::fieldCount; ++i) stale_[i] = stale_[i] || changes.fields[i];
+  showFieldsInView();
+  for (std::size_t i = 0; i < pricelist::captionCount; ++i)
+    if (changes.captions[i]) showCaption(static_cast<Caption>(i));
+  for (std::size_t i = 0; i < pricelist::tableCount; ++i)
+    if (changes.tables[i]) showTable(static_cast<Table>(i));
+}
+
+MainWindow* windowOf(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    const auto& args = *static_cast<const MainWindowArgs*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new MainWindow(hwnd, args)));
+  }
+  MainWindow* window = windowOf(hwnd);
+  if (!window) return DefWindowProcW(hwnd, msg, wp, lp);
+  LRESULT result = window->handle(msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    delete window;
+  }
+  return result;
+}
+
+bool registerClass(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = windowProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = className;
+  return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+HWND createMainWindow(const MainWindowArgs& args) {
+  HINSTANCE instance = args.instance ? args.instance : GetModuleHandleW(nullptr);
+  if (!args.program || !registerClass(instance)) return nullptr;
+  // onCreate sets the size again for the DPI of the monitor the window lands on.
+  UINT dpi = GetDpiForSystem();
+  return CreateWindowExW(0, className, toWide(title).c_str(), frameStyle, designedPlace.x, designedPlace.y,
+                         scale(outerSize.cx, dpi), scale(outerSize.cy, dpi), nullptr, nullptr, instance,
+                         const_cast<MainWindowArgs*>(&args));
+}
+
+void refreshMainWindow(HWND mainWindow) {
+  if (MainWindow* window = windowOf(mainWindow)) window->refresh();
+}
+
+HWND controlWindow(HWND mainWindow, Control c) { return GetDlgItem(mainWindow, controlId(c)); }
+
+}  // namespace app

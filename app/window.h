@@ -1,0 +1,28 @@
+// The main window: shows the work sheet of a Program in the controls of app/controls.h and turns
+// the controls' events into the Program's commands and work-sheet writes.
+#pragma once
+
+#include <windows.h>
+
+#include "app/controls.h"
+#include "pricelist/program.h"
+
+namespace app {
+
+struct MainWindowArgs {
+  pricelist::Program* program = nullptr;  // must outlive the window
+  HINSTANCE instance = nullptr;           // nullptr: this module
+  // The program's one window ends the message loop when it closes; a test's window need not.
+  bool quitOnClose = true;
+};
+
+// Creates the window with all its controls, not yet shown. nullptr on failure.
+HWND createMainWindow(const MainWindowArgs& args);
+
+// Brings the controls up to date with the work sheet. The window does it after every event it
+// handles; the platform calls it before a modal dialog opens.
+void refreshMainWindow(HWND mainWindow);
+
+HWND controlWindow(HWND mainWindow, Control c);
+
+}  // namespace app

@@ -1,0 +1,72 @@
+#!/bin/bash
+# Configures and builds the trees named on the command line (default: native win):
+#   native  g++: the portable core and its tests                          -> $BUILD/native
+#   win     mingw-w64: pricelist.exe, the Win32 tests and their helpers   -> $BUILD/win
+#   asan    native again, with AddressSanitizer and UBSan                 -> $BUILD/asan
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+BUILD=$(realpath -m "${BUILD:-build}")
+JOBS=${JOBS:-$(nproc)}
+toolchain=$root/cmake/mingw-w64.cmake
+
+configure() {  # dir, cmake arguments...
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -Wno-dev "$@" >"$dir.configure.log" 2>&1 || {
+    cat "$dir.configure.log" >&2
+    echo "configuring $dir failed" >&2
+    return 1
+  }
+}
+
+compile() {  # dir
+  echo "building $1" >&2
+  cmake --build "$1" -j "$JOBS"
+}
+
+# GoogleTest built with the cross compiler, installed into the build tree once.
+gtest_win() {
+  local prefix=$BUILD/gtest-win log=$BUILD/gtest-win-build.log
+  [[ -f $prefix/lib/cmake/GTest/GTestConfig.cmake ]] && return 0
+  echo "building GoogleTest for Windows into $prefix" >&2
+  rm -rf "$BUILD/gtest-win-build" "$prefix"
+  if ! {
+    cmake -S /usr/src/googletest -B "$BUILD/gtest-win-build" -Wno-dev \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$prefix" &&
+      cmake --build "$BUILD/gtest-win-build" -j "$JOBS" &&
+      cmake --install "$BUILD/gtest-win-build"
+  } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "building GoogleTest for Windows failed" >&2
+    return 1
+  fi
+}
+
+mkdir -p "$BUILD"
+trees=("$@")
+[[ ${#trees[@]} -gt 0 ]] || trees=(native win)
+for tree in "${trees[@]}"; do
+  case $tree in
+    native)
+      configure "$BUILD/native" -DCMAKE_BUILD_TYPE="${NATIVE_BUILD_TYPE:-RelWithDebInfo}"
+      compile "$BUILD/native"
+      ;;
+    asan)
+      configure "$BUILD/asan" -DCMAKE_BUILD_TYPE=Debug -DPRICELIST_SANITIZE=ON
+      compile "$BUILD/asan"
+      ;;
+    win)
+      gtest_win
+      configure "$BUILD/win" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE="${WIN_BUILD_TYPE:-Release}" -DCMAKE_PREFIX_PATH="$BUILD/gtest-win"
+      compile "$BUILD/win"
+      ;;
+    *)
+      echo "unknown tree: $tree (native, win, asan)" >&2
+      exit 2
+      ;;
+  esac
+done

@@ -1,0 +1,27 @@
+#!/bin/bash
+# Installs the Debian packages the build, the program under Wine and the tests need; does nothing
+# (and never touches the network) when they are all there already.
+set -euo pipefail
+
+packages=(
+  make cmake g++ git python3 googletest libgtest-dev libbenchmark-dev
+  mingw-w64 wine wine64 fonts-wine xvfb x11-utils xdotool imagemagick
+  locales fonts-wqy-microhei poppler-utils chromium libreoffice-writer-nogui
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "installing: ${missing[*]}" >&2
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  command -v sudo >/dev/null || { echo "deps: run as root, or install: ${missing[*]}" >&2; exit 1; }
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q "${missing[@]}"

@@ -1,0 +1,177 @@
+# shellcheck shell=bash
+# Sourced by the other scripts: the environment the Windows program runs in under Wine.
+#
+#   pl_wine_env       exports WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, LOCPATH, LC_ALL
+#   pl_wine_session   also makes sure of the locale, an X display, the prefix and a warm
+#                     wineserver; pl_wine_end undoes what the session started.
+#
+# Inputs: BUILD (the build tree, default build/ of the checkout), DPI (default 96; another value
+# gets a prefix of its own, a copy of the first with that LogPixels), DISPLAY (an Xvfb is started
+# when it is unset), XVFB_SCREEN (default 1280x1024x24).
+
+pl_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=$(realpath -m "${BUILD:-$pl_root/build}")
+DPI=${DPI:-96}
+pl_started_xvfb=
+pl_started_wineserver=
+
+pl_say() { echo "$*" >&2; }
+
+pl_prefix_for() {  # dpi
+  if [[ $1 == 96 ]]; then echo "$BUILD/wineprefix"; else echo "$BUILD/wineprefix-$1"; fi
+}
+
+pl_wine_env() {
+  export WINEPREFIX
+  WINEPREFIX=$(pl_prefix_for "$DPI")
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  # No Mono or Gecko installer prompts; no menu entries or file associations in $HOME.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # Wine takes its ANSI code page (936), locale and default CJK fonts from the Unix locale, and
+  # spells Chinese file names on disk in it, so it runs in a real zh_CN.UTF-8 of our own.
+  export LOCPATH="$BUILD/locale"
+  unset LANGUAGE
+  # (bash warns when LC_ALL names a locale that is not there yet: pl_locale sets it then)
+  [[ -f $LOCPATH/zh_CN.UTF-8/LC_CTYPE ]] && { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
+  return 0
+}
+
+pl_locale() {
+  if [[ -f $BUILD/locale/zh_CN.UTF-8/LC_CTYPE ]]; then
+    { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
+    return 0
+  fi
+  mkdir -p "$BUILD/locale"
+  # localedef exits 1 on mere warnings about the source; the files it wrote are what counts.
+  localedef -i zh_CN -f UTF-8 "$BUILD/locale/zh_CN.UTF-8" 2>/dev/null || true
+  [[ -f $BUILD/locale/zh_CN.UTF-8/LC_CTYPE ]] || { pl_say "localedef zh_CN.UTF-8 failed"; return 1; }
+  { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
+}
+
+# Starts an Xvfb on the first free display from :99 when DISPLAY is unset.
+pl_xvfb() {
+  [[ -n ${DISPLAY:-} ]] && return 0
+  local n screen=${XVFB_SCREEN:-1280x1024x24}
+  mkdir -p "$BUILD"
+  for ((n = 99; n < 200; n++)); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    pl_say "starting Xvfb on :$n"
+    Xvfb ":$n" -screen 0 "$screen" -dpi "$DPI" -nolisten tcp -noreset \
+      >"$BUILD/xvfb.log" 2>&1 </dev/null &
+    local pid=$! i
+    for ((i = 0; i < 100; i++)); do
+      if [[ -e /tmp/.X11-unix/X$n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        pl_started_xvfb=$pid
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break  # lost the race for this display: try the next
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+  done
+  pl_say "could not start Xvfb (see $BUILD/xvfb.log)"
+  return 1
+}
+
+pl_reg_import() {  # file with the lines of a .reg after its header
+  # regedit reads a UTF-16 file whatever the code page: the Chinese value names stay intact.
+  local reg="$WINEPREFIX/pricelist.reg"
+  { printf '\xef\xbb\xbfWindows Registry Editor Version 5.00\r\n\r\n'; sed 's/$/\r/' "$1"; } |
+    iconv -f UTF-8 -t UTF-16LE >"$reg"
+  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+}
+
+pl_dpi_reg() {
+  printf '[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n\n' "$DPI"
+  printf '[HKEY_CURRENT_CONFIG\\Software\\Fonts]\n"LogPixels"=dword:%08x\n' "$DPI"
+}
+
+pl_make_prefix() {
+  local tmp
+  tmp=$(mktemp)
+  if [[ $DPI == 96 ]]; then
+    pl_say "creating the Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -w
+    [[ -f $WINEPREFIX/system.reg ]] || { pl_say "wineboot failed"; rm -f "$tmp"; return 1; }
+    # This Wine does not find the Marlett of fonts-wine by itself, and the caption buttons
+    # drawn with it would show boxes.
+    local marlett=/usr/share/wine/fonts/marlett.ttf
+    [[ -f $marlett ]] && cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+    {
+      cat "$pl_root/scripts/wineprefix.reg"
+      echo
+      pl_dpi_reg
+    } >"$tmp"
+  else
+    # A copy of the ready first prefix is much faster than a second wineboot.
+    local base
+    base=$(pl_prefix_for 96)
+    # shellcheck disable=SC2030  # the first prefix, in a subshell of its own
+    (DPI=96 && pl_wine_env && pl_ensure_prefix) || { rm -f "$tmp"; return 1; }
+    # shellcheck disable=SC2031
+    pl_say "creating the Wine prefix $WINEPREFIX (LogPixels $DPI)"
+    rm -rf "$WINEPREFIX"
+    cp -a "$base" "$WINEPREFIX"
+    rm -f "$WINEPREFIX/.ready"
+    pl_dpi_reg >"$tmp"
+  fi
+  pl_reg_import "$tmp"
+  rm -f "$tmp"
+  wineserver -w
+  touch "$WINEPREFIX/.ready"
+}
+
+# Creates the prefix once; an interrupted creation (no .ready) starts again.
+pl_ensure_prefix() {
+  [[ -f $WINEPREFIX/.ready ]] && return 0
+  mkdir -p "$BUILD"
+  (
+    flock 9
+    [[ -f $WINEPREFIX/.ready ]] || pl_make_prefix
+  ) 9>"$BUILD/.$(basename "$WINEPREFIX").lock"
+}
+
+pl_wine_session() {
+  pl_wine_env
+  pl_locale || return 1
+  # Wine processes that once ran without X fail later on; give every one of them a display.
+  pl_xvfb || return 1
+  pl_ensure_prefix || return 1
+  # A server left from before our new display would keep its desktop on a display that is gone.
+  if [[ -n $pl_started_xvfb ]]; then wineserver -k 2>/dev/null || true; fi
+  if ! pl_wineserver_running; then
+    pl_wineserver_start ""
+    pl_started_wineserver=1
+  fi
+}
+
+# A server that outlives each program (for good, or [seconds] after the last one), and the
+# services that the first program starts, started with /dev/null as their output: started by a
+# test, they would hold its output pipe open, and ctest would wait for them.
+pl_wineserver_start() {
+  wineserver "-p${1:-}" </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+pl_wineserver_running() {
+  local dev ino
+  read -r dev ino < <(stat -c '%d %i' "$WINEPREFIX")
+  [[ -S $(printf '/tmp/.wine-%d/server-%x-%x/socket' "$(id -u)" "$dev" "$ino") ]]
+}
+
+pl_wine_end() {
+  if [[ -n $pl_started_wineserver || -n $pl_started_xvfb ]]; then
+    wineserver -k 2>/dev/null || true
+    pl_started_wineserver=
+  fi
+  if [[ -n $pl_started_xvfb ]]; then
+    kill "$pl_started_xvfb" 2>/dev/null || true
+    wait "$pl_started_xvfb" 2>/dev/null || true
+    pl_started_xvfb=
+    unset DISPLAY
+  fi
+}

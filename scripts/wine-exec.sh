@@ -1,0 +1,21 @@
+#!/bin/bash
+# Runs a Windows program under Wine: ctest's emulator for the cross-compiled tests.
+# Under `make test` the environment is already set; a ctest started by hand in $BUILD/win gets
+# the same prefix and locale here (it must have an X display: DISPLAY).
+# Windows programs end their lines with CR LF; ctest and the test discovery want LF.
+set -uo pipefail
+
+if [[ -z ${WINEPREFIX:-} || -z ${LOCPATH:-} ]]; then
+  exe=$(realpath -m "$1")
+  BUILD=${BUILD:-$(dirname "$(dirname "$exe")")}  # programs live in $BUILD/win
+  # shellcheck source=scripts/wine-env.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+  pl_wine_env
+  [[ -n ${DISPLAY:-} ]] || { echo "wine-exec: no DISPLAY; run make test, or start an X server" >&2; exit 1; }
+  pl_locale && pl_ensure_prefix || exit 1
+  # Kept warm between the tests, and gone a little after the last one.
+  pl_wineserver_running || pl_wineserver_start 20
+fi
+
+wine "$@" | sed -u 's/\r$//'
+exit "${PIPESTATUS[0]}"

@@ -1,0 +1,379 @@
+// What the Win32 tests share: temporary folders, helper processes, the shell hook, and finding and
+// waiting for windows of another process.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace driver {
+
+// The folder of the running test program, with its final backslash; the program under test and
+// the helper tools are built into the same folder.
+inline std::wstring exeFolder() {
+  wchar_t buffer[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
+  std::wstring path(buffer, n);
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+inline bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+inline void writeBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  if (h != INVALID_HANDLE_VALUE) {
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+  }
+}
+
+inline std::optional<std::string> readBytes(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes;
+  char chunk[65536];
+  DWORD got = 0;
+  while (ReadFile(h, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(h);
+  return bytes;
+}
+
+// The names in a folder, sub-folders included, "." and ".." not.
+inline std::vector<std::wstring> entries(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(h, &entry));
+  FindClose(h);
+  return names;
+}
+
+inline void removeTree(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    for (const std::wstring& name : entries(path)) removeTree(path + L"\\" + name);
+    RemoveDirectoryW(path.c_str());
+  } else {
+    DeleteFileW(path.c_str());
+  }
+}
+
+// A new folder under the user's temporary folder, removed with everything in it at the end.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::wstring& stem = L"图片") {
+    wchar_t temp[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temp);
+    static unsigned serial = 0;
+    do {
+      path_ = std::wstring(temp) + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(++serial);
+    } while (!CreateDirectoryW(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
+  }
+  ~TempFolder() { removeTree(path_); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::wstring& path() const { return path_; }  // without a final backslash
+  std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+ private:
+  std::wstring path_;
+};
+
+// Polls until `done` holds. The limit only keeps a broken program from hanging the test run.
+inline bool waitFor(const std::function<bool()>& done, DWORD limitMs = 20000) {
+  for (DWORD waited = 0;; waited += 20) {
+    if (done()) return true;
+    if (waited >= limitMs) return false;
+    Sleep(20);
+  }
+}
+
+// A window of another process: its text goes through WM_GETTEXT, which crosses processes.
+inline std::wstring textOf(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                      5000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+inline std::wstring classOf(HWND window) {
+  wchar_t name[256];
+  int n = GetClassNameW(window, name, 256);
+  return std::wstring(name, n > 0 ? n : 0);
+}
+
+// A visible top-level window of the process with the class and title given; nullptr when none.
+inline HWND topWindow(DWORD process, const wchar_t* className, const std::wstring& title) {
+  struct Search {
+    DWORD process;
+    const wchar_t* className;
+    const std::wstring* title;
+    HWND found = nullptr;
+  } search{process, className, &title};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s.process || !IsWindowVisible(window)) return TRUE;
+        if (s.className && classOf(window) != s.className) return TRUE;
+        wchar_t title[512];
+        int n = GetWindowTextW(window, title, 512);
+        if (std::wstring(title, n > 0 ? n : 0) != *s.title) return TRUE;
+        s.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline HWND waitForTopWindow(DWORD process, const wchar_t* className, const std::wstring& title) {
+  HWND found = nullptr;
+  waitFor([&] { return (found = topWindow(process, className, title)) != nullptr; });
+  return found;
+}
+
+// The first descendant of `parent` that `match` accepts; nullptr when none.
+inline HWND descendant(HWND parent, const std::function<bool(HWND)>& match) {
+  struct Search {
+    const std::function<bool(HWND)>* match;
+    HWND found = nullptr;
+  } search{&match};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        if (!(*s.match)(window)) return TRUE;
+        s.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+inline HWND descendantWithText(HWND parent, const std::wstring& text) {
+  return descendant(parent, [&](HWND w) { return textOf(w) == text; });
+}
+
+inline HWND descendantWithId(HWND parent, int id) {
+  return descendant(parent, [&](HWND w) { return GetDlgCtrlID(w) == id; });
+}
+
+// The buttons a message box shows; the box holds the others hidden.
+inline std::set<int> visibleButtons(HWND box) {
+  std::set<int> ids;
+  for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDTRYAGAIN, IDCONTINUE})
+    if (HWND b = GetDlgItem(box, id); b && IsWindowVisible(b)) ids.insert(id);
+  return ids;
+}
+
+// Presses a dialog's button the way its keyboard accelerator does, from any process.
+inline void pressButton(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// A started process, with pipes to its standard input and output when asked for; it is ended at
+// the latest when this goes away.
+class Process {
+ public:
+  Process(const std::wstring& exe, const std::vector<std::wstring>& arguments, bool pipes = false) {
+    std::wstring command = L"\"" + exe + L"\"";
+    for (const std::wstring& argument : arguments) command += L" \"" + argument + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    HANDLE childIn = nullptr, childOut = nullptr;
+    if (pipes) {
+      SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+      CreatePipe(&childIn, &input_, &inherit, 0);
+      CreatePipe(&output_, &childOut, &inherit, 0);
+      SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
+      SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdInput = childIn;
+      startup.hStdOutput = childOut;
+      startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    }
+    started_ = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, pipes, 0, nullptr, nullptr, &startup,
+                              &info_);
+    if (childIn) CloseHandle(childIn);
+    if (childOut) CloseHandle(childOut);
+  }
+  ~Process() {
+    closeInput();
+    if (started_) {
+      if (WaitForSingleObject(info_.hProcess, 10000) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 1);
+      CloseHandle(info_.hThread);
+      CloseHandle(info_.hProcess);
+    }
+    if (output_) CloseHandle(output_);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool started() const { return started_; }
+  DWORD id() const { return info_.dwProcessId; }
+
+  // Up to and without the next LF (and the CR before it); the empty text at the end.
+  std::string readLine() {
+    std::string line;
+    char c;
+    DWORD got = 0;
+    while (ReadFile(output_, &c, 1, &got, nullptr) && got == 1 && c != '\n') line += c;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+  std::string readAll() {
+    std::string all;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(output_, chunk, sizeof chunk, &got, nullptr) && got > 0) all.append(chunk, got);
+    return all;
+  }
+  void closeInput() {
+    if (input_) CloseHandle(input_);
+    input_ = nullptr;
+  }
+  // The exit code; STILL_ACTIVE if it has not ended within the limit. Messages for this thread's
+  // windows are handled meanwhile, as a program's message loop would: the clipboard owner is
+  // asked things while another process reads the clipboard.
+  DWORD wait(DWORD limitMs = 20000) {
+    if (!started_) return STILL_ACTIVE;
+    DWORD start = GetTickCount();
+    for (;;) {
+      DWORD waited = GetTickCount() - start;
+      if (waited >= limitMs) return STILL_ACTIVE;
+      DWORD woke = MsgWaitForMultipleObjects(1, &info_.hProcess, FALSE, limitMs - waited, QS_ALLINPUT);
+      if (woke == WAIT_OBJECT_0) break;
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION info_{};
+  bool started_ = false;
+  HANDLE input_ = nullptr;
+  HANDLE output_ = nullptr;
+};
+
+inline std::wstring tool(const wchar_t* name) { return exeFolder() + name + L".exe"; }
+
+// Holds one of the things all programs of the Wine session share (the clipboard, the shell's
+// registry settings) for the tests that ctest runs side by side; released at the end.
+class Exclusive {
+ public:
+  explicit Exclusive(const wchar_t* what)
+      : mutex_(CreateMutexW(nullptr, FALSE, (std::wstring(L"pricelist-tests-") + what).c_str())) {
+    // A holder that died leaves it abandoned, which hands it over all the same.
+    if (mutex_) held_ = WaitForSingleObject(mutex_, 120000) != WAIT_TIMEOUT;
+  }
+  ~Exclusive() {
+    if (held_) ReleaseMutex(mutex_);
+    if (mutex_) CloseHandle(mutex_);
+  }
+  Exclusive(const Exclusive&) = delete;
+  Exclusive& operator=(const Exclusive&) = delete;
+
+ private:
+  HANDLE mutex_;
+  bool held_ = false;
+};
+
+// Points the shell's "open" of a folder at tools/shell_log.exe, which writes down what it was
+// handed instead of opening a folder window; the shell's own setting comes back at the end.
+class ShellHook {
+ public:
+  ShellHook() {
+    SetEnvironmentVariableW(L"PRICELIST_SHELL_LOG", logPath().c_str());
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Folder\\shell\\open", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &open_,
+                    nullptr);
+    HKEY command = nullptr;
+    DWORD disposition = 0;
+    RegCreateKeyExW(open_, L"command", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &command, &disposition);
+    hadCommand_ = disposition == REG_OPENED_EXISTING_KEY;  // Wine's own setting has none
+    wchar_t old[2048];
+    DWORD size = sizeof old;
+    if (RegQueryValueExW(command, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS)
+      oldCommand_ = std::wstring(old, size / sizeof(wchar_t)).c_str();
+    std::wstring hook = L"\"" + tool(L"shell_log") + L"\" \"%1\"";
+    RegSetValueExW(command, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(hook.c_str()),
+                   static_cast<DWORD>((hook.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(command);
+
+    // With a DDE command beside it the shell would talk to a running explorer instead.
+    HKEY dde = nullptr;
+    if (RegOpenKeyExW(open_, L"ddeexec", 0, KEY_READ, &dde) == ERROR_SUCCESS) {
+      RegCreateKeyExW(HKEY_CURRENT_USER, backupKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &backup_, nullptr);
+      RegCopyTreeW(dde, nullptr, backup_);
+      RegCloseKey(dde);
+      RegDeleteTreeW(open_, L"ddeexec");
+    }
+  }
+  ~ShellHook() {
+    HKEY command = nullptr;
+    RegOpenKeyExW(open_, L"command", 0, KEY_ALL_ACCESS, &command);
+    if (oldCommand_)
+      RegSetValueExW(command, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(oldCommand_->c_str()),
+                     static_cast<DWORD>((oldCommand_->size() + 1) * sizeof(wchar_t)));
+    else
+      RegDeleteValueW(command, nullptr);
+    RegCloseKey(command);
+    if (!hadCommand_) RegDeleteTreeW(open_, L"command");
+    if (backup_) {
+      HKEY dde = nullptr;
+      RegCreateKeyExW(open_, L"ddeexec", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &dde, nullptr);
+      RegCopyTreeW(backup_, nullptr, dde);
+      RegCloseKey(dde);
+      RegCloseKey(backup_);
+      RegDeleteTreeW(HKEY_CURRENT_USER, backupKey);
+    }
+    RegCloseKey(open_);
+    SetEnvironmentVariableW(L"PRICELIST_SHELL_LOG", nullptr);
+  }
+  ShellHook(const ShellHook&) = delete;
+  ShellHook& operator=(const ShellHook&) = delete;
+
+  // What the shell was asked to open, one entry per call, oldest first.
+  std::vector<std::wstring> opened() const {
+    std::string bytes = readBytes(logPath()).value_or("");
+    std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    std::vector<std::wstring> lines;
+    for (std::size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    return lines;
+  }
+
+ private:
+  static constexpr const wchar_t* backupKey = L"Software\\pricelist-tests\\ddeexec";
+  std::wstring logPath() const { return log_ / L"shell.log"; }
+
+  Exclusive shell_{L"shell"};
+  TempFolder log_{L"shell-log"};
+  HKEY open_ = nullptr;
+  HKEY backup_ = nullptr;
+  bool hadCommand_ = false;
+  std::optional<std::wstring> oldCommand_;
+};
+
+}  // namespace driver

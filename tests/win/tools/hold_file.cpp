@@ -1,0 +1,28 @@
+// Holds a file open the way another program (Word, an editor) does, until its input closes.
+//   hold_file PATH SHARE     SHARE: any of r, w, d (read, write, delete sharing), or "none"
+// Prints "ready" once the file is open, or "failed CODE".
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) return 2;
+  DWORD share = 0;
+  if (std::wcschr(argv[2], L'r')) share |= FILE_SHARE_READ;
+  if (std::wcschr(argv[2], L'w')) share |= FILE_SHARE_WRITE;
+  if (std::wcschr(argv[2], L'd')) share |= FILE_SHARE_DELETE;
+  HANDLE file = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    std::printf("failed %lu\n", GetLastError());
+    return 1;
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  char c;
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) && got > 0) {
+  }
+  CloseHandle(file);
+  return 0;
+}

@@ -1,0 +1,470 @@
+// The real main window, created in this process on the real display: its 46 controls, where
+// they stand, what they show, and how events reach the work sheet and the commands.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/controls.h"
+#include "app/gbk.h"
+#include "app/window.h"
+#include "pricelist/program.h"
+
+namespace {
+
+using app::Control;
+using pricelist::Field;
+using pricelist::Text;
+namespace role = pricelist::role;
+
+// The program's manifest brings Common Controls 6 (SysLink exists only there). Tests run in this
+// process, so they borrow it from pricelist.exe, which the build puts beside this executable.
+class CommonControls6 : public testing::Environment {
+ public:
+  void SetUp() override {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring exe = path;
+    exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"pricelist.exe";
+    ACTCTXW context{};
+    context.cbSize = sizeof context;
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    context.lpSource = exe.c_str();
+    context.lpResourceName = CREATEPROCESS_MANIFEST_RESOURCE_ID;
+    HANDLE handle = CreateActCtxW(&context);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << "no manifest in pricelist.exe";
+    ULONG_PTR cookie = 0;
+    ASSERT_TRUE(ActivateActCtx(handle, &cookie));
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_LINK_CLASS};
+    ASSERT_TRUE(InitCommonControlsEx(&controls));
+  }
+};
+const auto* const commonControls6 = testing::AddGlobalTestEnvironment(new CommonControls6);
+
+// Answers every question of the program without a dialog and notes what was asked.
+struct FakePlatform : pricelist::Platform {
+  std::vector<Text> searches;
+  std::vector<std::u16string> names;  // what every search finds
+  int pickerCalls = 0;
+  std::vector<Text> messages, opened, clipboard;
+
+  std::vector<std::u16string> listFiles(const Text& pattern, unsigned) override {
+    searches.push_back(pattern);
+    return names;
+  }
+  Text toGbk(std::u16string_view name, bool& lossless) override {
+    return app::toGbk(std::wstring_view(reinterpret_cast<const wchar_t*>(name.data()), name.size()), &lossless);
+  }
+  std::optional<Text> pickFolder(const Text&) override {
+    ++pickerCalls;
+    return std::nullopt;
+  }
+  bool folderExists(const Text&) override { return false; }
+  std::optional<Text> readFile(const Text&) override { return std::nullopt; }
+  pricelist::WriteFailure writeFile(const Text&, const Text&) override { return pricelist::WriteFailure::other; }
+  void message(const Text& text) override { messages.push_back(text); }
+  bool ask(const Text&) override { return false; }
+  void openFolder(const Text& path) override { opened.push_back(path); }
+  void setClipboard(const Text& text) override { clipboard.push_back(text); }
+
+  std::size_t calls() const {
+    return searches.size() + static_cast<std::size_t>(pickerCalls) + messages.size() + opened.size() +
+           clipboard.size();
+  }
+};
+
+Text gbkText(HWND h) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+  return app::toGbk(text);
+}
+
+std::wstring className(HWND h) {
+  wchar_t name[64] = {};
+  GetClassNameW(h, name, 64);
+  return name;
+}
+
+RECT rectInClient(HWND parent, HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+Text cellText(HWND list, int row, int column) {
+  wchar_t buffer[512] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 512;
+  SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return app::toGbk(buffer);
+}
+
+class MainWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    window = app::createMainWindow({.program = &program, .quitOnClose = false});
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+  }
+  void TearDown() override { DestroyWindow(window); }
+
+  HWND control(const char* name) {
+    std::optional<Control> c = app::controlNamed(name);
+    EXPECT_TRUE(c) << name;
+    return c ? app::controlWindow(window, *c) : nullptr;
+  }
+  void click(const char* name) { SendMessageW(control(name), BM_CLICK, 0, 0); }
+  int scaled(int designed) { return MulDiv(designed, static_cast<int>(GetDpiForWindow(window)), 96); }
+
+  FakePlatform platform;
+  pricelist::Program program{platform};
+  pricelist::WorkSheet& sheet = program.sheet();
+  HWND window = nullptr;
+};
+
+TEST_F(MainWindowTest, HasItsTitleAndOuterSize) {
+  EXPECT_EQ(gbkText(window), "Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作");
+  RECT r;
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.right - r.left, scaled(715));
+  EXPECT_EQ(r.bottom - r.top, scaled(173));
+  LONG style = GetWindowLongW(window, GWL_STYLE);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+}
+
+// The design's tables as they stand: place in the window, size and text. nullptr stands for the
+// initial text of the field the control shows.
+struct Expected {
+  const char* name;
+  const wchar_t* windowClass;
+  int x, y, cx, cy;
+  const char* text;
+};
+
+const Expected designed[] = {
+    {"超级链接框1", WC_LINK, 8, 8, 160, 24, "点击进入查看使用教程"},
+    {"分组框2", L"Button", 8, 46, 568, 98, "请点击选择文件夹，找到要做报价单的文件夹后，点确定，稍微等待一会，直到提示完成！"},
+    {"编辑框_目录名称", L"Edit", 16, 64, 424, 30, ""},
+    {"按钮10", L"Button", 448, 64, 120, 29, "选择图片文件夹"},
+    {"标签7", L"Static", 16, 102, 416, 32, "注意：文件夹中必须都是图片，无其他文件！"},
+    {"标签2", L"Static", 240, 104, 200, 24, ""},
+    {"按钮7", L"Button", 448, 104, 120, 29, "打开文件夹"},
+    {"分组框7", L"Button", 584, 8, 120, 64, "参数设置"},
+    {"标签8", L"Static", 592, 32, 48, 32, "图片宽度"},
+    {"编辑框10", L"Edit", 648, 32, 48, 32, "100"},
+    {"超级链接框2", WC_LINK, 584, 73, 120, 32, "Tolvern团购网"},
+    {"超级链接框3", WC_LINK, 584, 104, 120, 32, "Tolvern人自己的网站"},
+
+    {"编辑框7", L"Edit", 864, 16, 144, 64, nullptr},
+    {"编辑框9", L"Edit", 864, 88, 144, 40, "\" width=\""},
+    {"编辑框8", L"Edit", 864, 160, 144, 64, nullptr},
+    {"编辑框6", L"Edit", 1183, 24, 152, 56, nullptr},
+    {"编辑框5", L"Edit", 1184, 85, 152, 64, nullptr},
+    {"编辑框2", L"Edit", 1184, 157, 152, 72, "</table>\r\n</body>\r\n</html>"},
+    {"编辑框4", L"Edit", 984, 227, 184, 202, ""},
+    {"按钮5", L"Button", 592, 263, 152, 25, "清空所有，重新开始"},
+    {"标签5", L"Static", 884, 320, 80, 32, "2014年版"},
+    {"按钮1", L"Button", 880, 361, 88, 41, "↑复制"},
+    {"按钮4", L"Button", 501, 387, 72, 24, "←确定3/4"},
+    {"标签6", L"Static", 1056, 552, 88, 24, ""},
+    {"超级列表框1", WC_LISTVIEWW, 632, 648, 208, 232, ""},
+
+    {"分组框3", L"Button", 8, 150, 568, 264, "第三步：输入需要替换的代码"},
+    {"编辑框3", L"Edit", 16, 174, 552, 192, ""},
+    {"标签4", L"Static", 16, 369, 552, 37,
+     "注意：PS切片保存时要用数字，例如“1.html”。如果是从DW中复制的代码，其中存在文字，请一定先复制到 txt 文本中，"
+     "再复制到左侧框子里，否则会出现乱码，如果其中不存在文字，则不需要.“分隔符”图片无法替换，需要自行替换，特提示！"},
+    {"分组框6", L"Button", 8, 421, 472, 97, "第四步：输入文件夹中图片前的统一内容"},
+    {"编辑框_目录名称1", L"Edit", 16, 439, 368, 30, ""},
+    {"按钮3", L"Button", 390, 440, 72, 24, "←确定4/4"},
+    {"标签3", L"Static", 22, 471, 362, 24, ""},
+    {"按钮6", L"Button", 494, 488, 72, 24, "←确定4/4"},
+    {"分组框1", L"Button", 888, 430, 384, 264, "第一步：黏贴需要替换的图片空间网址"},
+    {"编辑框1", L"Edit", 896, 454, 368, 192, ""},
+    {"标签1", L"Static", 984, 654, 200, 24, ""},
+    {"按钮2", L"Button", 1192, 654, 72, 24, "←确定1/4"},
+    {"分组框4", L"Button", -8, 640, 232, 327, ""},
+    {"标签12", L"Static", 0, 664, 32, 32, "目录："},
+    {"标签13", L"Static", 0, 743, 216, 32, "注意文件夹中图片必须与空间图片名相同"},
+    {"超级列表框2", WC_LISTVIEWW, 0, 798, 216, 161, ""},
+    {"分组框5", L"Button", 256, 640, 364, 327, ""},
+    {"按钮11", L"Button", 272, 664, 340, 32, "4.查看在本地文件夹的图片，在淘宝相册中对应的网址"},
+    {"标签15", L"Static", 276, 703, 336, 48, "提示：如果图片对应的地址不同，请查看在相册中是否有重复的\r\n\r\n名称，请点击“查看图片”检查。"},
+    {"标签19", L"Static", 548, 751, 56, 24, "查看图片"},
+    {"超级列表框3", WC_LISTVIEWW, 256, 800, 356, 159, ""},
+};
+constexpr int topBand = 12;  // the first rows above
+
+TEST_F(MainWindowTest, HasEveryControlOfTheDesign) {
+  int children = 0;
+  for (HWND h = GetWindow(window, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) ++children;
+  EXPECT_EQ(children, 46);
+  ASSERT_EQ(std::size(designed), 46u);
+
+  for (const Expected& e : designed) {
+    SCOPED_TRACE(e.name);
+    HWND h = control(e.name);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GetParent(h), window);
+    EXPECT_EQ(className(h), e.windowClass);
+    Text name = e.name;
+    LONG buttonType = GetWindowLongW(h, GWL_STYLE) & BS_TYPEMASK;
+    if (className(h) == L"Button") {
+      EXPECT_EQ(buttonType == BS_GROUPBOX, name.starts_with("分组框"));
+    }
+
+    Text text = gbkText(h);
+    if (className(h) == WC_LINK) {  // the caption inside the link's markup
+      ASSERT_TRUE(text.starts_with("<a") && text.ends_with("</a>")) << text;
+      text = text.substr(text.find('>') + 1, text.size() - text.find('>') - 1 - 4);
+    }
+    if (e.text)
+      EXPECT_EQ(text, e.text);
+    else
+      EXPECT_EQ(text, pricelist::fieldSpec(std::get<Field>(app::controlRow(*app::controlNamed(e.name)).shows)).initialText);
+
+    RECT r = rectInClient(window, h);
+    EXPECT_EQ(r.left, scaled(e.x));
+    EXPECT_EQ(r.top, scaled(e.y));
+    EXPECT_EQ(r.right - r.left, scaled(e.cx));
+    EXPECT_EQ(r.bottom - r.top, scaled(e.cy));
+  }
+}
+
+TEST_F(MainWindowTest, ShowsTheTopBandAndNothingElse) {
+  RECT client;
+  GetClientRect(window, &client);
+  for (int i = 0; i < static_cast<int>(std::size(designed)); ++i) {
+    SCOPED_TRACE(designed[i].name);
+    RECT r = rectInClient(window, control(designed[i].name)), common;
+    bool seen = IntersectRect(&common, &client, &r);
+    if (i < topBand)
+      EXPECT_TRUE(seen && EqualRect(&common, &r));  // wholly inside
+    else
+      EXPECT_FALSE(seen);
+  }
+}
+
+// Moved to a monitor of another DPI, the window takes the size it is offered and scales its
+// controls, columns and fonts to that DPI.
+TEST_F(MainWindowTest, FollowsTheMonitorsDpi) {
+  RECT offered{40, 30, 40 + 1073, 30 + 260};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&offered));
+  RECT r;
+  GetWindowRect(window, &r);
+  EXPECT_TRUE(EqualRect(&r, &offered));
+  RECT folder = rectInClient(window, control("编辑框_目录名称"));
+  EXPECT_EQ(folder.left, 24);
+  EXPECT_EQ(folder.top, 96);
+  EXPECT_EQ(folder.right - folder.left, 636);
+  EXPECT_EQ(folder.bottom - folder.top, 45);
+  EXPECT_EQ(SendMessageW(control("超级列表框2"), LVM_GETCOLUMNWIDTH, 1, 0), 315);
+  for (const char* name : {"标签7", "分组框2"}) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control(name), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -18) << name;
+    EXPECT_EQ(font.lfCharSet, GB2312_CHARSET) << name;
+  }
+}
+
+TEST_F(MainWindowTest, TablesHaveTheirColumns) {
+  struct Column {
+    const char* table;
+    int index;
+    const char* title;
+    int width;
+  };
+  const Column columns[] = {
+      {"超级列表框1", 0, "图片在淘宝相册中的地址", 200},
+      {"超级列表框2", 0, "图片在本地的名称", 0},
+      {"超级列表框2", 1, "带后缀名", 210},
+      {"超级列表框3", 0, "图片在淘宝相册中的地址", 150},
+      {"超级列表框3", 1, "图片在本地的名称", 200},
+  };
+  for (const Column& c : columns) {
+    SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.index));
+    HWND list = control(c.table);
+    EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDATA);
+    EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK), LVS_REPORT);
+    wchar_t title[64] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = title;
+    column.cchTextMax = 64;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, c.index, reinterpret_cast<LPARAM>(&column)));
+    EXPECT_EQ(app::toGbk(title), c.title);
+    EXPECT_EQ(column.cx, scaled(c.width));
+  }
+}
+
+TEST_F(MainWindowTest, FontsAndColoursAreThoseOfTheDesign) {
+  struct Look {
+    const char* name;
+    bool bold;
+  };
+  const Look looks[] = {{"超级链接框1", true}, {"分组框2", true}, {"按钮1", true}, {"按钮11", true},
+                        {"分组框7", false},    {"标签7", false},   {"按钮10", false}, {"编辑框3", false}};
+  for (const Look& look : looks) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control(look.name), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfWeight >= FW_BOLD, look.bold) << look.name;
+    EXPECT_EQ(font.lfHeight, -scaled(12)) << look.name;
+    EXPECT_EQ(app::toGbk(font.lfFaceName), "宋体") << look.name;
+  }
+  // The colours the window gives the labels and links, and no background of their own.
+  struct Colour {
+    const char* name;
+    COLORREF text;
+  };
+  const Colour colours[] = {{"标签7", RGB(255, 0, 0)}, {"标签13", RGB(255, 0, 0)}, {"标签2", GetSysColor(COLOR_WINDOWTEXT)},
+                            {"超级链接框2", RGB(0, 0, 255)}};
+  HDC dc = GetDC(window);
+  for (const Colour& c : colours) {
+    SetTextColor(dc, RGB(1, 2, 3));
+    SetBkMode(dc, OPAQUE);
+    LRESULT brush = SendMessageW(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                 reinterpret_cast<LPARAM>(control(c.name)));
+    EXPECT_EQ(GetTextColor(dc), c.text) << c.name;
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT) << c.name;
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(brush), GetStockObject(NULL_BRUSH)) << c.name;
+  }
+  ReleaseDC(window, dc);
+}
+
+TEST_F(MainWindowTest, StartsWithEmptyCaptionsAndTablesAndRunsNoReaction) {
+  for (const char* caption : {"标签1", "标签2", "标签3"}) EXPECT_EQ(gbkText(control(caption)), "") << caption;
+  EXPECT_EQ(gbkText(control("编辑框10")), "100");
+  for (const char* table : {"超级列表框1", "超级列表框2", "超级列表框3"})
+    EXPECT_EQ(SendMessageW(control(table), LVM_GETITEMCOUNT, 0, 0), 0) << table;
+  EXPECT_TRUE(platform.searches.empty());
+}
+
+TEST_F(MainWindowTest, EveryEditBoxTakesTextsOfAnyLength) {
+  for (const Expected& e : designed) {
+    if (className(control(e.name)) == L"Edit") {
+      EXPECT_GE(SendMessageW(control(e.name), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << e.name;
+    }
+  }
+}
+
+// Each change the user makes runs the folder listing once, on the text the box then holds.
+TEST_F(MainWindowTest, TypingInTheFolderFieldListsTheFolderOnEveryChange) {
+  HWND folder = control("编辑框_目录名称");
+  struct Edit {
+    UINT message;
+    WPARAM wp;
+    const wchar_t* text;
+    const char* after;
+  };
+  const Edit edits[] = {
+      {WM_SETTEXT, 0, L"C:\\图片", "C:\\图片"},
+      {EM_REPLACESEL, TRUE, L"\\新", "C:\\图片\\新"},
+      {WM_CHAR, VK_BACK, nullptr, "C:\\图片\\"},
+      {WM_CHAR, L'a', nullptr, "C:\\图片\\a"},
+  };
+  std::size_t listings = 0;
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.after);
+    int end = GetWindowTextLengthW(folder);
+    SendMessageW(folder, EM_SETSEL, end, end);  // the caret at the end
+    SendMessageW(folder, e.message, e.wp, reinterpret_cast<LPARAM>(e.text));
+    ASSERT_EQ(platform.searches.size(), ++listings);
+    EXPECT_EQ(sheet.read(role::folderField), e.after);
+    EXPECT_EQ(gbkText(folder), e.after);
+  }
+  EXPECT_EQ(platform.searches.back(), "C:\\图片\\a\\*.*");
+}
+
+TEST_F(MainWindowTest, TheReactionsResultShowsAndTheCaretStays) {
+  platform.names = {u"1.jpg", u"二.png"};
+  HWND folder = control("编辑框_目录名称");
+  SendMessageW(folder, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\pics\\"));
+  SendMessageW(folder, EM_SETSEL, 3, 3);
+  SendMessageW(folder, WM_CHAR, L'x', 0);
+
+  EXPECT_EQ(gbkText(folder), "C:\\xpics\\");
+  DWORD start = 0, end = 0;
+  SendMessageW(folder, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 4u);
+  EXPECT_EQ(end, 4u);
+  EXPECT_EQ(gbkText(control("标签2")), "此文件夹中共有2张");
+  HWND files = control("超级列表框2");
+  EXPECT_EQ(SendMessageW(files, LVM_GETITEMCOUNT, 0, 0), 2);
+  EXPECT_EQ(cellText(files, 1, 0), "二");
+  EXPECT_EQ(cellText(files, 1, 1), "二.png");
+}
+
+TEST_F(MainWindowTest, ProgramWritesShowAfterTheRefresh) {
+  sheet.write(role::imageWidth, "250");
+  sheet.write(role::folderField, "D:\\图\\");
+  sheet.writeCaption(role::echoCaption, "您输入的内容是x");
+  sheet.insertRow(role::addressTable, std::nullopt, "http://a/1.jpg");
+  app::refreshMainWindow(window);
+  EXPECT_EQ(gbkText(control("编辑框10")), "250");
+  EXPECT_EQ(gbkText(control("编辑框_目录名称")), "D:\\图\\");
+  EXPECT_EQ(platform.searches.size(), 1u);  // the write's own listing, none for showing it
+  EXPECT_EQ(gbkText(control("标签3")), "您输入的内容是x");
+  EXPECT_EQ(SendMessageW(control("超级列表框1"), LVM_GETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(cellText(control("超级列表框1"), 0, 0), "http://a/1.jpg");
+  // The program's own write into a box is no edit of the user's.
+  EXPECT_EQ(sheet.read(role::imageWidth), "250");
+}
+
+// A box out of view gets its text when it comes into view, or when the user moves into it.
+TEST_F(MainWindowTest, ABoxOutOfViewIsFilledWhenItComesIntoView) {
+  sheet.write(role::codeText, "<table>\r\n</table>");
+  sheet.write(role::rowBuffer, "  <tr>");
+  app::refreshMainWindow(window);
+  EXPECT_EQ(gbkText(control("编辑框3")), "");
+
+  SetFocus(control("编辑框4"));
+  EXPECT_EQ(gbkText(control("编辑框4")), "  <tr>");
+
+  ShowWindow(window, SW_MAXIMIZE);
+  EXPECT_EQ(gbkText(control("编辑框3")), "<table>\r\n</table>");
+  EXPECT_EQ(sheet.read(role::codeText), "<table>\r\n</table>");
+}
+
+TEST_F(MainWindowTest, ButtonsRunTheirCommands) {
+  click("按钮10");
+  EXPECT_EQ(platform.pickerCalls, 1);
+  SendMessageW(control("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\d\\"));
+  click("按钮7");
+  EXPECT_EQ(platform.opened, std::vector<Text>{"C:\\d\\"});
+  sheet.write(role::codeText, "<html/>");
+  click("按钮1");
+  EXPECT_EQ(platform.clipboard, std::vector<Text>{"<html/>"});
+  click("按钮5");
+  EXPECT_EQ(platform.messages.back(), "欢迎使用！请按提示操作，开始 第一步！");
+  EXPECT_EQ(gbkText(control("编辑框_目录名称")), "");  // emptied, and the box shows it
+  EXPECT_EQ(gbkText(control("标签2")), "");
+}
+
+TEST_F(MainWindowTest, ButtonsSixAndElevenDoNothing) {
+  auto state = [&] {
+    std::vector<Text> all;
+    for (std::size_t i = 0; i < pricelist::fieldCount; ++i) all.push_back(sheet.read(static_cast<Field>(i)));
+    for (std::size_t i = 0; i < pricelist::captionCount; ++i)
+      all.push_back(sheet.caption(static_cast<pricelist::Caption>(i)));
+    for (std::size_t i = 0; i < pricelist::tableCount; ++i)
+      all.push_back(std::to_string(sheet.rowCount(static_cast<pricelist::Table>(i))));
+    return all;
+  };
+  std::vector<Text> before = state();
+  for (const char* button : {"按钮6", "按钮11"}) {
+    click(button);
+    EXPECT_EQ(state(), before) << button;
+  }
+  EXPECT_EQ(platform.calls(), 0u);
+}
+
+}  // namespace
