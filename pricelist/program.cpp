@@ -144,13 +144,15 @@ bool Program::mayReplacePage(const Text& path) {
 }
 
 void Program::build() {
-  std::optional<Text> folder = platform_.pickFolder("选择文件夹");
-  if (!folder) return;
-  if (!platform_.folderExists(*folder)) {
-    platform_.message("找不到这个文件夹：\r\n" + *folder + "\r\n\r\n请重新选择一个存在的文件夹。");
+  if (std::optional<Text> folder = platform_.pickFolder("选择文件夹")) buildFolder(*folder);
+}
+
+void Program::buildFolder(const Text& folder) {
+  if (!platform_.folderExists(folder)) {
+    platform_.message("找不到这个文件夹：\r\n" + folder + "\r\n\r\n请重新选择一个存在的文件夹。");
     return;
   }
-  sheet_.write(folderField, *folder + "\\");
+  sheet_.write(folderField, folder + "\\");
   generationPass();
   loadAddresses();
   generationPass();

@@ -15,6 +15,9 @@ class Program {
 
   // Commands, one per button.
   void build();               // 按钮10
+  // The build for a folder the user named another way (dropped on the window): everything the
+  // build does once the folder dialog has given its path.
+  void buildFolder(const Text& folder);
   void loadAddresses();       // 按钮2
   void stepThree() {}         // 按钮4: does nothing
   void applyReplacements();   // 按钮3
