@@ -4,7 +4,9 @@
 #   make run     install what is missing, build, start the program
 #   make test    install what is missing, build, run every suite (native, ASan + UBSan, Win32)
 #   make build   build $(BUILD)/native and $(BUILD)/win (the program: $(BUILD)/win/pricelist.exe)
+#   make fuzz    run the fuzz targets longer (FUZZ_SECONDS, default 300 each)
 #   make screenshot DPI=144   a picture of the program's window at that DPI
+#   make bench   benchmarks: the core build natively, the real program under Wine (not in test)
 #
 # Variables: BUILD (build tree, default build), DPI (default 96), JOBS (default: all CPUs).
 
@@ -15,7 +17,7 @@ export BUILD DPI JOBS
 # cmake --build runs make too: keep its output to the build lines
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build native win asan test run screenshot clean
+.PHONY: all deps build native win asan test fuzz run screenshot clean
 
 all: build
 
@@ -31,6 +33,9 @@ native win asan: deps
 test: deps
 	@scripts/test.sh
 
+fuzz: deps
+	@scripts/fuzz.sh $${FUZZ_SECONDS:-300}
+
 run: deps
 	@scripts/build.sh win
 	@scripts/run.sh
@@ -38,6 +43,10 @@ run: deps
 screenshot: deps
 	@scripts/build.sh win
 	@scripts/screenshot.sh $(DPI)
+
+.PHONY: bench
+bench: deps
+	@scripts/bench.sh
 
 clean:
 	rm -rf $(BUILD)

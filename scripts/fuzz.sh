@@ -6,7 +6,7 @@
 set -euo pipefail
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/fuzz
+build=$(realpath -m "${BUILD:-$root/build}")/fuzz
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DPRICELIST_FUZZ=ON -DPRICELIST_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null

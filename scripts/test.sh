@@ -32,6 +32,15 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_ctest native "$BUILD/native" -j "$JOBS"
 run_ctest asan "$BUILD/asan" -j "$JOBS"
 
+# The fuzz targets, for a bounded time each (FUZZ_SECONDS; `make fuzz` runs them longer).
+echo "=== fuzz (${FUZZ_SECONDS:-30} s each)" >&2
+if BUILD=$BUILD scripts/fuzz.sh "${FUZZ_SECONDS:-30}" | tee "$BUILD/fuzz.log"; then
+  summary+=("fuzz: $(grep -c ': Done' "$BUILD/fuzz.log") targets ran clean")
+else
+  failed+=(fuzz)
+  summary+=("fuzz: failed, see $BUILD/fuzz.log")
+fi
+
 source scripts/wine-env.sh
 trap pl_wine_end EXIT
 if pl_wine_session; then
