@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <bitset>
-#include <unordered_map>
+#include <bit>
+#include <functional>
 
 #include "pricelist/text.h"
 
@@ -53,6 +54,46 @@ std::size_t commonPrefix(std::string_view a, std::string_view b) {
                                   a.begin());
 }
 
+// Find texts with their replacements in one flat table with open addressing: it is looked up
+// once for every stem in the text, so it has to be quick and stay in the cache.
+class FindTable {
+ public:
+  explicit FindTable(std::size_t expected) : slots_(std::bit_ceil(expected * 2 + 2)) {}
+
+  // False when the find text is there already: the first pair with a find text is the one that
+  // replaces it.
+  bool insert(std::string_view find, std::string_view with) {
+    for (std::size_t i = first(find);; i = next(i)) {
+      if (!slots_[i].used) {
+        slots_[i] = {find, with, true};
+        return true;
+      }
+      if (slots_[i].find == find) return false;
+    }
+  }
+  const std::string_view* replacementOf(std::string_view find) const {
+    for (std::size_t i = first(find);; i = next(i)) {
+      if (!slots_[i].used) return nullptr;
+      if (slots_[i].find == find) return &slots_[i].with;
+    }
+  }
+  template <class F>
+  void forEach(F f) const {
+    for (const Slot& slot : slots_)
+      if (slot.used) f(slot.find, slot.with);
+  }
+
+ private:
+  struct Slot {
+    std::string_view find, with;
+    bool used = false;
+  };
+  std::size_t first(std::string_view find) const { return std::hash<std::string_view>{}(find) & (slots_.size() - 1); }
+  std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
+
+  std::vector<Slot> slots_;
+};
+
 struct Match {
   std::size_t at, length;
   std::string_view with;
@@ -67,11 +108,11 @@ struct Match {
 // text, whatever the pairs before it did, and doing them all at once changes nothing.
 std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Replacement>& pairs) {
   // The first pair with a given find text is the one that replaces it; empty ones change nothing.
-  std::unordered_map<std::string_view, std::string_view> replacementOf;
+  FindTable table(pairs.size());
   std::vector<std::string_view> finds;
   for (const Replacement& pair : pairs) {
     if (pair.find.empty()) continue;
-    if (replacementOf.emplace(pair.find, pair.with).second) finds.push_back(pair.find);
+    if (table.insert(pair.find, pair.with)) finds.push_back(pair.find);
   }
   if (finds.empty()) return Text(text);
 
@@ -97,11 +138,18 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
   Matcher stemMatcher(stem);
   if (!stemMatcher.borderless()) return std::nullopt;
 
-  // No find text is the beginning of another, so at most one matches at any place.
-  std::vector<std::string_view> sorted = finds;
-  std::sort(sorted.begin(), sorted.end());
-  for (std::size_t i = 1; i < sorted.size(); ++i)
-    if (sorted[i].starts_with(sorted[i - 1])) return std::nullopt;
+  // No find text is the beginning of another, so at most one matches at any place. Few lengths
+  // (the usual case: placeholders differ in their number's digits) are looked up; many, sorted.
+  if (lengths.size() <= 16) {
+    for (std::string_view find : finds)
+      for (const Length& l : lengths)
+        if (l.bytes < find.size() && table.replacementOf(find.substr(0, l.bytes))) return std::nullopt;
+  } else {
+    std::vector<std::string_view> sorted = finds;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+      if (sorted[i].starts_with(sorted[i - 1])) return std::nullopt;
+  }
 
   // The stem begins a find text only at its start: not inside it, not running out of its end.
   for (std::string_view find : finds) {
@@ -109,10 +157,12 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
     if (run.found || run.tail > 0) return std::nullopt;
   }
   // No replacement holds the stem or ends in its beginning.
-  for (const auto& [find, with] : replacementOf) {
+  bool stemInReplacement = false;
+  table.forEach([&](std::string_view, std::string_view with) {
     Matcher::Run run = stemMatcher.run(with);
-    if (run.found || run.tail > 0) return std::nullopt;
-  }
+    stemInReplacement = stemInReplacement || run.found || run.tail > 0;
+  });
+  if (stemInReplacement) return std::nullopt;
 
   // Every occurrence of the stem in the text: a match, or one that no replacement comes near.
   std::vector<Match> matches;
@@ -124,9 +174,8 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
       std::size_t l = candidate.bytes;
       if (at + l > text.size()) break;
       if (!candidate.lastBytes.test(static_cast<unsigned char>(text[at + l - 1]))) continue;
-      auto it = replacementOf.find(text.substr(at, l));
-      if (it != replacementOf.end()) {
-        with = it->second;
+      if (const std::string_view* replacement = table.replacementOf(text.substr(at, l))) {
+        with = *replacement;
         length = l;
         break;
       }
