@@ -143,7 +143,9 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
   if (lengths.size() <= 16) {
     for (std::string_view find : finds)
       for (const Length& l : lengths)
-        if (l.bytes < find.size() && table.replacementOf(find.substr(0, l.bytes))) return std::nullopt;
+        if (l.bytes < find.size() && l.lastBytes.test(static_cast<unsigned char>(find[l.bytes - 1])) &&
+            table.replacementOf(find.substr(0, l.bytes)))
+          return std::nullopt;
   } else {
     std::vector<std::string_view> sorted = finds;
     std::sort(sorted.begin(), sorted.end());
