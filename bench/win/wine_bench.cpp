@@ -1,0 +1,346 @@
+// The real program over large folders, driven from outside as a user drives it, against the floor
+// of what Win32 itself needs for the same job: list the folder (names in GBK) and write the page.
+//
+//   wine_bench.exe [--runs K] [files...]   (default: 1 1000 10000 100000, 3 runs each)
+//   wine_bench.exe --names N       prints the names of the folder of N pictures, UTF-8, one a line
+//
+// For each folder size: the time from pressing OK in the folder dialog to the completion message,
+// the median of a few runs, and the program's peak memory beside the size of the page it wrote.
+// A folder of one picture shows what every run costs whatever the folder holds.
+//
+// The folders are kept beside this program ("商品图片-N"). Wine makes each new file only after
+// looking through the whole folder for a name that differs in case alone, so making them here
+// takes time that grows with the square of the count (10,000: 47 s; 100,000: over an hour):
+// scripts/bench.sh makes them on the Linux side from --names, and this program only when missing.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/win/driver.h"
+
+namespace {
+
+const std::wstring mainTitle = L"Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
+const std::wstring completion = L"在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
+const std::wstring pageName = L"报价单.html";
+
+// A build over 100,000 files may take long under Wine; this only keeps a hung program from
+// hanging the run.
+constexpr DWORD buildLimitMs = 15 * 60 * 1000;
+
+double nowMs() {
+  static const double ticksPerMs = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return double(f.QuadPart) / 1000.0;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return double(t.QuadPart) / ticksPerMs;
+}
+
+double mb(double bytes) { return bytes / 1e6; }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Names as cameras, phones and sellers give them.
+std::wstring pictureName(std::size_t i) {
+  std::wstring number = std::to_wstring(i);
+  switch (i % 4) {
+    case 0: return L"IMG_20240101_" + std::wstring(number.size() < 5 ? 5 - number.size() : 0, L'0') + number + L".jpg";
+    case 1: return L"产品图片" + number + L".png";
+    case 2: return L"DSC " + number + L" (1).JPG";
+    default: return L"夏季新款 连衣裙-" + number + L".jpeg";
+  }
+}
+
+void printNames(std::size_t n) {
+  std::string lines;
+  for (std::size_t i = 1; i <= n; ++i) {
+    std::wstring name = pictureName(i);
+    char utf8[MAX_PATH * 4];
+    int length = WideCharToMultiByte(CP_UTF8, 0, name.c_str(), static_cast<int>(name.size()), utf8, sizeof utf8,
+                                     nullptr, nullptr);
+    lines.append(utf8, length).append("\n");
+  }
+  std::fwrite(lines.data(), 1, lines.size(), stdout);  // msvcrt's printf would drop the Chinese
+}
+
+std::size_t fileCount(const std::wstring& folder) {
+  std::size_t n = 0;
+  WIN32_FIND_DATAW entry;
+  HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++n;
+  } while (FindNextFileW(h, &entry));
+  FindClose(h);
+  return n;
+}
+
+// A folder of n small pictures beside this program, without a page; made once, and again only
+// when it does not hold exactly n files.
+std::wstring pictureFolder(std::size_t n) {
+  std::wstring folder = driver::exeFolder() + L"商品图片-" + std::to_wstring(n);
+  DeleteFileW((folder + L"\\" + pageName).c_str());
+  if (fileCount(folder) == n) return folder;
+  driver::removeTree(folder);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  double start = nowMs();
+  static const char bytes[] = "\xFF\xD8\xFF\xE0 picture";
+  for (std::size_t i = 1; i <= n; ++i) {
+    HANDLE h = CreateFileW((folder + L"\\" + pictureName(i)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      std::fprintf(stderr, "cannot create picture %zu (error %lu)\n", i, GetLastError());
+      std::exit(1);
+    }
+    DWORD written = 0;
+    WriteFile(h, bytes, sizeof bytes - 1, &written, nullptr);
+    CloseHandle(h);
+  }
+  std::fprintf(stderr, "made a folder of %zu pictures under Wine in %.1f s\n", n, (nowMs() - start) / 1000);
+  return folder;
+}
+
+struct ProgramRun {
+  double ms = 0;                // OK in the folder dialog to the completion message
+  double dialogMs = 0;          // OK in the folder dialog to the dialog gone
+  SIZE_T peakWorkingSet = 0;    // of the whole run, start-up included
+  SIZE_T peakPagefile = 0;
+  SIZE_T idleWorkingSet = 0;    // with its window up, before the click
+};
+
+std::optional<ProgramRun> fail(const char* what) {
+  std::fprintf(stderr, "program run failed: %s\n", what);
+  return std::nullopt;
+}
+
+// One run of pricelist.exe: start it, click its build button, choose `folder`, wait for the
+// completion message, answer it, read its memory and close it.
+std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::ShellHook& shell) {
+  DeleteFileW((folder + L"\\" + pageName).c_str());
+  std::size_t opened = shell.opened().size();
+  driver::Process program(driver::exeFolder() + L"pricelist.exe", {});
+  if (!program.started()) return fail("pricelist.exe does not start (it belongs next to wine_bench.exe)");
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.id());
+  if (!process) return fail("OpenProcess");
+  struct Closer {
+    HANDLE h;
+    ~Closer() { CloseHandle(h); }
+  } closer{process};
+  auto memory = [&] {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(process, &counters, sizeof counters);
+    return counters;
+  };
+
+  HWND window = driver::waitForTopWindow(program.id(), nullptr, mainTitle);
+  if (!window) return fail("no main window");
+  HWND button = driver::descendantWithText(window, L"选择图片文件夹");
+  if (!button) return fail("no button 选择图片文件夹");
+  ProgramRun run;
+  run.idleWorkingSet = memory().WorkingSetSize;
+  PostMessageW(button, BM_CLICK, 0, 0);
+  HWND dialog = driver::waitForTopWindow(program.id(), L"#32770", L"选择文件夹");
+  if (!dialog) return fail("no folder dialog");
+  HWND pathBox = driver::descendantWithId(dialog, 1152);
+  if (!pathBox) return fail("no path box in the folder dialog");
+  SendMessageW(pathBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+
+  // Marks for a trace of the run (WINEDEBUG=+debugstr; bench/win/phases.py reads them).
+  OutputDebugStringA("wine_bench: OK in the folder dialog");
+  double start = nowMs();
+  driver::pressButton(dialog, IDOK);
+  // Polled often: a window's title and class are read without asking the busy program.
+  HWND box = nullptr;
+  while (IsWindow(dialog)) {
+    if (nowMs() - start > buildLimitMs) return fail("the folder dialog stays");
+    Sleep(1);
+  }
+  run.dialogMs = nowMs() - start;
+  while (!(box = driver::topWindow(program.id(), L"#32770", L"提示"))) {
+    if (nowMs() - start > buildLimitMs) return fail("no message box");
+    Sleep(1);
+  }
+  run.ms = nowMs() - start;
+  OutputDebugStringA("wine_bench: completion message seen");
+
+  // A program that went more than 5 s without reading its messages counts as hung a little
+  // longer, and WM_GETTEXT to it gives up at once: ask again while the box starts up.
+  std::wstring said;
+  driver::waitFor([&] { return !(said = driver::textOf(GetDlgItem(box, 0xFFFF))).empty(); });
+  if (said != completion) {
+    std::string utf8(said.size() * 3, '\0');
+    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, said.c_str(), static_cast<int>(said.size()), utf8.data(),
+                                    static_cast<int>(utf8.size()), nullptr, nullptr));
+    std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+    return fail(" <- the message box says this, not that the page is written");
+  }
+  driver::pressButton(box, IDOK);
+  driver::waitFor([&] { return !IsWindow(box); });
+  // The folder is opened after the message: let that go by before the program is closed.
+  driver::waitFor([&] { return shell.opened().size() > opened; });
+  DWORD_PTR ignored;
+  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored);
+
+  PROCESS_MEMORY_COUNTERS counters = memory();
+  run.peakWorkingSet = counters.PeakWorkingSetSize;
+  run.peakPagefile = counters.PeakPagefileUsage;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  if (program.wait(60000) == STILL_ACTIVE) return fail("the program does not close");
+  return run;
+}
+
+struct FloorRun {
+  double listMs = 0;
+  double writeMs = 0;
+  std::size_t names = 0;
+  SIZE_T peakWorkingSet = 0;  // of this process, after the floor
+};
+
+// What Win32 needs at least: every name of the folder in GBK, and the page's bytes in a new file.
+FloorRun runFloor(const std::wstring& folder, const std::string& page) {
+  FloorRun run;
+  double start = nowMs();
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    char gbk[MAX_PATH * 2 + 1];
+    do {
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      int n = WideCharToMultiByte(936, 0, entry.cFileName, -1, gbk, sizeof gbk, nullptr, nullptr);
+      if (n > 0) names.emplace_back(gbk, n - 1);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  double listed = nowMs();
+  // Into the same folder, as the program's page: a new name there costs Wine a look through it.
+  std::wstring target = folder + L"\\报价单-floor.html";
+  HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  if (file != INVALID_HANDLE_VALUE) {
+    WriteFile(file, page.data(), static_cast<DWORD>(page.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  double done = nowMs();
+  if (written != page.size()) std::fprintf(stderr, "floor: writing the page failed\n");
+  DeleteFileW(target.c_str());
+
+  run.listMs = listed - start;
+  run.writeMs = done - listed;
+  run.names = names.size();
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  run.peakWorkingSet = counters.PeakWorkingSetSize;
+  return run;
+}
+
+struct Row {
+  std::size_t files;
+  double programMs, floorMs, listMs, writeMs, dialogMs;
+  double peakWorkingSet, peakPagefile, idleWorkingSet, floorPeak, pageSize;
+};
+
+void printTable(const std::vector<Row>& rows) {
+  std::printf("\n%-8s %11s %9s %7s %11s %8s %9s | %9s %8s %8s %8s %9s %9s\n", "files", "program ms", "floor ms",
+              "ratio", "peak WS MB", "page MB", "peak/page", "dialog ms", "list ms", "write ms", "idle MB",
+              "pagefile", "floor WS");
+  const Row* fixed = nullptr;
+  for (const Row& r : rows) {
+    if (r.files == 1) fixed = &r;
+    std::printf("%-8zu %11.1f %9.1f %7.2f %11.1f %8.2f %9.2f | %9.1f %8.1f %8.1f %8.1f %9.1f %9.1f\n", r.files,
+                r.programMs, r.floorMs, r.programMs / r.floorMs, mb(r.peakWorkingSet), mb(r.pageSize),
+                r.peakWorkingSet / r.pageSize, r.dialogMs, r.listMs, r.writeMs, mb(r.idleWorkingSet),
+                mb(r.peakPagefile), mb(r.floorPeak));
+  }
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (rows[i - 1].files > 1)
+      std::printf("program t(%zu) / t(%zu) = %.2f\n", rows[i].files, rows[i - 1].files,
+                  rows[i].programMs / rows[i - 1].programMs);
+  if (fixed)
+    for (const Row& r : rows) {
+      if (r.files == 1) continue;
+      double ms = r.programMs - fixed->programMs, peak = r.peakWorkingSet - fixed->peakWorkingSet;
+      if (ms > 0)
+        std::printf("%zu files less the run of 1 file: program %.1f ms (%.2f x floor), peak WS %.1f MB (%.2f x page)\n",
+                    r.files, ms, ms / r.floorMs, mb(peak), peak / r.pageSize);
+      else
+        std::printf("%zu files less the run of 1 file: the run of 1 file took longer (a busy machine): run again\n",
+                    r.files);
+    }
+  std::printf(
+      "(program: OK in the folder dialog to the completion message, median of the runs; dialog: OK to the "
+      "dialog gone; floor: FindFirstFileW/FindNextFileW with GBK names + CreateFileW/WriteFile/CloseHandle of the "
+      "same page in the same folder; peak WS: the program's PeakWorkingSetSize, Wine included; idle: its working "
+      "set before the click; pagefile: its PeakPagefileUsage; floor WS: this process's peak; MB = 10^6 bytes)\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::size_t> sizes;
+  if (argc == 3 && std::wstring(argv[1]) == L"--names") {
+    printNames(std::wcstoul(argv[2], nullptr, 10));
+    return 0;
+  }
+  int runsAsked = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::wstring(argv[i]) == L"--runs" && i + 1 < argc)
+      runsAsked = static_cast<int>(std::wcstoul(argv[++i], nullptr, 10));
+    else
+      sizes.push_back(std::wcstoul(argv[i], nullptr, 10));
+  }
+  if (sizes.empty()) sizes = {1, 1000, 10000, 100000};
+
+  driver::ShellHook shell;  // the folder opened after the message starts no Explorer
+  std::vector<Row> rows;
+  for (std::size_t n : sizes) {
+    std::wstring folder = pictureFolder(n);
+    int runs = runsAsked > 0 ? runsAsked : 3;
+    std::vector<double> times, dialogs, peaks, pagefiles, idles, lists, writes, floorPeaks;
+    std::string page;
+    for (int i = 0; i < runs; ++i) {
+      std::optional<ProgramRun> run = runProgram(folder, shell);
+      if (!run) return 1;
+      std::optional<std::string> written = driver::readBytes(folder + L"\\" + pageName);
+      if (!written) {
+        std::fprintf(stderr, "no page in the folder\n");
+        return 1;
+      }
+      page = std::move(*written);
+      FloorRun floor = runFloor(folder, page);
+      if (floor.names != n + 1) std::fprintf(stderr, "floor listed %zu files, not %zu\n", floor.names, n + 1);
+      std::fprintf(stderr, "%zu files, run %d: program %.1f ms (dialog gone at %.1f, peak WS %.1f MB), floor %.1f + %.1f ms\n",
+                   n, i + 1, run->ms, run->dialogMs, mb(run->peakWorkingSet), floor.listMs, floor.writeMs);
+      times.push_back(run->ms);
+      dialogs.push_back(run->dialogMs);
+      peaks.push_back(double(run->peakWorkingSet));
+      pagefiles.push_back(double(run->peakPagefile));
+      idles.push_back(double(run->idleWorkingSet));
+      lists.push_back(floor.listMs);
+      writes.push_back(floor.writeMs);
+      floorPeaks.push_back(double(floor.peakWorkingSet));
+    }
+    double list = median(lists), write = median(writes);
+    rows.push_back({n, median(times), list + write, list, write, median(dialogs), median(peaks), median(pagefiles), median(idles),
+                    median(floorPeaks), double(page.size())});
+    DeleteFileW((folder + L"\\" + pageName).c_str());
+  }
+  printTable(rows);
+  return 0;
+}

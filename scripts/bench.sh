@@ -1,0 +1,100 @@
+#!/bin/bash
+# Benchmarks of the build over large folders (`make test` runs none of them; timings are measured here,
+# never asserted):
+#   core   bench/core_bench natively: the portable build against a one-pass floor, and its memory
+#   win    bench/win/wine_bench under Wine: the real pricelist.exe, driven from outside, against
+#          what Win32 needs at least for the same folder and page
+#   scripts/bench.sh [files...]    folder sizes of the Wine run (default: 1 1000 10000 100000;
+#                                  the folder of 1 picture shows what any run costs)
+#   RUNS=K                         runs of the program per size, whose median counts (default 3)
+#   PROFILE=1                      the Wine run traced (a few Win32 calls of the program, with
+#                                  their times): where each run's time goes, by bench/win/phases.py
+# Trees: $BUILD/bench-native and $BUILD/bench-win, both Release. Other work on the machine shows
+# in the figures: run again when they look noisy.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+BUILD=$(realpath -m "${BUILD:-build}")
+export BUILD
+JOBS=${JOBS:-$(nproc)}
+
+configure() {  # dir, cmake arguments...
+  local dir=$1
+  shift
+  mkdir -p "$BUILD"
+  cmake -S "$root" -B "$dir" -Wno-dev -DCMAKE_BUILD_TYPE=Release -DPRICELIST_BENCH=ON \
+    -DPRICELIST_TESTS=OFF "$@" >"$dir.configure.log" 2>&1 || {
+    cat "$dir.configure.log" >&2
+    echo "configuring $dir failed" >&2
+    return 1
+  }
+}
+
+compile() {  # dir, target
+  echo "building $2 in $1" >&2
+  cmake --build "$1" -j "$JOBS" --target "$2"
+}
+
+native=$BUILD/bench-native
+configure "$native"
+compile "$native" core_bench
+
+win=$BUILD/bench-win
+configure "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+compile "$win" wine_bench
+
+echo "=== core build (native, $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg))"
+# Its reporter colours its lines whatever the output is: plain text into a file or a pipe.
+if [[ -t 1 ]]; then
+  "$native/bench/core_bench"
+else
+  "$native/bench/core_bench" | sed -u 's/\x1b\[[0-9;]*m//g'
+fi
+
+source scripts/wine-env.sh
+trap pl_wine_end EXIT
+pl_wine_session
+
+# The folders of pictures wine_bench uses, made here and kept between runs: Wine makes each new
+# file only after looking through the whole folder for a name that differs in case alone, so the
+# time grows with the square of the count (10,000 took 47 s there; 100,000 would take over an hour).
+sizes=("$@")
+[[ ${#sizes[@]} -gt 0 ]] || sizes=(1 1000 10000 100000)
+for n in "${sizes[@]}"; do
+  folder=$win/商品图片-$n
+  rm -f "$folder/报价单.html"
+  [[ -d $folder && $(find "$folder" -maxdepth 1 -type f | wc -l) -eq $n ]] && continue
+  echo "making a folder of $n pictures" >&2
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  wine "$win/wine_bench.exe" --names "$n" </dev/null | python3 -c '
+import os, sys
+folder = os.fsencode(sys.argv[1])
+for line in sys.stdin.buffer:
+    with open(os.path.join(folder, line.rstrip(b"\r\n")), "xb") as f:
+        f.write(b"\xff\xd8\xff\xe0 picture")
+' "$folder"
+done
+
+echo
+echo "=== the program under Wine (load $(cut -d' ' -f1-3 /proc/loadavg))"
+rc=0
+if [[ -z ${PROFILE:-} ]]; then
+  wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} "${sizes[@]}" </dev/null | sed -u 's/\r$//' || rc=$?
+else
+  # Only the calls that mark the phases are traced, which keeps the run close to its usual speed.
+  trace=$win/wine_bench-trace.log
+  relay='HKCU\Software\Wine\Debug'
+  calls="GetFileAttributesW;FindFirstFileExW;FindClose;CreateFileW;WriteFile;MoveFileExW;ReplaceFileW;MessageBoxW"
+  wine reg add "$relay" /v RelayInclude /t REG_SZ /d "$calls" /f </dev/null >/dev/null 2>&1
+  WINEDEBUG=+timestamp,+relay,+debugstr wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} "${sizes[@]}" \
+    </dev/null 2>"$trace" | sed -u 's/\r$//' || rc=$?
+  wine reg delete "$relay" /v RelayInclude /f </dev/null >/dev/null 2>&1 || true
+  grep -a -E '^([0-9]+ files, run|made a folder|program run failed|floor listed)' "$trace" >&2 || true
+  echo
+  echo "=== where the time goes (traced; the trace: $trace)"
+  python3 bench/win/phases.py "$trace" || rc=1
+fi
+echo "(load at the end $(cut -d' ' -f1-3 /proc/loadavg))"
+exit "$rc"
