@@ -129,8 +129,12 @@ void floorBuild(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// Medians of several repetitions: a 100,000-file build runs only a few times within the minimum
+// time, and one slow run would decide the ratios.
+BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
 // After the usual output, the figures that count: each build as a ratio to its floor.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -141,17 +145,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-10s %12s %12s %8s\n", "files", "build ms", "floor ms", "ratio");
+    std::printf("\n%-10s %12s %12s %8s   (medians)\n", "files", "build ms", "floor ms", "ratio");
     for (const char* n : {"1000", "10000", "100000"}) {
-      double build = times_[std::string("coreBuild/") + n + "/min_time:0.500"];
-      double floor = times_[std::string("floorBuild/") + n + "/min_time:0.500"];
+      double build = median(std::string("coreBuild/") + n + "/"), floor = median(std::string("floorBuild/") + n + "/");
       if (build > 0 && floor > 0) std::printf("%-10s %12.2f %12.2f %8.2f\n", n, build, floor, build / floor);
     }
-    double t10k = times_["coreBuild/10000/min_time:0.500"], t100k = times_["coreBuild/100000/min_time:0.500"];
+    double t10k = median("coreBuild/10000/"), t100k = median("coreBuild/100000/");
     if (t10k > 0 && t100k > 0) std::printf("t(100000) / t(10000) = %.2f\n", t100k / t10k);
   }
 
  private:
+  double median(const std::string& prefix) const {
+    for (const auto& [name, time] : times_)
+      if (name.starts_with(prefix) && name.ends_with("_median")) return time;
+    return 0;
+  }
   std::map<std::string, double> times_;
 };
 

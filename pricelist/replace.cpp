@@ -54,39 +54,35 @@ std::size_t commonPrefix(std::string_view a, std::string_view b) {
                                   a.begin());
 }
 
-// Find texts with their replacements in one flat table with open addressing: it is looked up
-// once for every stem in the text, so it has to be quick and stay in the cache.
+// The find texts in one flat table with open addressing, each with its place in the list of
+// pairs that count: it is looked up for stems in the text, so it has to be quick and stay in the
+// cache.
 class FindTable {
  public:
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
   explicit FindTable(std::size_t expected) : slots_(std::bit_ceil(expected * 2 + 2)) {}
 
-  // False when the find text is there already: the first pair with a find text is the one that
-  // replaces it.
-  bool insert(std::string_view find, std::string_view with) {
+  // False when the find text is there already.
+  bool insert(std::string_view find, std::size_t index) {
     for (std::size_t i = first(find);; i = next(i)) {
-      if (!slots_[i].used) {
-        slots_[i] = {find, with, true};
+      if (slots_[i].index == none) {
+        slots_[i] = {find, index};
         return true;
       }
       if (slots_[i].find == find) return false;
     }
   }
-  const std::string_view* replacementOf(std::string_view find) const {
+  std::size_t indexOf(std::string_view find) const {
     for (std::size_t i = first(find);; i = next(i)) {
-      if (!slots_[i].used) return nullptr;
-      if (slots_[i].find == find) return &slots_[i].with;
+      if (slots_[i].index == none || slots_[i].find == find) return slots_[i].index;
     }
-  }
-  template <class F>
-  void forEach(F f) const {
-    for (const Slot& slot : slots_)
-      if (slot.used) f(slot.find, slot.with);
   }
 
  private:
   struct Slot {
-    std::string_view find, with;
-    bool used = false;
+    std::string_view find;
+    std::size_t index = none;
   };
   std::size_t first(std::string_view find) const { return std::hash<std::string_view>{}(find) & (slots_.size() - 1); }
   std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
@@ -109,10 +105,12 @@ struct Match {
 std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Replacement>& pairs) {
   // The first pair with a given find text is the one that replaces it; empty ones change nothing.
   FindTable table(pairs.size());
+  std::vector<Replacement> firsts;
   std::vector<std::string_view> finds;
   for (const Replacement& pair : pairs) {
-    if (pair.find.empty()) continue;
-    if (table.insert(pair.find, pair.with)) finds.push_back(pair.find);
+    if (pair.find.empty() || !table.insert(pair.find, firsts.size())) continue;
+    firsts.push_back(pair);
+    finds.push_back(pair.find);
   }
   if (finds.empty()) return Text(text);
 
@@ -144,7 +142,7 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
     for (std::string_view find : finds)
       for (const Length& l : lengths)
         if (l.bytes < find.size() && l.lastBytes.test(static_cast<unsigned char>(find[l.bytes - 1])) &&
-            table.replacementOf(find.substr(0, l.bytes)))
+            table.indexOf(find.substr(0, l.bytes)) != FindTable::none)
           return std::nullopt;
   } else {
     std::vector<std::string_view> sorted = finds;
@@ -159,34 +157,33 @@ std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Repla
     if (run.found || run.tail > 0) return std::nullopt;
   }
   // No replacement holds the stem or ends in its beginning.
-  bool stemInReplacement = false;
-  table.forEach([&](std::string_view, std::string_view with) {
-    Matcher::Run run = stemMatcher.run(with);
-    stemInReplacement = stemInReplacement || run.found || run.tail > 0;
-  });
-  if (stemInReplacement) return std::nullopt;
+  for (const Replacement& pair : firsts) {
+    Matcher::Run run = stemMatcher.run(pair.with);
+    if (run.found || run.tail > 0) return std::nullopt;
+  }
 
   // Every occurrence of the stem in the text: a match, or one that no replacement comes near.
+  // A build holds its placeholders in the order of its pairs, so the pair after the last match
+  // is tried first; the table answers for the rest.
   std::vector<Match> matches;
   std::size_t lastUnmatched = std::string_view::npos;
+  std::size_t expected = 0;
   for (std::size_t at = text.find(stem); at != std::string_view::npos; at = text.find(stem, at)) {
-    std::string_view with;
-    std::size_t length = 0;
-    for (const Length& candidate : lengths) {
-      std::size_t l = candidate.bytes;
-      if (at + l > text.size()) break;
-      if (!candidate.lastBytes.test(static_cast<unsigned char>(text[at + l - 1]))) continue;
-      if (const std::string_view* replacement = table.replacementOf(text.substr(at, l))) {
-        with = *replacement;
-        length = l;
-        break;
-      }
+    std::size_t found = FindTable::none;
+    if (expected < firsts.size() && text.substr(at).starts_with(firsts[expected].find)) found = expected;
+    for (auto l = lengths.begin(); found == FindTable::none && l != lengths.end(); ++l) {
+      if (at + l->bytes > text.size()) break;
+      if (l->lastBytes.test(static_cast<unsigned char>(text[at + l->bytes - 1])))
+        found = table.indexOf(text.substr(at, l->bytes));
     }
-    if (length == 0) {
+    if (found == FindTable::none) {
       lastUnmatched = at;
       at += stem.size();
       continue;
     }
+    std::size_t length = firsts[found].find.size();
+    std::string_view with = firsts[found].with;
+    expected = found + 1;
     // A replacement this close behind an unmatched stem could complete a find text there.
     if (lastUnmatched != std::string_view::npos && at < lastUnmatched + longest) return std::nullopt;
     matches.push_back({at, length, with});
