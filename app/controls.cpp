@@ -97,10 +97,22 @@ constexpr EventRow events[] = {
     {按钮5, Event::clicked, &Program::clearAll},
     {按钮1, Event::clicked, &Program::copy},
     {按钮7, Event::clicked, &Program::openFolder},
-    // The links open their web addresses themselves; the program adds nothing.
+    // The links run no command of the program: the window opens their addresses (linkAddress).
     {超级链接框1, Event::clicked, nullptr},
     {超级链接框2, Event::clicked, nullptr},
     {超级链接框3, Event::clicked, nullptr},
+};
+
+struct LinkRow {
+  Control link;
+  const char* address;
+};
+
+// The addresses are set when the program is built; the two site links share one.
+constexpr LinkRow links[] = {
+    {超级链接框1, PRICELIST_TUTORIAL_URL},
+    {超级链接框2, PRICELIST_SITE_URL},
+    {超级链接框3, PRICELIST_SITE_URL},
 };
 
 }  // namespace
@@ -133,6 +145,12 @@ std::span<const EventRow> eventRows() { return events; }
 Command commandFor(Control c, Event e) {
   for (const EventRow& row : events)
     if (row.control == c && row.event == e) return row.command;
+  return nullptr;
+}
+
+const char* linkAddress(Control c) {
+  for (const LinkRow& row : links)
+    if (row.link == c) return row.address;
   return nullptr;
 }
 

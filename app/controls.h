@@ -89,4 +89,7 @@ std::span<const EventRow> eventRows();
 // nullptr when the event has no command of the program.
 Command commandFor(Control c, Event e);
 
+// The web address a link opens (ASCII, a build setting); nullptr for a control that is no link.
+const char* linkAddress(Control c);
+
 }  // namespace app

@@ -2,11 +2,43 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <exception>
+#include <string>
+
+#include "app/gbk.h"
 #include "app/win32_platform.h"
 #include "app/window.h"
 #include "pricelist/program.h"
 
+namespace {
+
+// Made at start-up: after a crash the heap may be what broke.
+std::wstring crashText, crashTitle;
+
+// Said instead of the system's crash dialog. The page is only ever replaced whole, so whatever
+// the program was doing, the last one it saved is intact.
+[[noreturn]] void endAfterCrash(UINT exitCode) {
+  MessageBoxW(nullptr, crashText.c_str(), crashTitle.c_str(), MB_OK | MB_TASKMODAL);
+  // Not ExitProcess: after a crash, the clean-up of the libraries may be what hangs or crashes.
+  TerminateProcess(GetCurrentProcess(), exitCode);
+  for (;;) {
+  }
+}
+
+LONG WINAPI onCrash(EXCEPTION_POINTERS* crash) {
+  UINT code = crash && crash->ExceptionRecord ? crash->ExceptionRecord->ExceptionCode : 0;
+  endAfterCrash(code ? code : 3);
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+  // The window catches what its commands throw; these catch the rest (a fault, a C++ exception
+  // outside a command).
+  crashText = app::toWide("程序遇到意外错误，需要关闭。已经保存的报价单不受影响。");
+  crashTitle = app::toWide("提示");
+  SetUnhandledExceptionFilter(onCrash);
+  std::set_terminate([] { endAfterCrash(3); });
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_LINK_CLASS};
   InitCommonControlsEx(&controls);
   // The folder dialog is a COM object and wants a single-threaded apartment.

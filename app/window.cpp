@@ -1,12 +1,16 @@
 #include "app/window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
 #include <cwchar>
+#include <exception>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/gbk.h"
 
@@ -29,9 +33,28 @@ constexpr DWORD frameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMI
 constexpr const char* fontFace = "宋体";
 constexpr int fontPoints = 9;  // 12 pixels at 96 DPI
 constexpr COLORREF redText = RGB(255, 0, 0);
+// Wine's SysLink draws its links in its own colour whatever the parent says; Windows' takes this.
 constexpr COLORREF linkBlue = RGB(0, 0, 255);
 
+constexpr const char* messageTitle = "提示";
+constexpr const char* unexpectedError = "出现了意外的错误，这一步没有完成：";
+constexpr const char* nothingChanged = "。\r\n您的文件没有被改动，可以继续使用。";
+constexpr const char* folderNameUnusable =
+    "这个文件夹的名字（或者它所在的路径）里有本程序不能使用的字符，没法做报价单。\r\n"
+    "请把文件夹改一个名字（只用汉字、字母和数字），再把它拖进来。";
+
 int scale(int designed, UINT dpi) { return MulDiv(designed, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
+
+// The designed outer size is the top band plus the frame at 96 DPI. The title bar and frame do
+// not grow in step with the controls at other DPIs, so the client area scales and the frame of
+// that DPI is added: the window then shows the top band and nothing below it at every DPI.
+Size outerSizeFor(UINT dpi) {
+  RECT frame{};
+  AdjustWindowRectExForDpi(&frame, frameStyle, FALSE, 0, USER_DEFAULT_SCREEN_DPI);
+  RECT r{0, 0, scale(outerSize.cx - (frame.right - frame.left), dpi), scale(outerSize.cy - (frame.bottom - frame.top), dpi)};
+  AdjustWindowRectExForDpi(&r, frameStyle, FALSE, 0, dpi);
+  return {r.right - r.left, r.bottom - r.top};
+}
 
 HFONT makeFont(UINT dpi, LONG weight) {
   LOGFONTW lf{};
@@ -47,6 +70,42 @@ HFONT makeFont(UINT dpi, LONG weight) {
   return CreateFontIndirectW(&lf);
 }
 
+bool isFolder(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folder a file lies in. A drive's root keeps its backslash: "C:" alone names the drive's
+// current folder.
+std::wstring folderOfFile(const std::wstring& path) {
+  std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return path;
+  std::wstring folder = path.substr(0, slash);
+  if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
+  return folder;
+}
+
+// What a drop on the window names to build: the first dropped folder, else the folder of the
+// first dropped file.
+std::wstring folderToBuild(const std::vector<std::wstring>& dropped) {
+  for (const std::wstring& item : dropped)
+    if (isFolder(item)) return item;
+  return folderOfFile(dropped.front());
+}
+
+std::vector<std::wstring> droppedItems(HDROP drop) {
+  std::vector<std::wstring> items;
+  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring item(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    item.resize(DragQueryFileW(drop, i, item.data(), static_cast<UINT>(item.size())));
+    if (!item.empty()) items.push_back(std::move(item));
+  }
+  return items;
+}
+
+bool takesFocus(const ControlRow& row) { return row.kind != Kind::label && row.kind != Kind::groupBox; }
+
 std::wstring windowText(HWND h) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
@@ -56,10 +115,16 @@ std::wstring windowText(HWND h) {
 class MainWindow {
  public:
   MainWindow(HWND hwnd, const MainWindowArgs& args)
-      : hwnd_(hwnd), program_(*args.program), sheet_(args.program->sheet()), quitOnClose_(args.quitOnClose) {}
+      : hwnd_(hwnd),
+        program_(*args.program),
+        sheet_(args.program->sheet()),
+        quitOnClose_(args.quitOnClose),
+        say_(args.say) {}
   ~MainWindow() {
     DeleteObject(font_);
     DeleteObject(boldFont_);
+    if (bigIcon_) DestroyIcon(bigIcon_);
+    if (smallIcon_) DestroyIcon(smallIcon_);
   }
 
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -71,14 +136,20 @@ class MainWindow {
   void onCommand(int id, UINT code);
   LRESULT onNotify(const NMHDR& hdr);
   LRESULT onCtlColorStatic(HDC dc, HWND control);
-  void onSize() { showFieldsInView(); }
+  void onSize();
   void onDpiChanged(UINT dpi, const RECT& suggested);
+  void onDropFiles(HDROP drop);
+  void openLink(Control link);
 
   HWND create(const ControlRow& row);
   void setUp(const ControlRow& row, HWND h);
   void makeFonts();
   void layOut();
+  void setIcons();
+  void updateTabStops();
   void run(Command command);
+  void run(const std::function<void()>& step);
+  void say(const std::string& gbkText);
 
   void userEdited(Field f, HWND edit);
   void fillCell(NMLVDISPINFOW& info, Table t);
@@ -97,9 +168,12 @@ class MainWindow {
   pricelist::Program& program_;
   pricelist::WorkSheet& sheet_;
   bool quitOnClose_;
+  std::function<void(const std::string&)> say_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   HFONT font_ = nullptr;
   HFONT boldFont_ = nullptr;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
   std::array<HWND, controlCount> controls_{};
   // Fields whose control is behind the work sheet: those out of view wait until they come into
   // view (or take the focus), so a build does not lay out megabytes of text in a hidden box.
@@ -130,6 +204,10 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DPICHANGED:
       onDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
       return 0;
+    case WM_DROPFILES:
+      onDropFiles(reinterpret_cast<HDROP>(wp));
+      refresh();
+      return 0;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
@@ -145,8 +223,13 @@ bool MainWindow::onCreate() {
     setUp(row, h);
   }
   layOut();
-  SetWindowPos(hwnd_, nullptr, 0, 0, scale(outerSize.cx, dpi_), scale(outerSize.cy, dpi_),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  setIcons();
+  Size outer = outerSizeFor(dpi_);
+  SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  updateTabStops();
+  // A folder dropped anywhere on the window, its controls included: a child that does not take
+  // drops itself hands them to the window.
+  DragAcceptFiles(hwnd_, TRUE);
   return true;
 }
 
@@ -194,8 +277,8 @@ HWND MainWindow::create(const ControlRow& row) {
       break;
     case Kind::link:
       windowClass = WC_LINK;
-      // The parent paints beneath it, as beneath the labels.
-      style |= LWS_TRANSPARENT;
+      // The parent paints beneath it, as beneath the labels. Focused, Enter opens it.
+      style |= WS_TABSTOP | LWS_TRANSPARENT;
       text = L"<a>" + text + L"</a>";
       break;
   }
@@ -267,9 +350,48 @@ void MainWindow::layOut() {
   makeFonts();
 }
 
+void MainWindow::setIcons() {
+  // Drawn for each size, so each DPI gets its own picture rather than a scaled one.
+  auto load = [&](int metric) {
+    int size = GetSystemMetricsForDpi(metric, dpi_);
+    return static_cast<HICON>(LoadImageW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)),
+                                         MAKEINTRESOURCEW(iconResource), IMAGE_ICON, size, size, 0));
+  };
+  HICON big = load(SM_CXICON), small = load(SM_CXSMICON);
+  if (!big || !small) {  // a module without the program's resources (a test's)
+    if (big) DestroyIcon(big);
+    if (small) DestroyIcon(small);
+    return;
+  }
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  if (bigIcon_) DestroyIcon(bigIcon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+  bigIcon_ = big;
+  smallIcon_ = small;
+}
+
+// Tab visits the controls the user can see: those outside the top band only once the window is
+// enlarged.
+void MainWindow::updateTabStops() {
+  for (const ControlRow& row : controlRows()) {
+    if (!takesFocus(row)) continue;
+    HWND h = control(row.id);
+    LONG style = GetWindowLongW(h, GWL_STYLE);
+    LONG wanted = inView(h) ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+    if (wanted != style) SetWindowLongW(h, GWL_STYLE, wanted);
+  }
+}
+
+void MainWindow::onSize() {
+  showFieldsInView();
+  updateTabStops();
+}
+
 void MainWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
   dpi_ = dpi;
   layOut();
+  setIcons();
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -280,7 +402,8 @@ void MainWindow::onCommand(int id, UINT code) {
   const ControlRow& row = controlRow(*c);
   if (row.kind == Kind::edit) {
     Field f = std::get<Field>(row.shows);
-    if (code == EN_CHANGE && !writing_) userEdited(f, control(*c));
+    // The edit runs the field's reaction, a step like a command's.
+    if (code == EN_CHANGE && !writing_) run([&] { userEdited(f, control(*c)); });
     // The user is about to type into it, so it must hold the sheet's text now.
     if (code == EN_SETFOCUS && stale_[static_cast<std::size_t>(f)]) showField(f);
   } else if (row.kind == Kind::button && code == BN_CLICKED) {
@@ -289,7 +412,54 @@ void MainWindow::onCommand(int id, UINT code) {
 }
 
 void MainWindow::run(Command command) {
-  if (command) (program_.*command)();
+  if (command) run([&] { (program_.*command)(); });
+}
+
+// Every step an event starts comes through here. A step that fails unexpectedly (memory runs
+// out over a huge folder, a library throws) is reported and abandoned; the window carries on, and
+// the page on disk is untouched, because it is only ever replaced whole.
+void MainWindow::run(const std::function<void()>& step) {
+  std::string what;
+  try {
+    step();
+    return;
+  } catch (const std::bad_alloc&) {
+    what = "内存不够用了";
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "未知错误";
+  }
+  say(unexpectedError + what + nothingChanged);
+}
+
+void MainWindow::say(const std::string& gbkText) {
+  if (say_) {
+    say_(gbkText);
+    return;
+  }
+  refresh();  // behind the box the user sees the state the step reached
+  MessageBoxW(hwnd_, toWide(gbkText).c_str(), toWide(messageTitle).c_str(), MB_OK);
+}
+
+void MainWindow::openLink(Control link) {
+  if (const char* address = linkAddress(link))
+    ShellExecuteW(hwnd_, L"open", toWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void MainWindow::onDropFiles(HDROP drop) {
+  std::vector<std::wstring> items = droppedItems(drop);
+  DragFinish(drop);
+  // A box of an earlier step is open (it disables the window): that step has not finished yet.
+  if (items.empty() || !IsWindowEnabled(hwnd_)) return;
+  bool lossless = true;
+  std::string folder = toGbk(folderToBuild(items), &lossless);
+  // The program's texts are GBK; a path it cannot spell would name some other place, or none.
+  if (!lossless) {
+    say(folderNameUnusable);
+    return;
+  }
+  run([&] { program_.buildFolder(folder); });
 }
 
 void MainWindow::userEdited(Field f, HWND edit) {
@@ -304,8 +474,7 @@ LRESULT MainWindow::onNotify(const NMHDR& hdr) {
   if (hdr.code == LVN_GETDISPINFOW && row.kind == Kind::listView) {
     fillCell(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&hdr)), std::get<Table>(row.shows));
   } else if ((hdr.code == NM_CLICK || hdr.code == NM_RETURN) && row.kind == Kind::link) {
-    run(commandFor(*c, Event::clicked));
-    refresh();
+    openLink(*c);
   }
   return 0;
 }
@@ -413,6 +582,12 @@ bool registerClass(HINSTANCE instance) {
   wc.lpfnWndProc = windowProc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  // Shared: the class keeps them as long as the process runs. The window sets its own for its DPI.
+  wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON, 0, 0,
+                                           LR_DEFAULTSIZE | LR_SHARED));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                             LR_SHARED));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = className;
   return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
@@ -424,10 +599,9 @@ HWND createMainWindow(const MainWindowArgs& args) {
   HINSTANCE instance = args.instance ? args.instance : GetModuleHandleW(nullptr);
   if (!args.program || !registerClass(instance)) return nullptr;
   // onCreate sets the size again for the DPI of the monitor the window lands on.
-  UINT dpi = GetDpiForSystem();
-  return CreateWindowExW(0, className, toWide(title).c_str(), frameStyle, designedPlace.x, designedPlace.y,
-                         scale(outerSize.cx, dpi), scale(outerSize.cy, dpi), nullptr, nullptr, instance,
-                         const_cast<MainWindowArgs*>(&args));
+  Size outer = outerSizeFor(GetDpiForSystem());
+  return CreateWindowExW(0, className, toWide(title).c_str(), frameStyle, designedPlace.x, designedPlace.y, outer.cx,
+                         outer.cy, nullptr, nullptr, instance, const_cast<MainWindowArgs*>(&args));
 }
 
 void refreshMainWindow(HWND mainWindow) {

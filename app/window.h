@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <string>
+
 #include "app/controls.h"
 #include "pricelist/program.h"
 
@@ -14,6 +17,10 @@ struct MainWindowArgs {
   HINSTANCE instance = nullptr;           // nullptr: this module
   // The program's one window ends the message loop when it closes; a test's window need not.
   bool quitOnClose = true;
+  // How the window itself tells the user something (a step that failed, a dropped folder it
+  // cannot use), GBK: a message box titled "提示" with OK only unless a test listens instead. Not
+  // through the Program's platform, which may be what just failed.
+  std::function<void(const std::string& gbkText)> say = nullptr;
 };
 
 // Creates the window with all its controls, not yet shown. nullptr on failure.
@@ -24,5 +31,8 @@ HWND createMainWindow(const MainWindowArgs& args);
 void refreshMainWindow(HWND mainWindow);
 
 HWND controlWindow(HWND mainWindow, Control c);
+
+// The icon resource of the program (app.rc).
+inline constexpr int iconResource = 1;
 
 }  // namespace app

@@ -300,14 +300,17 @@ class Exclusive {
   bool held_ = false;
 };
 
-// Points the shell's "open" of a folder at tools/shell_log.exe, which writes down what it was
-// handed instead of opening a folder window; the shell's own setting comes back at the end.
+// Points the shell's "open" of a kind of thing (HKCR\\<type>: "Folder", or a web address's scheme
+// such as "https") at tools/shell_log.exe, which writes down what it was handed instead of opening
+// a window; the shell's own setting comes back at the end. One hook at a time: the variable that
+// names the log is the process's.
 class ShellHook {
  public:
-  ShellHook() {
+  explicit ShellHook(const wchar_t* type = L"Folder")
+      : backupKey_(std::wstring(L"Software\\pricelist-tests\\ddeexec-") + type) {
     SetEnvironmentVariableW(L"PRICELIST_SHELL_LOG", logPath().c_str());
-    RegCreateKeyExW(HKEY_CLASSES_ROOT, L"Folder\\shell\\open", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &open_,
-                    nullptr);
+    RegCreateKeyExW(HKEY_CLASSES_ROOT, (std::wstring(type) + L"\\shell\\open").c_str(), 0, nullptr, 0,
+                    KEY_ALL_ACCESS, nullptr, &open_, nullptr);
     HKEY command = nullptr;
     DWORD disposition = 0;
     RegCreateKeyExW(open_, L"command", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &command, &disposition);
@@ -324,7 +327,8 @@ class ShellHook {
     // With a DDE command beside it the shell would talk to a running explorer instead.
     HKEY dde = nullptr;
     if (RegOpenKeyExW(open_, L"ddeexec", 0, KEY_READ, &dde) == ERROR_SUCCESS) {
-      RegCreateKeyExW(HKEY_CURRENT_USER, backupKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &backup_, nullptr);
+      RegCreateKeyExW(HKEY_CURRENT_USER, backupKey_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &backup_,
+                      nullptr);
       RegCopyTreeW(dde, nullptr, backup_);
       RegCloseKey(dde);
       RegDeleteTreeW(open_, L"ddeexec");
@@ -346,7 +350,7 @@ class ShellHook {
       RegCopyTreeW(backup_, nullptr, dde);
       RegCloseKey(dde);
       RegCloseKey(backup_);
-      RegDeleteTreeW(HKEY_CURRENT_USER, backupKey);
+      RegDeleteTreeW(HKEY_CURRENT_USER, backupKey_.c_str());
     }
     RegCloseKey(open_);
     SetEnvironmentVariableW(L"PRICELIST_SHELL_LOG", nullptr);
@@ -365,15 +369,26 @@ class ShellHook {
   }
 
  private:
-  static constexpr const wchar_t* backupKey = L"Software\\pricelist-tests\\ddeexec";
   std::wstring logPath() const { return log_ / L"shell.log"; }
 
   Exclusive shell_{L"shell"};
   TempFolder log_{L"shell-log"};
+  std::wstring backupKey_;
   HKEY open_ = nullptr;
   HKEY backup_ = nullptr;
   bool hadCommand_ = false;
   std::optional<std::wstring> oldCommand_;
 };
+
+// Nested folders under `parent` whose path is `length` characters or longer, made through the
+// \\?\ form, which needs no long-path setting of Windows; gives the path in its plain form.
+inline std::wstring deepFolder(const std::wstring& parent, std::size_t length) {
+  std::wstring path = parent;
+  for (int level = 1; path.size() < length; ++level) {
+    path += L"\\第" + std::to_wstring(level) + L"层" + std::wstring(40, L'深');
+    CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
+  }
+  return path;
+}
 
 }  // namespace driver

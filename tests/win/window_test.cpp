@@ -2,10 +2,14 @@
 // they stand, what they show, and how events reach the work sheet and the commands.
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>  // DROPFILES
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "app/gbk.h"
 #include "app/window.h"
 #include "pricelist/program.h"
+#include "tests/win/driver.h"
 
 namespace {
 
@@ -49,11 +54,13 @@ const auto* const commonControls6 = testing::AddGlobalTestEnvironment(new Common
 struct FakePlatform : pricelist::Platform {
   std::vector<Text> searches;
   std::vector<std::u16string> names;  // what every search finds
+  std::function<void()> listingFails;  // throws, when set
   int pickerCalls = 0;
-  std::vector<Text> messages, opened, clipboard;
+  std::vector<Text> messages, opened, clipboard, checkedFolders;
 
   std::vector<std::u16string> listFiles(const Text& pattern, unsigned) override {
     searches.push_back(pattern);
+    if (listingFails) listingFails();
     return names;
   }
   Text toGbk(std::u16string_view name, bool& lossless) override {
@@ -63,7 +70,10 @@ struct FakePlatform : pricelist::Platform {
     ++pickerCalls;
     return std::nullopt;
   }
-  bool folderExists(const Text&) override { return false; }
+  bool folderExists(const Text& path) override {
+    checkedFolders.push_back(path);
+    return false;
+  }
   std::optional<Text> readFile(const Text&) override { return std::nullopt; }
   pricelist::WriteFailure writeFile(const Text&, const Text&) override { return pricelist::WriteFailure::other; }
   void message(const Text& text) override { messages.push_back(text); }
@@ -73,7 +83,7 @@ struct FakePlatform : pricelist::Platform {
 
   std::size_t calls() const {
     return searches.size() + static_cast<std::size_t>(pickerCalls) + messages.size() + opened.size() +
-           clipboard.size();
+           clipboard.size() + checkedFolders.size();
   }
 };
 
@@ -109,7 +119,9 @@ Text cellText(HWND list, int row, int column) {
 class MainWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    window = app::createMainWindow({.program = &program, .quitOnClose = false});
+    window = app::createMainWindow({.program = &program,
+                                    .quitOnClose = false,
+                                    .say = [this](const std::string& text) { said.push_back(text); }});
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
@@ -128,6 +140,7 @@ class MainWindowTest : public testing::Test {
   pricelist::Program program{platform};
   pricelist::WorkSheet& sheet = program.sheet();
   HWND window = nullptr;
+  std::vector<Text> said;  // what the window itself told the user
 };
 
 TEST_F(MainWindowTest, HasItsTitleAndOuterSize) {
@@ -465,6 +478,187 @@ TEST_F(MainWindowTest, ButtonsSixAndElevenDoNothing) {
     EXPECT_EQ(state(), before) << button;
   }
   EXPECT_EQ(platform.calls(), 0u);
+}
+
+// A click on a link, or Enter on it, has the shell open the link's address in the browser.
+TEST_F(MainWindowTest, LinksOpenTheirAddresses) {
+  struct Case {
+    const char* link;
+    bool byKeyboard;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"超级链接框1", false, PRICELIST_TUTORIAL_URL},
+      {"超级链接框2", false, PRICELIST_SITE_URL},
+      {"超级链接框3", false, PRICELIST_SITE_URL},
+      {"超级链接框1", true, PRICELIST_TUTORIAL_URL},
+      {"超级链接框3", true, PRICELIST_SITE_URL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.link) + (c.byKeyboard ? " Enter" : " click"));
+    std::wstring address = app::toWide(c.address);
+    driver::ShellHook browser(address.substr(0, address.find(L':')).c_str());
+    HWND link = control(c.link);
+    if (c.byKeyboard) {
+      SetFocus(link);
+      SendMessageW(link, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      LPARAM onCaption = MAKELPARAM(scaled(8), scaled(8));  // on the first characters
+      SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, onCaption);
+      SendMessageW(link, WM_LBUTTONUP, 0, onCaption);
+    }
+    EXPECT_TRUE(driver::waitFor([&] { return !browser.opened().empty(); }));
+    EXPECT_EQ(browser.opened(), std::vector<std::wstring>{address});
+  }
+  EXPECT_EQ(platform.calls(), 0u);  // the links are no commands of the program
+}
+
+// A step that throws is reported by the window, which then carries on.
+TEST_F(MainWindowTest, AStepThatFailsIsReportedAndTheWindowCarriesOn) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    bool byButton;  // the clear-all command, else an edit of the folder field
+    Text reason;
+  };
+  const Case cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, false, "内存不够用了"},
+      {"a library's error", [] { throw std::runtime_error("disk on fire"); }, true, "disk on fire"},
+      {"anything else", [] { throw 7; }, false, "未知错误"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    said.clear();
+    platform.messages.clear();
+    platform.listingFails = c.fail;
+    if (c.byButton)
+      click("按钮5");
+    else
+      SendMessageW(control("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\图片\\"));
+    EXPECT_EQ(said, std::vector<Text>{"出现了意外的错误，这一步没有完成：" + c.reason +
+                                      "。\r\n您的文件没有被改动，可以继续使用。"});
+    EXPECT_TRUE(platform.messages.empty());  // the failed step went no further
+
+    platform.listingFails = nullptr;
+    click("按钮5");
+    EXPECT_EQ(platform.messages, std::vector<Text>{"欢迎使用！请按提示操作，开始 第一步！"});
+    EXPECT_EQ(gbkText(control("编辑框_目录名称")), "");
+  }
+}
+
+// A drop as the shell makes it: a DROPFILES block followed by the wide paths, each ended by a
+// zero, and one more zero.
+HGLOBAL dropOf(const std::vector<std::wstring>& paths) {
+  std::wstring list;
+  for (const std::wstring& path : paths) list += path + L'\0';
+  list += L'\0';
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::copy(list.begin(), list.end(), reinterpret_cast<wchar_t*>(drop + 1));
+  GlobalUnlock(memory);
+  return memory;
+}
+
+// Dropped on the window, a folder is built as if the folder dialog had named it.
+TEST_F(MainWindowTest, ADroppedFolderIsBuilt) {
+  EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  driver::TempFolder base(L"拖放");
+  CreateDirectoryW((base / L"子").c_str(), nullptr);
+  CreateDirectoryW((base / L"二").c_str(), nullptr);
+  CreateDirectoryW((base / L"한글").c_str(), nullptr);  // GBK has no Hangul
+  driver::writeBytes(base / L"a.png", "picture");
+  const Text folder = app::toGbk(base.path());
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> dropped;
+    std::optional<Text> built;  // the folder the build is given; none: no build
+  };
+  const Case cases[] = {
+      {"a folder", {base / L"子"}, folder + "\\子"},
+      {"a file: its folder", {base / L"a.png"}, folder},
+      {"several: the first folder", {base / L"a.png", base / L"二", base / L"子"}, folder + "\\二"},
+      {"a name GBK cannot spell", {base / L"한글"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.checkedFolders.clear();
+    said.clear();
+    SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf(c.dropped)), 0);
+    if (c.built) {
+      EXPECT_EQ(platform.checkedFolders, std::vector<Text>{*c.built});
+      EXPECT_TRUE(said.empty());
+    } else {
+      EXPECT_TRUE(platform.checkedFolders.empty());
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_TRUE(said[0].starts_with("这个文件夹的名字")) << said[0];
+    }
+  }
+}
+
+// Tab visits the controls in view in reading order: the top band in the small window, every
+// control that takes the focus once the window is maximised.
+TEST_F(MainWindowTest, TabVisitsTheControlsInView) {
+  auto tabOrder = [&] {
+    std::vector<Text> names;
+    HWND first = control("超级链接框1");
+    HWND h = first;
+    do {
+      names.push_back(app::controlRow(*app::controlOfId(GetDlgCtrlID(h))).name);
+      h = GetNextDlgTabItem(window, h, FALSE);
+    } while (h && h != first && names.size() <= app::controlCount);
+    return names;
+  };
+  EXPECT_EQ(tabOrder(), (std::vector<Text>{"超级链接框1", "编辑框_目录名称", "按钮10", "按钮7", "编辑框10",
+                                           "超级链接框2", "超级链接框3"}));
+  ShowWindow(window, SW_MAXIMIZE);
+  RECT client;
+  GetClientRect(window, &client);
+  std::vector<Text> inView;
+  for (const app::ControlRow& row : app::controlRows()) {
+    RECT r = rectInClient(window, app::controlWindow(window, row.id)), common;
+    if (row.kind != app::Kind::label && row.kind != app::Kind::groupBox && IntersectRect(&common, &client, &r))
+      inView.push_back(row.name);
+  }
+  std::vector<Text> all = tabOrder();
+  EXPECT_EQ(all, inView);
+  EXPECT_GT(all.size(), 7u);
+  EXPECT_EQ(std::vector<Text>(all.begin(), all.begin() + 7),
+            (std::vector<Text>{"超级链接框1", "编辑框_目录名称", "按钮10", "按钮7", "编辑框10", "超级链接框2",
+                               "超级链接框3"}));
+}
+
+// The window takes the icon of the module it is made for: the program's, loaded here as data.
+// (Another process cannot read a window's icons under Wine, so this looks from inside.)
+TEST(MainWindowIcon, IsTheProgramsInTheSizesOfTheDpi) {
+  // Stays loaded: the window class made for it lives until the process ends.
+  HMODULE exe = LoadLibraryExW((driver::exeFolder() + L"pricelist.exe").c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(exe, nullptr);
+  FakePlatform platform;
+  pricelist::Program program{platform};
+  HWND window = app::createMainWindow({.program = &program, .instance = exe, .quitOnClose = false});
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0);
+  EXPECT_NE(GetClassLongPtrW(window, GCLP_HICONSM), 0);
+  UINT dpi = GetDpiForWindow(window);
+  struct Case {
+    WPARAM which;
+    int metric;
+  };
+  for (const Case& c : {Case{ICON_BIG, SM_CXICON}, Case{ICON_SMALL, SM_CXSMICON}}) {
+    auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, c.which, 0));
+    ASSERT_NE(icon, nullptr) << c.which;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, GetSystemMetricsForDpi(c.metric, dpi)) << c.which;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -1,0 +1,283 @@
+// The real program driven from outside: the small commands beside the build (clear all, copy,
+// open the folder) with the boxes they show, the clipboard and the shell; and what every Windows
+// program carries: its version, its icon, and keys that do what the user expects.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/win/driver.h"
+
+namespace {
+
+using driver::TempFolder;
+
+const std::wstring mainTitle = L"Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
+const std::wstring welcome = L"欢迎使用！请按提示操作，开始 第一步！";
+const std::wstring copied = L"复制成功！直接黏贴到网店即可！";
+
+std::wstring programPath() { return driver::exeFolder() + L"pricelist.exe"; }
+
+std::wstring fromGbk(const std::string& bytes) {
+  int n = MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  return wide;
+}
+
+// One run of the program with its main window found.
+class ProgramRun {
+ public:
+  ProgramRun() : program_(programPath(), {}) {
+    main_ = driver::waitForTopWindow(program_.id(), nullptr, mainTitle);
+    EXPECT_NE(main_, nullptr) << "main window of pricelist.exe";
+  }
+  ~ProgramRun() {
+    if (main_) PostMessageW(main_, WM_CLOSE, 0, 0);
+  }
+
+  // Everything posted to the program before has been handled, or it is showing a box.
+  void settle() {
+    DWORD_PTR result;
+    SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
+  }
+
+  // The controls outside the top band come into view, as the user sees them.
+  void maximise() {
+    PostMessageW(main_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(driver::waitFor([&] { return IsZoomed(main_) != FALSE; }));
+    settle();
+  }
+
+  HWND control(const std::wstring& text) {
+    HWND found = driver::descendantWithText(main_, text);
+    EXPECT_NE(found, nullptr) << "no control reads this";
+    return found;
+  }
+  // The control with the design's child-window id (app/controls.h: 100 plus its row).
+  HWND controlWithId(int id) { return GetDlgItem(main_, id); }
+
+  void click(const std::wstring& caption) { PostMessageW(control(caption), BM_CLICK, 0, 0); }
+
+  HWND messageBox() { return driver::waitForTopWindow(program_.id(), L"#32770", L"提示"); }
+  bool showsMessageBox() { return driver::topWindow(program_.id(), L"#32770", L"提示") != nullptr; }
+  static std::wstring textOf(HWND box) { return driver::textOf(GetDlgItem(box, 0xFFFF)); }
+  void ok(HWND box) {
+    driver::pressButton(box, IDOK);
+    EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(box); }));
+    settle();
+  }
+
+  // The build, through the folder dialog and up to the closed completion message.
+  void build(const std::wstring& folder) {
+    click(L"选择图片文件夹");
+    HWND dialog = driver::waitForTopWindow(program_.id(), L"#32770", L"选择文件夹");
+    ASSERT_NE(dialog, nullptr) << "folder dialog";
+    HWND pathBox = driver::descendantWithId(dialog, 1152);
+    ASSERT_NE(pathBox, nullptr);
+    SendMessageW(pathBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    driver::pressButton(dialog, IDOK);
+    HWND done = messageBox();
+    ASSERT_NE(done, nullptr) << "completion message";
+    ok(done);
+  }
+
+  HWND window() const { return main_; }
+  DWORD id() const { return program_.id(); }
+
+  DWORD close() {
+    PostMessageW(main_, WM_CLOSE, 0, 0);
+    main_ = nullptr;
+    return program_.wait();
+  }
+
+ private:
+  driver::Process program_;
+  HWND main_ = nullptr;
+};
+
+constexpr int folderFieldId = 102;  // 编辑框_目录名称
+constexpr int fileCountId = 105;    // 标签2
+
+TEST(Commands, ClearAllEmptiesTheFolderFieldAndGreets) {
+  TempFolder pictures(L"商品图片");
+  driver::writeBytes(pictures / L"1.png", "picture");
+  ProgramRun run;
+  HWND folder = run.controlWithId(folderFieldId);
+  SendMessageW(folder, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((pictures.path() + L"\\").c_str()));
+  EXPECT_EQ(driver::textOf(run.controlWithId(fileCountId)), L"此文件夹中共有1张");
+  run.maximise();
+
+  // Twice: the same state and the same greeting each time.
+  for (int time = 0; time < 2; ++time) {
+    SCOPED_TRACE(time);
+    run.click(L"清空所有，重新开始");
+    HWND box = run.messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ProgramRun::textOf(box), welcome);
+    EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
+    run.ok(box);
+    EXPECT_EQ(driver::textOf(folder), L"");
+    EXPECT_EQ(driver::textOf(run.controlWithId(fileCountId)), L"");
+  }
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+}
+
+// After a build the code text is the page; another program reads it from the clipboard.
+TEST(Commands, CopyPutsThePageOnTheClipboard) {
+  driver::Exclusive clipboard(L"clipboard");
+  driver::ShellHook shell;
+  TempFolder pictures(L"商品图片");
+  for (const wchar_t* name : {L"1.png", L"图片.jpg"}) driver::writeBytes(pictures / name, "picture");
+  ProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
+  run.maximise();
+
+  run.click(L"↑复制");
+  HWND box = run.messageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(ProgramRun::textOf(box), copied);
+  EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
+  run.ok(box);
+
+  driver::Process reader(driver::tool(L"read_clipboard"), {}, true);
+  std::string bytes = reader.readAll();
+  EXPECT_EQ(reader.wait(), 0u);
+  std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+  std::optional<std::string> page = driver::readBytes(pictures / L"报价单.html");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->find("\r\n"), std::string::npos);
+  EXPECT_EQ(text, fromGbk(*page));  // CR LF stays CR LF
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+}
+
+// The open-folder command hands the folder field to the shell; an empty field, nothing.
+TEST(Commands, OpenFolderOpensTheFolderOfTheField) {
+  driver::ShellHook shell;
+  TempFolder pictures(L"商品图片");
+  driver::writeBytes(pictures / L"1.png", "picture");
+  ProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
+  run.maximise();
+  run.click(L"打开文件夹");
+  EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() == 2; }));
+  EXPECT_EQ(shell.opened(), (std::vector<std::wstring>{pictures.path(), pictures.path()}));
+
+  run.click(L"清空所有，重新开始");
+  HWND box = run.messageBox();
+  ASSERT_NE(box, nullptr);
+  run.ok(box);
+  run.click(L"打开文件夹");
+  run.settle();
+  EXPECT_FALSE(run.showsMessageBox());
+  // Behind the empty field's click, one with a folder again: only that one reaches the shell.
+  SendMessageW(run.controlWithId(folderFieldId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pictures.path().c_str()));
+  run.click(L"打开文件夹");
+  EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() >= 3; }));
+  EXPECT_EQ(shell.opened(), (std::vector<std::wstring>{pictures.path(), pictures.path(), pictures.path()}));
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+}
+
+// Enter in the folder field is no command: the dialog manager's IDOK reaches nobody.
+TEST(Commands, EnterInTheFolderFieldDoesNothing) {
+  driver::ShellHook shell;
+  TempFolder pictures(L"商品图片");
+  driver::writeBytes(pictures / L"1.png", "picture");
+  ProgramRun run;
+  HWND folder = run.controlWithId(folderFieldId);
+  const std::wstring typed = pictures.path() + L"\\";
+  SendMessageW(folder, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+  const std::wstring count = driver::textOf(run.controlWithId(fileCountId));
+  EXPECT_EQ(count, L"此文件夹中共有1张");
+
+  PostMessageW(folder, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(folder, WM_KEYUP, VK_RETURN, 0xC0000001);
+  run.settle();
+  EXPECT_FALSE(run.showsMessageBox());
+  EXPECT_EQ(driver::topWindow(run.id(), L"#32770", L"选择文件夹"), nullptr);
+  EXPECT_EQ(driver::textOf(folder), typed);
+  EXPECT_EQ(driver::textOf(run.controlWithId(fileCountId)), count);
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+  EXPECT_EQ(driver::entries(pictures.path()), std::vector<std::wstring>{L"1.png"});
+  EXPECT_TRUE(shell.opened().empty());
+}
+
+// The window shows it too: MainWindowIcon in window_test.cpp.
+TEST(TheProgram, HasItsIcon) {
+  // Drawn in each size Windows shows, not scaled from one.
+  HMODULE exe = LoadLibraryExW(programPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(exe, nullptr);
+  HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+  ASSERT_NE(group, nullptr);
+  const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(exe, group)));
+  std::set<int> sizes;
+  WORD count = *reinterpret_cast<const WORD*>(directory + 4);
+  for (WORD i = 0; i < count; ++i) {
+    BYTE width = directory[6 + 14 * i];  // 0 stands for 256
+    sizes.insert(width ? width : 256);
+  }
+  EXPECT_EQ(sizes, (std::set<int>{16, 32, 48, 256}));
+  for (int size : sizes) {
+    HICON icon = static_cast<HICON>(LoadImageW(exe, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
+    EXPECT_NE(icon, nullptr) << size;
+    if (icon) DestroyIcon(icon);
+  }
+  FreeLibrary(exe);
+}
+
+TEST(TheProgram, HasItsVersion) {
+  // version.dll by hand: the tests link only what the program links.
+  HMODULE version = LoadLibraryW(L"version.dll");
+  ASSERT_NE(version, nullptr);
+  auto function = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(version, name)); };
+  auto size = reinterpret_cast<DWORD(WINAPI*)(LPCWSTR, LPDWORD)>(function("GetFileVersionInfoSizeW"));
+  auto info = reinterpret_cast<BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID)>(function("GetFileVersionInfoW"));
+  auto query = reinterpret_cast<BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT)>(function("VerQueryValueW"));
+  ASSERT_TRUE(size && info && query);
+
+  std::wstring exe = programPath();
+  DWORD handle = 0;
+  std::vector<char> data(size(exe.c_str(), &handle));
+  ASSERT_FALSE(data.empty());
+  ASSERT_TRUE(info(exe.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
+
+  struct Translation {
+    WORD language, codePage;
+  };
+  Translation* translation = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(query(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation), &length));
+  ASSERT_GE(length, sizeof(Translation));
+  EXPECT_EQ(translation->language, 0x0804);  // Chinese (PRC)
+  EXPECT_EQ(translation->codePage, 936);
+
+  struct Value {
+    const wchar_t* name;
+    const wchar_t* text;
+  };
+  const Value values[] = {
+      {L"ProductName", L"报价单图表制作器"},
+      {L"FileDescription", L"把一个文件夹的商品图片做成报价单表格"},
+      {L"CompanyName", L"Drovik工作室"},
+      {L"FileVersion", L"1.0.0.0"},
+      {L"ProductVersion", L"1.0.0.0"},
+      {L"OriginalFilename", L"pricelist.exe"},
+  };
+  for (const Value& v : values) {
+    wchar_t* text = nullptr;
+    UINT chars = 0;
+    std::wstring path = std::wstring(L"\\StringFileInfo\\080403a8\\") + v.name;
+    ASSERT_TRUE(query(data.data(), path.c_str(), reinterpret_cast<LPVOID*>(&text), &chars)) << path;
+    EXPECT_EQ(std::wstring(text), v.text) << path;
+  }
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  ASSERT_TRUE(query(data.data(), L"\\", reinterpret_cast<LPVOID*>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));
+  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 1));
+  FreeLibrary(version);
+}
+
+}  // namespace
