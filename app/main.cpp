@@ -48,7 +48,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   {
     app::Win32Platform platform;
     pricelist::Program program(platform);
-    HWND window = app::createMainWindow({.program = &program, .instance = instance});
+    HWND window = app::createMainWindow(
+        {.program = &program,
+         .instance = instance,
+         .spellPath = [&platform](const std::wstring& path) { return platform.fromSystemPath(path); }});
     if (!window) {
       result = 1;
     } else {

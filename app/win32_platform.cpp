@@ -1,6 +1,7 @@
 #include "app/win32_platform.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 #include <shobjidl.h>
 
@@ -9,6 +10,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "app/explorer_order.h"
 #include "app/gbk.h"
 
 namespace app {
@@ -78,7 +80,7 @@ struct ComPtr {
 };
 
 // Windows reads a doubled backslash as one, but the temporary file's name is built from the
-// target's folder, so the path is made plain first.
+// target's folder, and a \\?\ path is taken as it stands, so the path is made plain first.
 std::wstring fullPath(const std::wstring& path) {
   DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (n == 0) return path;
@@ -86,6 +88,55 @@ std::wstring fullPath(const std::wstring& path) {
   n = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
   full.resize(n);
   return full;
+}
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Without it the file calls stop at MAX_PATH characters on a Windows that has not been set to
+// allow long paths. A path in a device form already is left as it is.
+std::wstring extendedForm(const std::wstring& full) {
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  if (full.size() > 2 && isSeparator(full[0]) && isSeparator(full[1])) return L"\\\\?\\UNC\\" + full.substr(2);
+  if (full.size() > 2 && full[1] == L':' && isSeparator(full[2])) return L"\\\\?\\" + full;
+  return full;
+}
+
+// The form the user and the shell know: without \\?\, and without the final backslash, which a
+// handler reading its command line the C runtime's way would take for an escaped closing quote.
+// A drive's root keeps its backslash: "C:" alone names the drive's current folder.
+std::wstring shellForm(const std::wstring& path) {
+  std::wstring plain = path.starts_with(L"\\\\?\\UNC\\") ? L"\\\\" + path.substr(8)
+                       : path.starts_with(L"\\\\?\\")     ? path.substr(4)
+                                                            : path;
+  while (plain.size() > 3 && plain.back() == L'\\') plain.pop_back();
+  return plain;
+}
+
+// The folder's 8.3 name, for a shell that takes no longer path; the empty text when the volume
+// keeps none (Windows can switch them off).
+std::wstring shortForm(const std::wstring& folder) {
+  DWORD n = GetShortPathNameW(folder.c_str(), nullptr, 0);
+  if (n == 0) return {};
+  std::wstring brief(n, L'\0');
+  n = GetShortPathNameW(folder.c_str(), brief.data(), n);
+  brief.resize(n);
+  return shellForm(brief);
+}
+
+// The folder opened the way Explorer opens it, by its item list, which has no length limit.
+bool openAsItem(HWND owner, const std::wstring& folder) {
+  PIDLIST_ABSOLUTE item = nullptr;
+  if (FAILED(SHParseDisplayName(folder.c_str(), nullptr, &item, 0, nullptr))) return false;
+  SHELLEXECUTEINFOW run{};
+  run.cbSize = sizeof run;
+  run.fMask = SEE_MASK_IDLIST | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  run.hwnd = owner;
+  run.lpVerb = L"open";
+  run.lpIDList = item;
+  run.nShow = SW_SHOWNORMAL;
+  bool opened = ShellExecuteExW(&run);
+  CoTaskMemFree(item);
+  return opened;
 }
 
 // A name beside the target that no other writer uses, made by creating the file.
@@ -192,6 +243,34 @@ void keepAttributes(const std::wstring& target, DWORD earlier) {
 
 }  // namespace
 
+Text Win32Platform::fromSystemPath(const std::wstring& path) {
+  bool lossless = true;
+  Text gbk = app::toGbk(path, &lossless);
+  if (!lossless) {
+    // Kept without a final separator, so that a path matches it up to its next one.
+    std::wstring folder = path;
+    while (folder.size() > 1 && isSeparator(folder.back())) folder.pop_back();
+    spelled_[app::toGbk(folder, &lossless)] = folder;
+  }
+  return gbk;
+}
+
+std::wstring Win32Platform::systemPath(const Text& path) const { return extendedForm(fullPath(spelledOut(path))); }
+
+// The longest remembered text the path begins with, up to a separator, gives way to the path it
+// stands for. Both are whole GBK characters, so the rest begins on a character too.
+std::wstring Win32Platform::spelledOut(const Text& path) const {
+  const std::pair<const Text, std::wstring>* best = nullptr;
+  for (const auto& spelling : spelled_) {
+    const Text& lossy = spelling.first;
+    if (!path.starts_with(lossy)) continue;
+    bool whole = path.size() == lossy.size() || path[lossy.size()] == '\\' || path[lossy.size()] == '/';
+    if (whole && (!best || lossy.size() > best->first.size())) best = &spelling;
+  }
+  if (!best) return toWide(path);
+  return best->second + toWide(std::string_view(path).substr(best->first.size()));
+}
+
 void Win32Platform::setOwner(HWND owner, std::function<void()> beforeModal) {
   owner_ = owner;
   beforeModal_ = std::move(beforeModal);
@@ -204,7 +283,14 @@ void Win32Platform::prepareModal() {
 std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsigned attributeFilter) {
   std::vector<std::u16string> names;
   WIN32_FIND_DATAW entry;
-  FindHandle search{FindFirstFileExW(toWide(pattern).c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+  // Only the folder is made whole: GetFullPathNameW would treat the pattern's "*.*" as a name.
+  std::wstring wide = spelledOut(pattern);
+  std::size_t cut = wide.size();
+  while (cut > 0 && !isSeparator(wide[cut - 1])) --cut;
+  std::wstring folder = extendedForm(fullPath(wide.substr(0, cut)));
+  if (cut > 0 && !folder.empty() && !isSeparator(folder.back())) folder += L'\\';
+  std::wstring wanted = folder + wide.substr(cut);
+  FindHandle search{FindFirstFileExW(wanted.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH)};
   if (search.h == INVALID_HANDLE_VALUE) return names;
   do {
@@ -213,12 +299,7 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
 
   // Explorer's order (2 before 10); names that compare equal there, as "A.jpg" and "a.jpg" on a
   // case-sensitive disk do, keep a fixed order all the same.
-  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
-    const wchar_t* x = reinterpret_cast<const wchar_t*>(a.c_str());
-    const wchar_t* y = reinterpret_cast<const wchar_t*>(b.c_str());
-    int order = StrCmpLogicalW(x, y);
-    return order != 0 ? order < 0 : a < b;
-  });
+  sortAsExplorer(names);
   return names;
 }
 
@@ -240,18 +321,15 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title) {
   if (FAILED(dialog->GetResult(item.out()))) return std::nullopt;
   PWSTR path = nullptr;
   if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
-  bool lossless = true;
-  Text gbk = app::toGbk(path, &lossless);
+  Text gbk = fromSystemPath(path);
   CoTaskMemFree(path);
-  // The program's texts are GBK; a path it cannot spell would name some other place, or none.
-  if (!lossless) return std::nullopt;
   return gbk;
 }
 
-bool Win32Platform::folderExists(const Text& path) { return isFolder(attributesOf(toWide(path))); }
+bool Win32Platform::folderExists(const Text& path) { return isFolder(attributesOf(systemPath(path))); }
 
 std::optional<Text> Win32Platform::readFile(const Text& path) {
-  FileHandle file{CreateFileW(toWide(path).c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
+  FileHandle file{CreateFileW(systemPath(path).c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (!file) {
     DWORD error = GetLastError();
@@ -274,7 +352,7 @@ std::optional<Text> Win32Platform::readFile(const Text& path) {
 }
 
 WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
-  std::wstring target = fullPath(toWide(path));
+  std::wstring target = systemPath(path);
   DWORD existing = attributesOf(target);
   if (existing != INVALID_FILE_ATTRIBUTES) {
     // A read-only page was made so on purpose; replacing it would quietly drop that protection.
@@ -307,15 +385,17 @@ bool Win32Platform::ask(const Text& text) {
 }
 
 void Win32Platform::openFolder(const Text& path) {
-  std::wstring wide = toWide(path);
+  std::wstring folder = systemPath(path);
   // Handed anything else, the shell would run a program or open a document of that name.
-  if (!isFolder(attributesOf(wide))) return;
-  // The folder handler gets the path as "%1" in quotes, where a final backslash would escape the
-  // closing quote for any handler that reads its command line the C runtime's way. A drive's
-  // root keeps its backslash: "C:" alone names the drive's current folder.
-  while (wide.size() > 3 && wide.back() == L'\\') wide.pop_back();
+  if (!isFolder(attributesOf(folder))) return;
+  std::wstring shown = shellForm(folder);
   ComScope com;
-  ShellExecuteW(owner_, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (shown.size() >= MAX_PATH) {
+    // Wine's shell parses no such path and hands it past the folder handler; Windows may.
+    if (openAsItem(owner_, shown)) return;
+    if (std::wstring brief = shortForm(folder); !brief.empty() && brief.size() < MAX_PATH) shown = brief;
+  }
+  ShellExecuteW(owner_, L"open", shown.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void Win32Platform::setClipboard(const Text& text) {

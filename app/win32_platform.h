@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "pricelist/platform.h"
 
@@ -14,9 +16,21 @@ class Win32Platform : public pricelist::Platform {
   // Dialogs are owned by `owner`; `beforeModal` brings the window up to date before one opens.
   void setOwner(HWND owner, std::function<void()> beforeModal);
 
+  // The program's GBK text for a path the system handed over: a folder dropped on the window, or
+  // the folder dialog's choice. GBK lacks some characters a path may hold (emoji, Hangul); each
+  // comes out as '?', which can never be part of a Windows path, so the text names this one path
+  // and no other. The platform remembers the path each such text stands for, and every GBK path
+  // handed back to it later (a listing's pattern, a page's path, a folder to open) that begins
+  // with the text reaches the real folder. The latest of several paths spelled alike wins.
+  pricelist::Text fromSystemPath(const std::wstring& path);
+  // The path a GBK path of the program names, made whole (GetFullPathNameW: a doubled backslash
+  // counts as one, a relative path starts in the current folder) and in its \\?\ form, or
+  // \\?\UNC\server\share for a server's share, which the file calls take at any length.
+  std::wstring systemPath(const pricelist::Text& path) const;
+
   std::vector<std::u16string> listFiles(const pricelist::Text& pattern, unsigned attributeFilter) override;
   pricelist::Text toGbk(std::u16string_view name, bool& lossless) override;
-  // A folder whose path GBK cannot spell counts as no choice: no GBK text would name it.
+  // The choice as fromSystemPath gives it; nothing when cancelled.
   std::optional<pricelist::Text> pickFolder(const pricelist::Text& title) override;
   bool folderExists(const pricelist::Text& path) override;
   // A file that is there but cannot be read (held open without sharing, no rights) gives the
@@ -28,14 +42,18 @@ class Win32Platform : public pricelist::Platform {
   pricelist::WriteFailure writeFile(const pricelist::Text& path, const pricelist::Text& bytes) override;
   void message(const pricelist::Text& text) override;
   bool ask(const pricelist::Text& text) override;
-  void openFolder(const pricelist::Text& path) override;  // existing folders only
+  // Existing folders only. The shell takes no \\?\ path, and Wine's shell no path as long as
+  // MAX_PATH: a longer one goes as an item list, or else by its short name.
+  void openFolder(const pricelist::Text& path) override;
   void setClipboard(const pricelist::Text& text) override;
 
  private:
   void prepareModal();
+  std::wstring spelledOut(const pricelist::Text& path) const;  // with remembered paths put back
 
   HWND owner_ = nullptr;
   std::function<void()> beforeModal_;
+  std::map<pricelist::Text, std::wstring> spelled_;  // lossy GBK text -> the path it stands for
 };
 
 }  // namespace app

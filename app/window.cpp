@@ -119,7 +119,8 @@ class MainWindow {
         program_(*args.program),
         sheet_(args.program->sheet()),
         quitOnClose_(args.quitOnClose),
-        say_(args.say) {}
+        say_(args.say),
+        spellPath_(args.spellPath) {}
   ~MainWindow() {
     DeleteObject(font_);
     DeleteObject(boldFont_);
@@ -169,6 +170,7 @@ class MainWindow {
   pricelist::WorkSheet& sheet_;
   bool quitOnClose_;
   std::function<void(const std::string&)> say_;
+  std::function<std::string(const std::wstring&)> spellPath_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   HFONT font_ = nullptr;
   HFONT boldFont_ = nullptr;
@@ -452,12 +454,18 @@ void MainWindow::onDropFiles(HDROP drop) {
   DragFinish(drop);
   // A box of an earlier step is open (it disables the window): that step has not finished yet.
   if (items.empty() || !IsWindowEnabled(hwnd_)) return;
-  bool lossless = true;
-  std::string folder = toGbk(folderToBuild(items), &lossless);
-  // The program's texts are GBK; a path it cannot spell would name some other place, or none.
-  if (!lossless) {
-    say(folderNameUnusable);
-    return;
+  std::wstring dropped = folderToBuild(items);
+  std::string folder;
+  if (spellPath_) {
+    folder = spellPath_(dropped);
+  } else {
+    // The program's texts are GBK; a path it cannot spell would name some other place, or none.
+    bool lossless = true;
+    folder = toGbk(dropped, &lossless);
+    if (!lossless) {
+      say(folderNameUnusable);
+      return;
+    }
   }
   run([&] { program_.buildFolder(folder); });
 }

@@ -21,6 +21,9 @@ struct MainWindowArgs {
   // cannot use), GBK: a message box titled "提示" with OK only unless a test listens instead. Not
   // through the Program's platform, which may be what just failed.
   std::function<void(const std::string& gbkText)> say = nullptr;
+  // The program's GBK text for a path the system gave (a dropped folder), when it has a way to
+  // spell paths GBK lacks characters for; nullptr: such a path is refused.
+  std::function<std::string(const std::wstring& path)> spellPath = nullptr;
 };
 
 // Creates the window with all its controls, not yet shown. nullptr on failure.

@@ -136,7 +136,9 @@ void Program::generationPass() {
 
 bool Program::mayReplacePage(const Text& path) {
   std::optional<Text> earlier = platform_.readFile(path);
-  if (!earlier || isPristinePage(*earlier, sheet_)) return true;
+  // An empty page holds nothing to lose; one that cannot be read, which the platform gives as the
+  // empty text, is held by another program: the write says so, and a question would not help.
+  if (!earlier || earlier->empty() || isPristinePage(*earlier, sheet_)) return true;
   return platform_.ask(
       "文件夹里已经有一份 报价单.html，而且它被修改过（也许已经在 Word 里填了名称和价格）。\r\n\r\n"
       "要用新做的报价单替换它吗？替换后，里面填写的名称和价格都会丢失。\r\n"

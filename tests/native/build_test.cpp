@@ -173,7 +173,8 @@ TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserSaysYes) {
 }
 
 TEST_F(Build, APageAsTheProgramWritesItIsReplacedWithoutAQuestion) {
-  for (const Text& earlier : {expectedPage({}), expectedPage({"a b.jpg", "图.png"}, ""), expectedPage({"x"}, "33%")}) {
+  // The empty text stands also for a page another program holds unreadable: the write tells.
+  for (const Text& earlier : {Text(), expectedPage({}), expectedPage({"a b.jpg", "图.png"}, ""), expectedPage({"x"}, "33%")}) {
     FakePlatform fresh;
     Program p{fresh};
     fresh.folders[folder + "\\*.*"] = {u"1.jpg"};

@@ -132,7 +132,7 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
       {"its own page", fresh, nullptr, std::nullopt, true},
       {"edited, keep it", edited, nullptr, IDNO, false},
       {"edited, replace it", edited, nullptr, IDYES, true},
-      {"held by Word", fresh, L"none", IDYES, false},
+      {"held by Word", fresh, L"none", std::nullopt, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -21,6 +21,11 @@ using pricelist::WriteFailure;
 constexpr unsigned listedAttributes = 32 | 1 | 4 | 2;  // what the program asks for
 
 std::string gbk(const std::wstring& wide) { return app::toGbk(wide); }
+// As the platform spells a path GBK cannot: '?' for each character it lacks.
+std::string lossy(const std::wstring& wide) {
+  bool lossless = true;
+  return app::toGbk(wide, &lossless);
+}
 std::string patternOf(const std::wstring& folder) { return gbk(folder) + "\\*.*"; }
 
 std::wstring wide(const std::u16string& s) { return {s.begin(), s.end()}; }
@@ -37,7 +42,7 @@ void makeFile(const std::wstring& path, DWORD attributes = 0) {
 }
 
 // Every kind of file is listed once, by its bare name; folders never.
-TEST(ListFiles, ListsEveryFileAndNoFolder) {
+TEST(PlatformListFiles, ListsEveryFileAndNoFolder) {
   TempFolder folder;
   struct Entry {
     std::wstring name;
@@ -79,7 +84,7 @@ TEST(ListFiles, ListsEveryFileAndNoFolder) {
   }));
 }
 
-TEST(ListFiles, ComeInExplorersOrder) {
+TEST(PlatformListFiles, ComeInExplorersOrder) {
   TempFolder folder;
   // Windows puts "a.png" before "a9.png" and Wine after it; these names sort alike on both.
   for (const wchar_t* name : {L"b.png", L"10.png", L"Ab.png", L"2.png", L"1.png", L"图片.png", L"a10.png", L"a9.png"})
@@ -90,7 +95,7 @@ TEST(ListFiles, ComeInExplorersOrder) {
                                        L"图片.png"}));
 }
 
-TEST(ListFiles, NothingWhereNothingIsListed) {
+TEST(PlatformListFiles, NothingWhereNothingIsListed) {
   TempFolder folder;
   CreateDirectoryW((folder / L"only a folder").c_str(), nullptr);
   app::Win32Platform platform;
@@ -99,7 +104,7 @@ TEST(ListFiles, NothingWhereNothingIsListed) {
     EXPECT_TRUE(platform.listFiles(pattern, listedAttributes).empty()) << pattern;
 }
 
-TEST(ToGbk, GivesTheBytesAndSaysWhenOneIsMissing) {
+TEST(PlatformToGbk, GivesTheBytesAndSaysWhenOneIsMissing) {
   struct Case {
     std::u16string name;
     std::string bytes;  // when lossless
@@ -126,7 +131,7 @@ TEST(ToGbk, GivesTheBytesAndSaysWhenOneIsMissing) {
   }
 }
 
-TEST(FolderExists, OnlyForFolders) {
+TEST(PlatformFolderExists, OnlyForFolders) {
   TempFolder folder;
   makeFile(folder / L"file.jpg");
   struct Case {
@@ -156,7 +161,7 @@ struct PageFolder {
 
 const std::vector<std::wstring> onlyThePage = {L"报价单.html"};
 
-TEST(WriteFile, PutsTheBytesThereExactly) {
+TEST(PlatformWriteFile, PutsTheBytesThereExactly) {
   std::string everyByte;
   for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
   const std::string contents[] = {"", "<html>\r\n价目表\r\n</html>", everyByte, std::string(3 << 20, 'x')};
@@ -168,7 +173,7 @@ TEST(WriteFile, PutsTheBytesThereExactly) {
   }
 }
 
-TEST(WriteFile, ReplacesAnEarlierPageWhole) {
+TEST(PlatformWriteFile, ReplacesAnEarlierPageWhole) {
   PageFolder f;
   driver::writeBytes(f.page, std::string(10000, 'o'));
   SetFileAttributesW(f.page.c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -179,7 +184,7 @@ TEST(WriteFile, ReplacesAnEarlierPageWhole) {
 }
 
 // Word keeps the page open while the user edits it; the page must then stay as it was.
-TEST(WriteFile, APageHeldByAnotherProgramIsInUse) {
+TEST(PlatformWriteFile, APageHeldByAnotherProgramIsInUse) {
   for (const wchar_t* share : {L"none", L"r", L"rw"}) {
     SCOPED_TRACE(gbk(share));
     PageFolder f;
@@ -195,7 +200,7 @@ TEST(WriteFile, APageHeldByAnotherProgramIsInUse) {
   }
 }
 
-TEST(WriteFile, AReadOnlyPageIsRefusedAndKept) {
+TEST(PlatformWriteFile, AReadOnlyPageIsRefusedAndKept) {
   PageFolder f;
   driver::writeBytes(f.page, "earlier page");
   SetFileAttributesW(f.page.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -205,14 +210,14 @@ TEST(WriteFile, AReadOnlyPageIsRefusedAndKept) {
   EXPECT_EQ(f.entries(), onlyThePage);
 }
 
-TEST(WriteFile, AFolderThatIsGoneIsMissing) {
+TEST(PlatformWriteFile, AFolderThatIsGoneIsMissing) {
   TempFolder folder;
   std::string path = gbk(folder / L"deleted") + "\\\\报价单.html";
   EXPECT_EQ(app::Win32Platform().writeFile(path, "page"), WriteFailure::folderMissing);
   EXPECT_TRUE(driver::entries(folder.path()).empty());
 }
 
-TEST(ReadFile, NothingOnlyWhenThereIsNoSuchFile) {
+TEST(PlatformReadFile, NothingOnlyWhenThereIsNoSuchFile) {
   PageFolder f;
   app::Win32Platform platform;
   EXPECT_EQ(platform.readFile(f.path), std::nullopt);
@@ -239,7 +244,7 @@ struct Window {
   ~Window() { DestroyWindow(hwnd); }
 };
 
-TEST(SetClipboard, AnotherProgramReadsTheTextBack) {
+TEST(PlatformSetClipboard, AnotherProgramReadsTheTextBack) {
   struct Case {
     std::string text;
     std::wstring expected;
@@ -272,7 +277,7 @@ bool showsIcon(HWND w) {
 
 // Messages and questions: the text, "提示" as title, no icon, the right buttons; the window is
 // brought up to date before the box opens.
-TEST(MessageBoxes, ShowTheTextAndTheButtonsOnly) {
+TEST(PlatformMessageBoxes, ShowTheTextAndTheButtonsOnly) {
   struct Case {
     bool question;
     std::set<int> buttons;
@@ -312,7 +317,7 @@ TEST(MessageBoxes, ShowTheTextAndTheButtonsOnly) {
 }
 
 // What the user does in the folder dialog, and what the program gets from it.
-TEST(PickFolder, GivesTheChosenFolderOrNothing) {
+TEST(PlatformPickFolder, GivesTheChosenFolderOrNothing) {
   TempFolder chinese(L"商品图片");
   TempFolder emoji(L"图片\U0001F600");
   struct Case {
@@ -322,7 +327,7 @@ TEST(PickFolder, GivesTheChosenFolderOrNothing) {
   const Case cases[] = {
       {&chinese.path(), gbk(chinese.path())},
       {nullptr, std::nullopt},
-      {&emoji.path(), std::nullopt},  // GBK cannot name it
+      {&emoji.path(), lossy(emoji.path())},  // spelled with '?', which the platform then resolves
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder ? gbk(*c.folder) : "cancel");
@@ -342,10 +347,13 @@ TEST(PickFolder, GivesTheChosenFolderOrNothing) {
     modal.join();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(result, c.result);
+    if (c.folder && result) {
+      EXPECT_TRUE(platform.folderExists(*result));
+    }
   }
 }
 
-TEST(OpenFolder, OnlyAnExistingFolderReachesTheShell) {
+TEST(PlatformOpenFolder, OnlyAnExistingFolderReachesTheShell) {
   driver::ShellHook shell;
   TempFolder folder(L"打开");
   makeFile(folder / L"file.jpg");
@@ -358,6 +366,115 @@ TEST(OpenFolder, OnlyAnExistingFolderReachesTheShell) {
   std::vector<std::wstring> opened = shell.opened();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], folder.path());
+}
+
+// Whether both paths name one and the same folder, however each spells it.
+bool sameFolder(const std::wstring& a, const std::wstring& b) {
+  auto identity = [](const std::wstring& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::string("none: ") + gbk(path);
+    GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+           std::to_string(info.nFileIndexLow);
+  };
+  auto extended = [](const std::wstring& path) { return path.starts_with(L"\\\\") ? path : L"\\\\?\\" + path; };
+  return identity(extended(a)) == identity(extended(b));
+}
+
+std::vector<std::wstring> sorted(std::vector<std::wstring> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// What a path of the program names: whole, one separator where it holds two, and in the form
+// that the file calls take at any length.
+TEST(PlatformSystemPath, IsWholeAndTakesAnyLength) {
+  struct Case {
+    std::string path;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {"C:\\商品\\\\报价单.html", L"\\\\?\\C:\\商品\\报价单.html"},
+      {"C:\\商品\\", L"\\\\?\\C:\\商品\\"},
+      {"C:\\a\\.\\b\\..\\c", L"\\\\?\\C:\\a\\c"},
+      {"C:/a/b", L"\\\\?\\C:\\a\\b"},
+      {"C:\\乗\\\\x", L"\\\\?\\C:\\乗\\x"},  // 乗 ends in the byte of a backslash
+      {"\\\\server\\share\\商品\\\\报价单.html", L"\\\\?\\UNC\\server\\share\\商品\\报价单.html"},
+      {"\\\\?\\C:\\商品", L"\\\\?\\C:\\商品"},
+  };
+  app::Win32Platform platform;
+  for (const Case& c : cases) EXPECT_EQ(platform.systemPath(c.path), c.expected) << c.path;
+}
+
+// Folders nested deeper than MAX_PATH characters work like any other: listing, page, shell.
+TEST(PlatformLongPaths, ListWriteReadAndOpen) {
+  driver::ShellHook shell;
+  TempFolder top(L"长路径");
+  const std::wstring deep = driver::deepFolder(top.path(), 300);
+  ASSERT_GT(deep.size(), std::size_t{MAX_PATH});
+  for (const wchar_t* name : {L"2.jpg", L"1.jpg"}) driver::writeBytes(L"\\\\?\\" + deep + L"\\" + name, "picture");
+
+  app::Win32Platform platform;
+  const std::string field = gbk(deep) + "\\";  // as the folder field holds it
+  const std::string page = field + "\\报价单.html";
+  EXPECT_TRUE(platform.folderExists(gbk(deep)));
+  EXPECT_EQ(listed(platform, field + "*.*"), (std::vector<std::wstring>{L"1.jpg", L"2.jpg"}));
+  EXPECT_EQ(platform.readFile(page), std::nullopt);
+  EXPECT_EQ(platform.writeFile(page, "first"), WriteFailure::none);
+  EXPECT_EQ(platform.writeFile(page, "second"), WriteFailure::none);
+  EXPECT_EQ(platform.readFile(page), "second");
+  EXPECT_EQ(driver::readBytes(L"\\\\?\\" + deep + L"\\报价单.html"), "second");
+  EXPECT_EQ(sorted(driver::entries(L"\\\\?\\" + deep)), (std::vector<std::wstring>{L"1.jpg", L"2.jpg", L"报价单.html"}));
+
+  platform.openFolder(field);
+  ASSERT_TRUE(driver::waitFor([&] { return !shell.opened().empty(); }));
+  std::vector<std::wstring> opened = shell.opened();
+  ASSERT_EQ(opened.size(), 1u);
+  // Under Wine by its short name; a shell that takes the long one may get that.
+  EXPECT_FALSE(opened[0].starts_with(L"\\\\?\\")) << gbk(opened[0]);
+  EXPECT_TRUE(sameFolder(opened[0], deep)) << gbk(opened[0]);
+}
+
+// A folder GBK cannot spell: the program keeps '?' where GBK lacks a character, and the platform
+// that handed the text out finds the folder again behind it.
+TEST(PlatformLossyPaths, ReachTheFolderTheSystemNamed) {
+  driver::ShellHook shell;
+  TempFolder top(L"拼写");
+  const std::wstring real = top / L"图片\U0001F600한국";
+  ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
+  CreateDirectoryW((real + L"\\子文件夹").c_str(), nullptr);
+  driver::writeBytes(real + L"\\1.jpg", "picture");
+
+  app::Win32Platform platform;
+  const std::string text = platform.fromSystemPath(real);
+  EXPECT_EQ(text, lossy(real));
+  EXPECT_NE(text.find('?'), std::string::npos);
+  EXPECT_EQ(platform.fromSystemPath(top.path()), gbk(top.path()));
+
+  EXPECT_TRUE(platform.folderExists(text));
+  EXPECT_TRUE(platform.folderExists(text + "\\子文件夹"));
+  EXPECT_EQ(listed(platform, text + "\\*.*"), std::vector<std::wstring>{L"1.jpg"});
+  EXPECT_EQ(platform.writeFile(text + "\\\\报价单.html", "page"), WriteFailure::none);
+  EXPECT_EQ(driver::readBytes(real + L"\\报价单.html"), "page");
+  EXPECT_EQ(platform.readFile(text + "\\\\报价单.html"), "page");
+
+  app::Win32Platform slashed;  // handed over with its final backslash, as a drop may give it
+  EXPECT_TRUE(slashed.folderExists(slashed.fromSystemPath(real + L"\\") + "子文件夹"));
+
+  // Only a whole remembered name counts, and only for the platform that handed it out.
+  EXPECT_FALSE(platform.folderExists(text + "x"));
+  app::Win32Platform other;
+  EXPECT_FALSE(other.folderExists(text));
+  EXPECT_TRUE(other.listFiles(text + "\\*.*", listedAttributes).empty());
+  EXPECT_EQ(other.writeFile(text + "\\\\报价单.html", "other"), WriteFailure::folderMissing);
+  EXPECT_EQ(driver::readBytes(real + L"\\报价单.html"), "page");
+
+  platform.openFolder(text + "\\");
+  ASSERT_TRUE(driver::waitFor([&] { return !shell.opened().empty(); }));
+  EXPECT_EQ(shell.opened(), std::vector<std::wstring>{real});
 }
 
 }  // namespace

@@ -595,6 +595,15 @@ TEST_F(MainWindowTest, ADroppedFolderIsBuilt) {
       EXPECT_TRUE(said[0].starts_with("这个文件夹的名字")) << said[0];
     }
   }
+
+  // Where the program can spell such a path (its platform remembers what the text stands for),
+  // the same drop is built.
+  HWND spelling = app::createMainWindow(
+      {.program = &program, .quitOnClose = false, .spellPath = [](const std::wstring&) { return Text("C:\??"); }});
+  platform.checkedFolders.clear();
+  SendMessageW(spelling, WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf({base / L"한글"})), 0);
+  EXPECT_EQ(platform.checkedFolders, std::vector<Text>{"C:\??"});
+  DestroyWindow(spelling);
 }
 
 // Tab visits the controls in view in reading order: the top band in the small window, every
