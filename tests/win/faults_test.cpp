@@ -1,0 +1,484 @@
+// Bad input and faults, one row each, on real folders through the program's own code: the build
+// command of pricelist::Program over the real Win32 platform, of which only the user's part is
+// scripted (what the folder dialog gives, the answers in the boxes). Whatever goes wrong, nothing
+// the user had is lost, and the user reads one plain message saying what and why.
+#include <aclapi.h>
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/gbk.h"
+#include "app/win32_platform.h"
+#include "pricelist/program.h"
+#include "pricelist/worksheet.h"
+#include "tests/win/driver.h"
+
+namespace {
+
+using driver::TempFolder;
+using pricelist::Text;
+using pricelist::WriteFailure;
+using namespace pricelist::role;
+
+std::string gbk(const std::wstring& wide) { return app::toGbk(wide); }
+std::string lossy(const std::wstring& wide) {
+  bool lossless = true;
+  return app::toGbk(wide, &lossless);
+}
+std::wstring extended(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+std::string initial(pricelist::Field f) { return pricelist::fieldSpec(f).initialText; }
+
+// The page for pictures whose image sources are `sources`, from the templates the program starts with.
+std::string expectedPage(const std::vector<std::string>& sources) {
+  std::string head = initial(rowHeadTemplate);
+  head.resize(head.size() - std::string_view("方形图片标注").size());
+  std::string page = initial(headerTemplate);
+  for (const std::string& source : sources)
+    page += head + source + initial(widthAttributeText) + initial(imageWidth) + initial(rowTailTemplate);
+  return page + initial(footerTemplate);
+}
+
+const std::string completion = "在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
+
+// The real platform; the user's part written down and answered from the script.
+class ScriptedUser : public app::Win32Platform {
+ public:
+  std::optional<std::wstring> choice;  // what the folder dialog gives; none: cancelled
+  bool answer = false;                 // to every question
+  std::function<void()> beforeWrite;   // what happens meanwhile, after the listing
+  std::vector<Text> messages, questions, opened;
+
+  std::optional<Text> pickFolder(const Text&) override {
+    if (!choice) return std::nullopt;
+    return fromSystemPath(*choice);  // as the real dialog hands its path over
+  }
+  void message(const Text& text) override { messages.push_back(text); }
+  bool ask(const Text& text) override {
+    questions.push_back(text);
+    return answer;
+  }
+  WriteFailure writeFile(const Text& path, const Text& bytes) override {
+    if (beforeWrite) beforeWrite();
+    return Win32Platform::writeFile(path, bytes);
+  }
+  void openFolder(const Text& path) override {
+    opened.push_back(path);
+    Win32Platform::openFolder(path);
+  }
+};
+
+enum class Outcome {
+  built,     // the page, the completion message, the folder opened
+  refused,   // one message why the page could not be saved; the earlier page as it was
+  kept,      // asked whether to replace an edited page, answered No: the page as it was
+  notFound,  // one message that the folder is not there
+  nothing,   // not a word, not a file
+};
+
+// One row's folder, made under a folder of its own.
+struct Scene {
+  ScriptedUser user;
+  TempFolder top{L"故障"};
+  std::wstring folder = top / L"商品图片";
+  Outcome outcome = Outcome::built;
+  const char* reason = "";  // refused: what the message says about why
+  std::vector<std::pair<std::wstring, std::string>> pictures;  // name, its image source
+  std::optional<std::string> earlier;                           // the page before the build
+  std::optional<driver::Process> holder;
+  std::optional<std::wstring> movedTo;  // where the folder went during the build
+  bool deleted = false;                 // the folder was deleted during the build
+
+  std::wstring page() const { return extended(folder + L"\\报价单.html"); }
+  void makeFolder() { CreateDirectoryW(extended(folder).c_str(), nullptr); }
+  void picture(const std::wstring& name, std::string source) {
+    driver::writeBytes(extended(folder + L"\\" + name), "picture");
+    pictures.emplace_back(name, std::move(source));
+  }
+  void picture(const std::wstring& name) { picture(name, gbk(name)); }
+  void earlierPage(std::string bytes) {
+    driver::writeBytes(page(), bytes);
+    earlier = std::move(bytes);
+  }
+  // The program's own page for the pictures so far.
+  std::string freshPage() const { return expectedPage(sources()); }
+  void hold(const wchar_t* share) {
+    holder.emplace(driver::tool(L"hold_file"), std::vector<std::wstring>{page(), share}, true);
+    ASSERT_EQ(holder->readLine(), "ready");
+  }
+
+  // In Explorer's order, which the listing keeps.
+  std::vector<std::string> sources() const {
+    auto rows = pictures;
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      int order = StrCmpLogicalW(a.first.c_str(), b.first.c_str());
+      return order != 0 ? order < 0 : a.first < b.first;
+    });
+    std::vector<std::string> out;
+    for (const auto& row : rows) out.push_back(row.second);
+    return out;
+  }
+};
+
+std::vector<std::wstring> sorted(std::vector<std::wstring> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::wstring> entries(const std::wstring& folder) { return sorted(driver::entries(extended(folder))); }
+
+// Whether both paths name one and the same folder, however each spells it.
+std::string identity(const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  HANDLE h = CreateFileW((path.starts_with(L"\\\\") ? path : extended(path)).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "none: " + gbk(path);
+  GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+         std::to_string(info.nFileIndexLow);
+}
+
+// Denies everyone the making of files in the folder. Windows keeps to it; where the system pays
+// folder rights no heed (Wine, which runs as the Unix user), the folder stays writable, and the
+// row then expects the page to be written.
+bool denyWriting(const std::wstring& folder) {
+  PACL old = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &old, nullptr,
+                        &descriptor);
+  EXPLICIT_ACCESSW deny{};
+  deny.grfAccessPermissions = FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY;
+  deny.grfAccessMode = DENY_ACCESS;
+  deny.grfInheritance = NO_INHERITANCE;
+  deny.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+  deny.Trustee.ptstrName = const_cast<wchar_t*>(L"Everyone");
+  PACL acl = nullptr;
+  SetEntriesInAclW(1, &deny, old, &acl);
+  SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, acl, nullptr);
+  LocalFree(acl);
+  LocalFree(descriptor);
+  std::wstring probe = folder + L"\\probe";
+  HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(h);
+  DeleteFileW(probe.c_str());
+  return false;
+}
+
+// The program's page with what a user types in Word, and a page of Word's own HTML.
+std::string editedPage(std::string page) {
+  page.insert(page.find("&nbsp;"), "红色连衣裙 99元");
+  return page;
+}
+const std::string wordsPage =
+    "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"
+    "xmlns:w=\"urn:schemas-microsoft-com:office:word\" xmlns=\"http://www.w3.org/TR/REC-html40\">\r\n"
+    "<head>\r\n<meta http-equiv=Content-Type content=\"text/html; charset=gb2312\">\r\n"
+    "<meta name=Generator content=\"Microsoft Word 15 (filtered)\">\r\n"
+    "<style>\r\n p.MsoNormal {margin:0cm; text-align:justify; font-size:10.5pt; font-family:等线;}\r\n</style>\r\n"
+    "</head>\r\n<body lang=ZH-CN style='text-justify-trim:punctuation'>\r\n<div class=WordSection1>\r\n"
+    "<table class=MsoTableGrid border=1 cellspacing=0 cellpadding=0>\r\n <tr>\r\n"
+    "  <td width=42><p class=MsoNormal>1</p></td>\r\n"
+    "  <td width=93><p class=MsoNormal><img width=100 height=100 src=\"1.png\"></p></td>\r\n"
+    "  <td width=178><p class=MsoNormal>红色连衣裙</p></td>\r\n"
+    "  <td width=222><p class=MsoNormal>99元</p></td>\r\n </tr>\r\n</table>\r\n</div>\r\n</body>\r\n</html>\r\n";
+
+constexpr int manyFiles = 10000;
+
+struct Row {
+  const char* name;
+  std::function<void(Scene&)> arrange;
+};
+
+const Row rows[] = {
+    // Word holds the page it shows; another program may hold it without any sharing.
+    {"PageHeldWithoutSharing",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.earlierPage(s.freshPage());
+       s.hold(L"none");
+       s.outcome = Outcome::refused;
+       s.reason = "正被其他程序";
+     }},
+    {"PageHeldWithReadSharing",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.earlierPage(s.freshPage());
+       s.hold(L"r");
+       s.outcome = Outcome::refused;
+       s.reason = "正被其他程序";
+     }},
+    // On Windows the read-only mark of a folder only tells Explorer to look for a desktop.ini.
+    {"ReadOnlyFolder",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       SetFileAttributesW(extended(s.folder).c_str(), FILE_ATTRIBUTE_READONLY);
+     }},
+    {"FolderRightsDenyWriting",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.earlierPage(s.freshPage());
+       if (denyWriting(s.folder)) {
+         s.outcome = Outcome::refused;
+         s.reason = "没有在这个文件夹里写文件的权限";
+       } else {
+         ::testing::Test::RecordProperty("folderRights", "ignored by this system: the page is written");
+       }
+     }},
+    {"ReadOnlyPage",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.earlierPage(s.freshPage());
+       SetFileAttributesW(s.page().c_str(), FILE_ATTRIBUTE_READONLY);
+       s.outcome = Outcome::refused;
+       s.reason = "只读";
+     }},
+    {"FolderDeletedAfterTheListing",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.user.beforeWrite = [&s] { driver::removeTree(s.folder); };
+       s.deleted = true;
+       s.outcome = Outcome::refused;
+       s.reason = "已经不存在了";
+     }},
+    {"FolderRenamedAfterTheListing",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.movedTo = s.top / L"改了名字";
+       s.user.beforeWrite = [&s] { MoveFileW(s.folder.c_str(), s.movedTo->c_str()); };
+       s.outcome = Outcome::refused;
+       s.reason = "已经不存在了";
+     }},
+    {"PathLongerThanMaxPath",
+     [](Scene& s) {
+       s.folder = driver::deepFolder(s.top.path(), 300);
+       for (const wchar_t* name : {L"2.jpg", L"10.jpg", L"1.jpg"}) s.picture(name);
+     }},
+    {"FolderAndNamesGbkCannotSpell",
+     [](Scene& s) {
+       s.folder = s.top / L"图片\U0001F600한국";
+       s.makeFolder();
+       s.picture(L"\U0001F600.jpg", "&#x1F600;.jpg");
+       s.picture(L"한글.png", "&#xD55C;&#xAE00;.png");
+       s.picture(L"€5.jpg", "&#x20AC;5.jpg");  // in GBK, but not in GB2312, which the page declares
+       s.picture(L"图片.jpg");
+     }},
+    {"NamesWithPunctuationAndDots",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"a&b.jpg", "a&amp;b.jpg");
+       s.picture(L"50%.jpg", "50%25.jpg");
+       s.picture(L"#1.jpg", "%231.jpg");
+       for (const wchar_t* name : {L"it's.jpg", L"a;b.jpg", L"a+b.jpg", L"a=b.jpg", L"[1].jpg", L"{2}.jpg",
+                                   L"a^b.jpg", L"a`b.jpg", L"~a.jpg", L"a!.jpg", L"a@b.jpg", L"$a.jpg", L"a,b.jpg",
+                                   L"with space.jpg", L"..leading.jpg", L".jpg", L"a.b.c.jpg", L"no extension"})
+         s.picture(name);
+     }},
+    {"NoFiles", [](Scene& s) { s.makeFolder(); }},
+    {"OneFile",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+     }},
+    {"TwelveFiles",
+     [](Scene& s) {
+       s.makeFolder();
+       for (int i = 1; i <= 12; ++i) s.picture(std::to_wstring(i) + L".jpg");
+     }},
+    // A shop's whole archive. Under Wine every new name costs a read of the whole folder (a name
+    // differing only in case must not be there), so the creation grows with the square of the
+    // count: 10,000 files take half a minute there, 100,000 most of an hour.
+    {"TenThousandFiles",
+     [](Scene& s) {
+       s.makeFolder();
+       ULONGLONG start = GetTickCount64();
+       for (int i = 1; i <= manyFiles; ++i) {
+         wchar_t name[16];
+         swprintf(name, 16, L"%06d.jpg", i);
+         HANDLE h = CreateFileW((s.folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+         DWORD written = 0;
+         WriteFile(h, "picture", 7, &written, nullptr);
+         CloseHandle(h);
+         s.pictures.emplace_back(name, gbk(name));
+       }
+       ULONGLONG ms = GetTickCount64() - start;  // a figure to look at, not to test
+       ::testing::Test::RecordProperty("creationMs", std::to_string(ms));
+       std::printf("creating %d files: %llu ms\n", manyFiles, ms);
+     }},
+    // A large archive, made beforehand by the host (see many_pictures.py), where it is quick.
+    {"AHundredThousandFiles",
+     [](Scene& s) {
+       wchar_t prepared[MAX_PATH];
+       DWORD n = GetEnvironmentVariableW(L"PRICELIST_MANY_PICTURES", prepared, MAX_PATH);
+       if (n == 0 || n >= MAX_PATH) GTEST_SKIP() << "no folder of many pictures was made for this run";
+       s.folder.assign(prepared, n);
+       std::replace(s.folder.begin(), s.folder.end(), L'/', L'\\');
+       for (int i = 1; i <= 100000; ++i) {
+         wchar_t name[16];
+         swprintf(name, 16, L"%06d.jpg", i);
+         s.pictures.emplace_back(name, gbk(name));
+       }
+     }},
+    {"SubFoldersOnly",
+     [](Scene& s) {
+       s.makeFolder();
+       for (const wchar_t* sub : {L"主图", L"详情", L"1.jpg"}) {
+         CreateDirectoryW((s.folder + L"\\" + sub).c_str(), nullptr);
+         driver::writeBytes(s.folder + L"\\" + sub + L"\\inside.jpg", "picture");
+       }
+     }},
+    {"PageEditedByTheUserKept",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.earlierPage(editedPage(s.freshPage()));
+       s.outcome = Outcome::kept;
+     }},
+    {"PageOfWordsOwnHtmlKept",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.earlierPage(wordsPage);
+       s.outcome = Outcome::kept;
+     }},
+    {"PageOfWordsOwnHtmlReplacedOnYes",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.earlierPage(wordsPage);
+       s.user.answer = true;
+     }},
+    {"DialogCancelled",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.user.choice.reset();
+       s.outcome = Outcome::nothing;
+     }},
+    {"DialogGivesAFolderThatIsNotThere",
+     [](Scene& s) {
+       s.folder = s.top / L"不存在";
+       s.outcome = Outcome::notFound;
+     }},
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class Faults : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Faults, EndAsTheUserMustSeeThem) {
+  Scene s;
+  s.user.choice = s.folder;
+  ASSERT_NO_FATAL_FAILURE(GetParam().arrange(s));
+  if (IsSkipped()) return;
+  driver::ShellHook shell;  // taken only now: other tests wait for it while it is held
+  if (s.user.choice) s.user.choice = s.folder;  // the row may have moved it
+  const std::vector<std::wstring> before = entries(s.folder);
+  const std::string field = lossy(s.folder) + "\\";
+  const std::string shownPage = field + "报价单.html";
+
+  pricelist::Program program(s.user);
+  ULONGLONG start = GetTickCount64();
+  program.build();
+  ULONGLONG ms = GetTickCount64() - start;
+  if (s.pictures.size() > 1000) {  // a figure to look at, not to test
+    ::testing::Test::RecordProperty("buildMs", std::to_string(ms));
+    std::printf("building over %zu files: %llu ms\n", s.pictures.size(), ms);
+  }
+  if (s.holder) {
+    s.holder->closeInput();
+    EXPECT_EQ(s.holder->wait(), 0u);
+  }
+  const pricelist::WorkSheet& sheet = program.sheet();
+  const std::string page = expectedPage(s.sources());
+  std::optional<std::string> onDisk = driver::readBytes(s.page());
+
+  switch (s.outcome) {
+    case Outcome::built: {
+      EXPECT_EQ(s.user.messages, std::vector<Text>{completion});
+      EXPECT_EQ(s.user.questions.size(), s.earlier && s.earlier != s.freshPage() ? 1u : 0u);
+      EXPECT_TRUE(onDisk == page) << "the page as the program builds it";
+      std::vector<std::wstring> expected;
+      for (const auto& picture : s.pictures) expected.push_back(picture.first);
+      for (const std::wstring& name : before)
+        if (std::find(expected.begin(), expected.end(), name) == expected.end()) expected.push_back(name);
+      if (std::find(expected.begin(), expected.end(), L"报价单.html") == expected.end()) expected.push_back(L"报价单.html");
+      EXPECT_TRUE(entries(s.folder) == sorted(expected)) << "the pictures, the page and nothing else";
+      EXPECT_EQ(sheet.rowCount(fileTable), s.pictures.size());
+      EXPECT_EQ(sheet.caption(fileCountCaption), "此文件夹中共有" + std::to_string(s.pictures.size()) + "张");
+      EXPECT_EQ(s.user.opened, std::vector<Text>{field});
+      ASSERT_TRUE(driver::waitFor([&] { return !shell.opened().empty(); })) << "the shell opens the folder";
+      std::vector<std::wstring> opened = shell.opened();
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(identity(opened[0]), identity(s.folder)) << gbk(opened[0]);
+      break;
+    }
+    case Outcome::refused: {
+      ASSERT_EQ(s.user.messages.size(), 1u);
+      const Text& said = s.user.messages[0];
+      EXPECT_TRUE(said.starts_with("报价单没有保存成功：\r\n" + shownPage + "\r\n")) << said;
+      EXPECT_NE(said.find(s.reason), std::string::npos) << said;
+      EXPECT_TRUE(s.user.questions.empty());
+      EXPECT_TRUE(s.user.opened.empty());
+      EXPECT_EQ(onDisk, s.earlier) << "the earlier page as it was";
+      if (s.deleted) {
+        EXPECT_TRUE(entries(s.top.path()).empty());
+      } else {
+        EXPECT_EQ(entries(s.movedTo.value_or(s.folder)), before) << "no temporary file left";
+      }
+      EXPECT_TRUE(sheet.read(codeText) == page) << "the work sheet holds the page that was not saved";
+      break;
+    }
+    case Outcome::kept:
+      EXPECT_EQ(s.user.questions.size(), 1u);
+      EXPECT_TRUE(s.user.messages.empty());
+      EXPECT_TRUE(s.user.opened.empty());
+      EXPECT_EQ(onDisk, s.earlier);
+      EXPECT_EQ(entries(s.folder), before);
+      break;
+    case Outcome::notFound:
+      ASSERT_EQ(s.user.messages.size(), 1u);
+      EXPECT_TRUE(s.user.messages[0].starts_with("找不到这个文件夹：\r\n" + lossy(s.folder) + "\r\n"))
+          << s.user.messages[0];
+      EXPECT_TRUE(s.user.questions.empty());
+      EXPECT_TRUE(s.user.opened.empty());
+      EXPECT_FALSE(driver::exists(extended(s.folder)));
+      EXPECT_TRUE(entries(s.top.path()).empty());
+      break;
+    case Outcome::nothing:
+      EXPECT_TRUE(s.user.messages.empty());
+      EXPECT_TRUE(s.user.questions.empty());
+      EXPECT_TRUE(s.user.opened.empty());
+      EXPECT_EQ(entries(s.folder), before);
+      EXPECT_EQ(sheet.read(folderField), "");
+      break;
+  }
+  if (s.outcome != Outcome::built) {
+    EXPECT_TRUE(shell.opened().empty());
+  }
+  if (!s.deleted && !s.movedTo && driver::exists(extended(s.folder)))
+    SetFileAttributesW(extended(s.folder).c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can go
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
