@@ -7,17 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/driver.h"
+#include "tests/win/program_run.h"
 
 namespace {
 
+using driver::ProgramRun;
 using driver::TempFolder;
+using driver::programPath;
 
-const std::wstring mainTitle = L"Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
 const std::wstring welcome = L"欢迎使用！请按提示操作，开始 第一步！";
 const std::wstring copied = L"复制成功！直接黏贴到网店即可！";
-
-std::wstring programPath() { return driver::exeFolder() + L"pricelist.exe"; }
 
 std::wstring fromGbk(const std::string& bytes) {
   int n = MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
@@ -25,77 +24,6 @@ std::wstring fromGbk(const std::string& bytes) {
   MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
   return wide;
 }
-
-// One run of the program with its main window found.
-class ProgramRun {
- public:
-  ProgramRun() : program_(programPath(), {}) {
-    main_ = driver::waitForTopWindow(program_.id(), nullptr, mainTitle);
-    EXPECT_NE(main_, nullptr) << "main window of pricelist.exe";
-  }
-  ~ProgramRun() {
-    if (main_) PostMessageW(main_, WM_CLOSE, 0, 0);
-  }
-
-  // Everything posted to the program before has been handled, or it is showing a box.
-  void settle() {
-    DWORD_PTR result;
-    SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
-  }
-
-  // The controls outside the top band come into view, as the user sees them.
-  void maximise() {
-    PostMessageW(main_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    EXPECT_TRUE(driver::waitFor([&] { return IsZoomed(main_) != FALSE; }));
-    settle();
-  }
-
-  HWND control(const std::wstring& text) {
-    HWND found = driver::descendantWithText(main_, text);
-    EXPECT_NE(found, nullptr) << "no control reads this";
-    return found;
-  }
-  // The control with the design's child-window id (app/controls.h: 100 plus its row).
-  HWND controlWithId(int id) { return GetDlgItem(main_, id); }
-
-  void click(const std::wstring& caption) { PostMessageW(control(caption), BM_CLICK, 0, 0); }
-
-  HWND messageBox() { return driver::waitForTopWindow(program_.id(), L"#32770", L"提示"); }
-  bool showsMessageBox() { return driver::topWindow(program_.id(), L"#32770", L"提示") != nullptr; }
-  static std::wstring textOf(HWND box) { return driver::textOf(GetDlgItem(box, 0xFFFF)); }
-  void ok(HWND box) {
-    driver::pressButton(box, IDOK);
-    EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(box); }));
-    settle();
-  }
-
-  // The build, through the folder dialog and up to the closed completion message.
-  void build(const std::wstring& folder) {
-    click(L"选择图片文件夹");
-    HWND dialog = driver::waitForTopWindow(program_.id(), L"#32770", L"选择文件夹");
-    ASSERT_NE(dialog, nullptr) << "folder dialog";
-    HWND pathBox = driver::descendantWithId(dialog, 1152);
-    ASSERT_NE(pathBox, nullptr);
-    SendMessageW(pathBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-    driver::pressButton(dialog, IDOK);
-    HWND done = messageBox();
-    ASSERT_NE(done, nullptr) << "completion message";
-    ok(done);
-  }
-
-  HWND window() const { return main_; }
-  DWORD id() const { return program_.id(); }
-
-  DWORD close() {
-    PostMessageW(main_, WM_CLOSE, 0, 0);
-    main_ = nullptr;
-    return program_.wait();
-  }
-
- private:
-  driver::Process program_;
-  HWND main_ = nullptr;
-};
 
 constexpr int folderFieldId = 102;  // 编辑框_目录名称
 constexpr int fileCountId = 105;    // 标签2

@@ -9,87 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "pricelist/worksheet.h"
-#include "tests/win/driver.h"
+#include "tests/win/program_run.h"
 
 namespace {
 
+using driver::completion;
+using driver::expectedPage;
+using driver::ProgramRun;
 using driver::TempFolder;
-
-const std::wstring mainTitle = L"Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
-
-std::string initial(pricelist::Field f) { return pricelist::fieldSpec(f).initialText; }
-
-// The page for pictures whose image sources are `sources`, from the templates the program starts
-// with. Each row's placeholder, which begins with the stem that ends the row head template, gives
-// way to the picture's name.
-std::string expectedPage(const std::vector<std::string>& sources) {
-  using namespace pricelist::role;
-  const std::string stem = "方形图片标注";
-  std::string head = initial(rowHeadTemplate);
-  EXPECT_TRUE(head.ends_with(stem));
-  head.resize(head.size() - stem.size());
-  std::string page = initial(headerTemplate);
-  for (const std::string& source : sources)
-    page += head + source + initial(widthAttributeText) + initial(imageWidth) + initial(rowTailTemplate);
-  return page + initial(footerTemplate);
-}
-
-// One run of the program, up to its open folder dialog after a click on "选择图片文件夹".
-class ProgramRun {
- public:
-  ProgramRun() : program_(driver::exeFolder() + L"pricelist.exe", {}) {}
-  ~ProgramRun() {
-    if (main_) PostMessageW(main_, WM_CLOSE, 0, 0);
-  }
-
-  void openFolderDialog() {
-    ASSERT_TRUE(program_.started()) << "pricelist.exe next to the test";
-    main_ = driver::waitForTopWindow(program_.id(), nullptr, mainTitle);
-    ASSERT_NE(main_, nullptr) << "main window";
-    HWND build = driver::descendantWithText(main_, L"选择图片文件夹");
-    ASSERT_NE(build, nullptr) << "build button";
-    PostMessageW(build, BM_CLICK, 0, 0);
-    dialog_ = driver::waitForTopWindow(program_.id(), L"#32770", L"选择文件夹");
-    ASSERT_NE(dialog_, nullptr) << "folder dialog";
-  }
-
-  void choose(const std::wstring& folder) {
-    HWND pathBox = driver::descendantWithId(dialog_, 1152);
-    ASSERT_NE(pathBox, nullptr);
-    SendMessageW(pathBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
-    driver::pressButton(dialog_, IDOK);
-  }
-  void cancel() { driver::pressButton(dialog_, IDCANCEL); }
-
-  // The program's next message box, once the one before it (if any) is gone.
-  HWND messageBox(HWND before = nullptr) {
-    if (before) driver::waitFor([&] { return !IsWindow(before); });
-    return driver::waitForTopWindow(program_.id(), L"#32770", L"提示");
-  }
-  bool showsMessageBox() { return driver::topWindow(program_.id(), L"#32770", L"提示") != nullptr; }
-
-  // Returns once the program has handled everything posted to it before: its window answers
-  // only from a message loop, which the click's handler has left or is running a box of its own.
-  void settle() {
-    DWORD_PTR result;
-    SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
-  }
-
-  HWND dialog() const { return dialog_; }
-
-  DWORD close() {
-    PostMessageW(std::exchange(main_, nullptr), WM_CLOSE, 0, 0);
-    return program_.wait();
-  }
-
- private:
-  driver::Process program_;
-  HWND main_ = nullptr;
-  HWND dialog_ = nullptr;
-};
-
-const std::wstring completion = L"在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
 
 TEST(EndToEnd, BuildsThePageOfTheChosenFolder) {
   driver::ShellHook shell;

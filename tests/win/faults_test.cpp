@@ -19,10 +19,11 @@
 #include "app/win32_platform.h"
 #include "pricelist/program.h"
 #include "pricelist/worksheet.h"
-#include "tests/win/driver.h"
+#include "tests/win/program_run.h"
 
 namespace {
 
+using driver::expectedPage;
 using driver::TempFolder;
 using pricelist::Text;
 using pricelist::WriteFailure;
@@ -34,18 +35,6 @@ std::string lossy(const std::wstring& wide) {
   return app::toGbk(wide, &lossless);
 }
 std::wstring extended(const std::wstring& path) { return L"\\\\?\\" + path; }
-
-std::string initial(pricelist::Field f) { return pricelist::fieldSpec(f).initialText; }
-
-// The page for pictures whose image sources are `sources`, from the templates the program starts with.
-std::string expectedPage(const std::vector<std::string>& sources) {
-  std::string head = initial(rowHeadTemplate);
-  head.resize(head.size() - std::string_view("方形图片标注").size());
-  std::string page = initial(headerTemplate);
-  for (const std::string& source : sources)
-    page += head + source + initial(widthAttributeText) + initial(imageWidth) + initial(rowTailTemplate);
-  return page + initial(footerTemplate);
-}
 
 const std::string completion = "在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
 
