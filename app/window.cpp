@@ -298,7 +298,7 @@ void MainWindow::setUp(const ControlRow& row, HWND h) {
     case Kind::listView: {
       SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
       Table t = std::get<Table>(row.shows);
-      const auto& columns = pricelist::tableSpec(t).columns;
+      const auto& columns = pricelist::tableDefinition(t).columns;
       for (std::size_t i = 0; i < columns.size(); ++i) {
         std::wstring heading = toWide(columns[i].title);
         LVCOLUMNW column{};
@@ -343,7 +343,7 @@ void MainWindow::layOut() {
     SetWindowPos(control(row.id), nullptr, scale(at.x, dpi_), scale(at.y, dpi_), scale(row.size.cx, dpi_),
                  scale(row.size.cy, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
     if (auto t = std::get_if<Table>(&row.shows)) {
-      const auto& columns = pricelist::tableSpec(*t).columns;
+      const auto& columns = pricelist::tableDefinition(*t).columns;
       for (std::size_t i = 0; i < columns.size(); ++i)
         SendMessageW(control(row.id), LVM_SETCOLUMNWIDTH, i, scale(columns[i].width, dpi_));
     }

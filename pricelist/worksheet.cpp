@@ -49,7 +49,7 @@ constexpr const char* sampleRow =
     "    <td>&nbsp;</td>\r\n"
     "  </tr>";
 
-const FieldSpec fieldSpecs[fieldCount] = {
+const FieldDefinition fieldDefinitions[fieldCount] = {
     {Field::编辑框_目录名称, "编辑框_目录名称", false, ""},
     {Field::编辑框10, "编辑框10", false, "100"},
     {Field::编辑框1, "编辑框1", true, ""},
@@ -64,7 +64,7 @@ const FieldSpec fieldSpecs[fieldCount] = {
     {Field::编辑框2, "编辑框2", true, footerTemplate},
 };
 
-const TableSpec tableSpecs[tableCount] = {
+const TableDefinition tableDefinitions[tableCount] = {
     {Table::超级列表框1, "超级列表框1", {{"图片在淘宝相册中的地址", 200}}},
     {Table::超级列表框2, "超级列表框2", {{"图片在本地的名称", 0}, {"带后缀名", 210}}},
     {Table::超级列表框3, "超级列表框3", {{"图片在淘宝相册中的地址", 150}, {"图片在本地的名称", 200}}},
@@ -74,8 +74,8 @@ const Text emptyText;
 
 }  // namespace
 
-const FieldSpec& fieldSpec(Field f) { return fieldSpecs[static_cast<std::size_t>(f)]; }
-const TableSpec& tableSpec(Table t) { return tableSpecs[static_cast<std::size_t>(t)]; }
+const FieldDefinition& fieldDefinition(Field f) { return fieldDefinitions[static_cast<std::size_t>(f)]; }
+const TableDefinition& tableDefinition(Table t) { return tableDefinitions[static_cast<std::size_t>(t)]; }
 
 bool Changes::any() const {
   auto set = [](const auto& flags) { return std::find(flags.begin(), flags.end(), true) != flags.end(); };
@@ -83,13 +83,13 @@ bool Changes::any() const {
 }
 
 WorkSheet::WorkSheet() {
-  for (const FieldSpec& spec : fieldSpecs) {
-    FieldState& field = fields_[index(spec.id)];
-    field.text = spec.initialText;
-    field.multiLine = spec.multiLine;
+  for (const FieldDefinition& definition : fieldDefinitions) {
+    FieldState& field = fields_[index(definition.id)];
+    field.text = definition.initialText;
+    field.multiLine = definition.multiLine;
     field.crlfCount = countCrLf(field.text);
   }
-  for (const TableSpec& spec : tableSpecs) table(spec.id).columns = spec.columns.size();
+  for (const TableDefinition& definition : tableDefinitions) table(definition.id).columns = definition.columns.size();
 }
 
 void WorkSheet::write(Field f, Text text) {

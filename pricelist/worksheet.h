@@ -67,26 +67,26 @@ inline constexpr Table fileTable = Table::超级列表框2;
 inline constexpr Table pairingTable = Table::超级列表框3;
 }  // namespace role
 
-struct ColumnSpec {
+struct ColumnDefinition {
   const char* title;
   int width;  // 96-DPI pixels
 };
 
-struct FieldSpec {
+struct FieldDefinition {
   Field id;
   const char* name;  // the design's name, GBK
   bool multiLine;
   const char* initialText;
 };
 
-struct TableSpec {
+struct TableDefinition {
   Table id;
   const char* name;
-  std::vector<ColumnSpec> columns;
+  std::vector<ColumnDefinition> columns;
 };
 
-const FieldSpec& fieldSpec(Field f);
-const TableSpec& tableSpec(Table t);
+const FieldDefinition& fieldDefinition(Field f);
+const TableDefinition& tableDefinition(Table t);
 
 // Which elements changed since the view last looked; the window clears what it has shown.
 struct Changes {

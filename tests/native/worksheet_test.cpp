@@ -34,7 +34,7 @@ TEST(WorkSheet, TemplatesHoldTheirExactBytes) {
   WorkSheet sheet;
   for (const Case& c : cases) {
     const Text& text = sheet.read(c.field);
-    SCOPED_TRACE(fieldSpec(c.field).name);
+    SCOPED_TRACE(fieldDefinition(c.field).name);
     EXPECT_EQ(text.size(), c.length);
     EXPECT_TRUE(text.starts_with(c.start));
     EXPECT_TRUE(text.ends_with(c.end));
@@ -52,8 +52,8 @@ TEST(WorkSheet, StartsEmptyAndRaisesNothingAtCreation) {
   EXPECT_EQ(sheet.read(role::folderField), "");
   EXPECT_EQ(sheet.read(role::imageWidth), "100");
   EXPECT_EQ(sheet.columnCount(role::fileTable), 2u);
-  EXPECT_EQ(tableSpec(role::fileTable).columns[0].width, 0);
-  EXPECT_EQ(tableSpec(role::fileTable).columns[1].width, 210);
+  EXPECT_EQ(tableDefinition(role::fileTable).columns[0].width, 0);
+  EXPECT_EQ(tableDefinition(role::fileTable).columns[1].width, 210);
 }
 
 TEST(WorkSheet, EveryWriteAndAppendRunsTheReactionInsideIt) {

@@ -23,7 +23,7 @@ inline std::wstring programPath() { return exeFolder() + L"pricelist.exe"; }
 // way to the picture's name.
 inline std::string expectedPage(const std::vector<std::string>& sources) {
   using namespace pricelist::role;
-  auto initial = [](pricelist::Field f) { return std::string(pricelist::fieldSpec(f).initialText); };
+  auto initial = [](pricelist::Field f) { return std::string(pricelist::fieldDefinition(f).initialText); };
   const std::string stem = "方形图片标注";
   std::string head = initial(rowHeadTemplate);
   EXPECT_TRUE(head.ends_with(stem));

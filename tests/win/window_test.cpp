@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, HasEveryControlOfTheDesign) {
     if (e.text)
       EXPECT_EQ(text, e.text);
     else
-      EXPECT_EQ(text, pricelist::fieldSpec(std::get<Field>(app::controlRow(*app::controlNamed(e.name)).shows)).initialText);
+      EXPECT_EQ(text, pricelist::fieldDefinition(std::get<Field>(app::controlRow(*app::controlNamed(e.name)).shows)).initialText);
 
     RECT r = rectInClient(window, h);
     EXPECT_EQ(r.left, scaled(e.x));
