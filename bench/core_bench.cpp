@@ -57,22 +57,16 @@ std::vector<std::u16string> realisticNames(std::size_t n) {
 }
 
 // An in-memory folder: the listing is ready, GBK conversion is the machine's, the page is kept.
-struct MemoryPlatform : pricelist::Platform {
+struct MemoryPlatform : testing_support::GbkPlatform {
   std::vector<std::u16string> names;
   Text written;
   std::vector<std::u16string> listFiles(const Text&, unsigned) override { return names; }
-  Text toGbk(std::u16string_view name, bool& lossless) override { return testing_support::gbkOf(name, lossless); }
   std::optional<Text> pickFolder(const Text&) override { return Text("C:\\店铺图片"); }
   bool folderExists(const Text&) override { return true; }
-  std::optional<Text> readFile(const Text&) override { return std::nullopt; }
   pricelist::WriteFailure writeFile(const Text&, const Text& bytes) override {
     written = bytes;
     return pricelist::WriteFailure::none;
   }
-  void message(const Text&) override {}
-  bool ask(const Text&) override { return true; }
-  void openFolder(const Text&) override {}
-  void setClipboard(const Text&) override {}
 };
 
 void report(benchmark::State& state, std::size_t pageSize, std::size_t heapBefore) {

@@ -7,29 +7,10 @@
 #include "pricelist/names.h"
 #include "pricelist/text.h"
 
-namespace {
-
-struct ConvertingPlatform : pricelist::Platform {
-  std::vector<std::u16string> listFiles(const pricelist::Text&, unsigned) override { return {}; }
-  pricelist::Text toGbk(std::u16string_view name, bool& lossless) override {
-    return testing_support::gbkOf(name, lossless);
-  }
-  std::optional<pricelist::Text> pickFolder(const pricelist::Text&) override { return std::nullopt; }
-  bool folderExists(const pricelist::Text&) override { return false; }
-  std::optional<pricelist::Text> readFile(const pricelist::Text&) override { return std::nullopt; }
-  pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&) override { return {}; }
-  void message(const pricelist::Text&) override {}
-  bool ask(const pricelist::Text&) override { return false; }
-  void openFolder(const pricelist::Text&) override {}
-  void setClipboard(const pricelist::Text&) override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::u16string name;
   for (std::size_t i = 0; i + 1 < size; i += 2) name += static_cast<char16_t>(data[i] | data[i + 1] << 8);
-  ConvertingPlatform platform;
+  testing_support::GbkPlatform platform;
   std::string source = pricelist::sourceForm(name, platform);
   for (std::size_t i = 0; i < source.size();) {
     unsigned char b = static_cast<unsigned char>(source[i]);

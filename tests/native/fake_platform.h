@@ -12,7 +12,7 @@ namespace testing_support {
 
 using pricelist::Text;
 
-struct FakePlatform : pricelist::Platform {
+struct FakePlatform : GbkPlatform {
   // Folder listings by search pattern, in the order the platform yields them.
   std::map<Text, std::vector<std::u16string>> folders;
   std::vector<std::pair<Text, unsigned>> searches;
@@ -31,7 +31,6 @@ struct FakePlatform : pricelist::Platform {
     auto it = folders.find(pattern);
     return it == folders.end() ? std::vector<std::u16string>{} : it->second;
   }
-  Text toGbk(std::u16string_view name, bool& lossless) override { return gbkOf(name, lossless); }
   std::optional<Text> pickFolder(const Text&) override {
     if (pickerAnswers.empty()) return std::nullopt;
     Text answerText = pickerAnswers.front();

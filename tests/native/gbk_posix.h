@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/quiet_platform.h"
+
 namespace testing_support {
 
 using Text = std::string;
@@ -52,5 +54,10 @@ inline std::string convert(std::string_view text, const char* from, const char* 
   out.resize(out.size() - outLeft);
   return out;
 }
+
+// The quiet platform with GBK conversions as code page 936 makes them.
+struct GbkPlatform : QuietPlatform {
+  Text toGbk(std::u16string_view name, bool& lossless) override { return gbkOf(name, lossless); }
+};
 
 }  // namespace testing_support

@@ -17,6 +17,7 @@
 #include "app/gbk.h"
 #include "app/window.h"
 #include "pricelist/program.h"
+#include "tests/quiet_platform.h"
 #include "tests/win/driver.h"
 
 namespace {
@@ -51,7 +52,7 @@ class CommonControls6 : public testing::Environment {
 const auto* const commonControls6 = testing::AddGlobalTestEnvironment(new CommonControls6);
 
 // Answers every question of the program without a dialog and notes what was asked.
-struct FakePlatform : pricelist::Platform {
+struct FakePlatform : testing_support::QuietPlatform {
   std::vector<Text> searches;
   std::vector<std::u16string> names;  // what every search finds
   std::function<void()> listingFails;  // throws, when set
@@ -74,10 +75,8 @@ struct FakePlatform : pricelist::Platform {
     checkedFolders.push_back(path);
     return false;
   }
-  std::optional<Text> readFile(const Text&) override { return std::nullopt; }
   pricelist::WriteFailure writeFile(const Text&, const Text&) override { return pricelist::WriteFailure::other; }
   void message(const Text& text) override { messages.push_back(text); }
-  bool ask(const Text&) override { return false; }
   void openFolder(const Text& path) override { opened.push_back(path); }
   void setClipboard(const Text& text) override { clipboard.push_back(text); }
 

@@ -21,7 +21,7 @@ fs::path local(const Text& gbk) {
   return fs::path(utf8);
 }
 
-struct LocalPlatform : pricelist::Platform {
+struct LocalPlatform : testing_support::GbkPlatform {
   Text folder;
   std::vector<std::u16string> listFiles(const Text& pattern, unsigned) override {
     std::vector<std::u16string> names;
@@ -32,10 +32,8 @@ struct LocalPlatform : pricelist::Platform {
     std::sort(names.begin(), names.end());
     return names;
   }
-  Text toGbk(std::u16string_view name, bool& lossless) override { return testing_support::gbkOf(name, lossless); }
   std::optional<Text> pickFolder(const Text&) override { return folder; }
   bool folderExists(const Text& path) override { return fs::is_directory(local(path)); }
-  std::optional<Text> readFile(const Text&) override { return std::nullopt; }
   pricelist::WriteFailure writeFile(const Text& path, const Text& bytes) override {
     std::ofstream out(local(path), std::ios::binary);
     out << bytes;
@@ -43,8 +41,6 @@ struct LocalPlatform : pricelist::Platform {
   }
   void message(const Text& text) override { std::cout << testing_support::convert(text, "GBK", "UTF-8") << "\n"; }
   bool ask(const Text&) override { return true; }
-  void openFolder(const Text&) override {}
-  void setClipboard(const Text&) override {}
 };
 
 }  // namespace

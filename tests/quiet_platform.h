@@ -1,0 +1,23 @@
+// A platform for tests that answers every call by doing nothing: no files, no folder chosen, No
+// to every question, writes that succeed and keep nothing. A test overrides what it looks at.
+#pragma once
+
+#include "pricelist/platform.h"
+
+namespace testing_support {
+
+struct QuietPlatform : pricelist::Platform {
+  std::vector<std::u16string> listFiles(const pricelist::Text&, unsigned) override { return {}; }
+  std::optional<pricelist::Text> pickFolder(const pricelist::Text&) override { return std::nullopt; }
+  bool folderExists(const pricelist::Text&) override { return false; }
+  std::optional<pricelist::Text> readFile(const pricelist::Text&) override { return std::nullopt; }
+  pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&) override {
+    return pricelist::WriteFailure::none;
+  }
+  void message(const pricelist::Text&) override {}
+  bool ask(const pricelist::Text&) override { return false; }
+  void openFolder(const pricelist::Text&) override {}
+  void setClipboard(const pricelist::Text&) override {}
+};
+
+}  // namespace testing_support
