@@ -7,6 +7,7 @@
 #   make fuzz    run the fuzz targets longer (FUZZ_SECONDS, default 300 each)
 #   make screenshot DPI=144   a picture of the program's window at that DPI
 #   make bench   benchmarks: the core build natively, the real program under Wine (not in test)
+#   make dist    the download for sellers: dist/pricelist-<version>.zip (the 32-bit program)
 #
 # Variables: BUILD (build tree, default build), DPI (default 96), JOBS (default: all CPUs).
 
@@ -17,7 +18,7 @@ export BUILD DPI JOBS
 # cmake --build runs make too: keep its output to the build lines
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build native win asan test fuzz run screenshot clean
+.PHONY: all deps build native win win32 asan test fuzz run screenshot dist clean
 
 all: build
 
@@ -25,9 +26,9 @@ deps:
 	@scripts/deps.sh
 
 build: deps
-	@scripts/build.sh native win
+	@scripts/build.sh native win win32
 
-native win asan: deps
+native win win32 asan: deps
 	@scripts/build.sh $@
 
 test: deps
@@ -47,6 +48,9 @@ screenshot: deps
 .PHONY: bench
 bench: deps
 	@scripts/bench.sh
+
+dist: deps
+	@scripts/dist.sh
 
 clean:
 	rm -rf $(BUILD)

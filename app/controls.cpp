@@ -97,7 +97,7 @@ constexpr EventRow events[] = {
     {按钮5, Event::clicked, &Program::clearAll},
     {按钮1, Event::clicked, &Program::copy},
     {按钮7, Event::clicked, &Program::openFolder},
-    // The links run no command of the program: the window opens their addresses (linkAddress).
+    // The links run no command of the program: the window opens what they name (linkTarget).
     {超级链接框1, Event::clicked, nullptr},
     {超级链接框2, Event::clicked, nullptr},
     {超级链接框3, Event::clicked, nullptr},
@@ -105,14 +105,14 @@ constexpr EventRow events[] = {
 
 struct LinkRow {
   Control link;
-  const char* address;
+  LinkTarget target;
 };
 
 // The addresses are set when the program is built; the two site links share one.
 constexpr LinkRow links[] = {
-    {超级链接框1, PRICELIST_TUTORIAL_URL},
-    {超级链接框2, PRICELIST_SITE_URL},
-    {超级链接框3, PRICELIST_SITE_URL},
+    {超级链接框1, {PRICELIST_TUTORIAL_URL, ShippedPage::tutorial}},
+    {超级链接框2, {PRICELIST_SITE_URL, ShippedPage::about}},
+    {超级链接框3, {PRICELIST_SITE_URL, ShippedPage::about}},
 };
 
 }  // namespace
@@ -148,10 +148,10 @@ Command commandFor(Control c, Event e) {
   return nullptr;
 }
 
-const char* linkAddress(Control c) {
+std::optional<LinkTarget> linkTarget(Control c) {
   for (const LinkRow& row : links)
-    if (row.link == c) return row.address;
-  return nullptr;
+    if (row.link == c) return row.target;
+  return std::nullopt;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <variant>
 
+#include "app/shipped_pages.h"
 #include "pricelist/program.h"
 #include "pricelist/worksheet.h"
 
@@ -89,7 +90,12 @@ std::span<const EventRow> eventRows();
 // nullptr when the event has no command of the program.
 Command commandFor(Control c, Event e);
 
-// The web address a link opens (ASCII, a build setting); nullptr for a control that is no link.
-const char* linkAddress(Control c);
+// What a link opens: the web address the build gave it (ASCII), or else a page the program ships.
+struct LinkTarget {
+  const char* address;  // empty: `shipped`
+  ShippedPage shipped;
+};
+// Nothing for a control that is no link.
+std::optional<LinkTarget> linkTarget(Control c);
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/gbk.h"
+#include "app/win/newer_api.h"
 
 namespace app {
 namespace {
@@ -39,6 +40,8 @@ constexpr COLORREF linkBlue = RGB(0, 0, 255);
 constexpr const char* messageTitle = "提示";
 constexpr const char* unexpectedError = "出现了意外的错误，这一步没有完成：";
 constexpr const char* nothingChanged = "。\r\n您的文件没有被改动，可以继续使用。";
+constexpr const char* pageUnavailable =
+    "没能打开这个页面：系统的临时文件夹里写不进文件。请清理一下磁盘空间后再试。";
 constexpr const char* folderNameUnusable =
     "这个文件夹的名字（或者它所在的路径）里有本程序不能使用的字符，没法做报价单。\r\n"
     "请把文件夹改一个名字（只用汉字、字母和数字），再把它拖进来。";
@@ -48,12 +51,11 @@ int scale(int designed, UINT dpi) { return MulDiv(designed, static_cast<int>(dpi
 // The designed outer size is the top band plus the frame at 96 DPI. The title bar and frame do
 // not grow in step with the controls at other DPIs, so the client area scales and the frame of
 // that DPI is added: the window then shows the top band and nothing below it at every DPI.
-Size outerSizeFor(UINT dpi) {
-  RECT frame{};
-  AdjustWindowRectExForDpi(&frame, frameStyle, FALSE, 0, USER_DEFAULT_SCREEN_DPI);
+Size outerSizeFor(UINT dpi, const win::Dpi& metrics) {
+  RECT frame = metrics.frame(frameStyle, 0, USER_DEFAULT_SCREEN_DPI);
   RECT r{0, 0, scale(outerSize.cx - (frame.right - frame.left), dpi), scale(outerSize.cy - (frame.bottom - frame.top), dpi)};
-  AdjustWindowRectExForDpi(&r, frameStyle, FALSE, 0, dpi);
-  return {r.right - r.left, r.bottom - r.top};
+  RECT around = metrics.frame(frameStyle, 0, dpi);
+  return {r.right + around.right - around.left, r.bottom + around.bottom - around.top};
 }
 
 HFONT makeFont(UINT dpi, LONG weight) {
@@ -120,7 +122,11 @@ class MainWindow {
         sheet_(args.program->sheet()),
         quitOnClose_(args.quitOnClose),
         say_(args.say),
-        spellPath_(args.spellPath) {}
+        spellPath_(args.spellPath),
+        resources_(args.resources ? args.resources
+                                  : args.instance ? args.instance
+                                                  : GetModuleHandleW(nullptr)),
+        metrics_(args.newer ? *args.newer : win::NewerFunctions::ofThisWindows()) {}
   ~MainWindow() {
     DeleteObject(font_);
     DeleteObject(boldFont_);
@@ -171,6 +177,8 @@ class MainWindow {
   bool quitOnClose_;
   std::function<void(const std::string&)> say_;
   std::function<std::string(const std::wstring&)> spellPath_;
+  HMODULE resources_;
+  win::Dpi metrics_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   HFONT font_ = nullptr;
   HFONT boldFont_ = nullptr;
@@ -215,7 +223,7 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool MainWindow::onCreate() {
-  dpi_ = GetDpiForWindow(hwnd_);
+  dpi_ = metrics_.ofWindow(hwnd_);
   // The controls are made with the sheet's present texts, so nothing is behind yet.
   sheet_.takeChanges();
   for (const ControlRow& row : controlRows()) {
@@ -226,7 +234,7 @@ bool MainWindow::onCreate() {
   }
   layOut();
   setIcons();
-  Size outer = outerSizeFor(dpi_);
+  Size outer = outerSizeFor(dpi_, metrics_);
   SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   updateTabStops();
   // A folder dropped anywhere on the window, its controls included: a child that does not take
@@ -355,7 +363,7 @@ void MainWindow::layOut() {
 void MainWindow::setIcons() {
   // Drawn for each size, so each DPI gets its own picture rather than a scaled one.
   auto load = [&](int metric) {
-    int size = GetSystemMetricsForDpi(metric, dpi_);
+    int size = metrics_.systemMetric(metric, dpi_);
     return static_cast<HICON>(LoadImageW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)),
                                          MAKEINTRESOURCEW(iconResource), IMAGE_ICON, size, size, 0));
   };
@@ -445,8 +453,18 @@ void MainWindow::say(const std::string& gbkText) {
 }
 
 void MainWindow::openLink(Control link) {
-  if (const char* address = linkAddress(link))
-    ShellExecuteW(hwnd_, L"open", toWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  std::optional<LinkTarget> target = linkTarget(link);
+  if (!target) return;
+  if (*target->address) {
+    ShellExecuteW(hwnd_, L"open", toWide(target->address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return;
+  }
+  std::optional<std::wstring> page = unpackShippedPage(target->shipped, resources_);
+  if (!page) {
+    say(pageUnavailable);
+    return;
+  }
+  ShellExecuteW(hwnd_, L"open", page->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void MainWindow::onDropFiles(HDROP drop) {
@@ -607,7 +625,8 @@ HWND createMainWindow(const MainWindowArgs& args) {
   HINSTANCE instance = args.instance ? args.instance : GetModuleHandleW(nullptr);
   if (!args.program || !registerClass(instance)) return nullptr;
   // onCreate sets the size again for the DPI of the monitor the window lands on.
-  Size outer = outerSizeFor(GetDpiForSystem());
+  win::Dpi metrics(args.newer ? *args.newer : win::NewerFunctions::ofThisWindows());
+  Size outer = outerSizeFor(metrics.system(), metrics);
   return CreateWindowExW(0, className, toWide(title).c_str(), frameStyle, designedPlace.x, designedPlace.y, outer.cx,
                          outer.cy, nullptr, nullptr, instance, const_cast<MainWindowArgs*>(&args));
 }

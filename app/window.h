@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/controls.h"
+#include "app/resources.h"
+#include "app/win/newer_api.h"
 #include "pricelist/program.h"
 
 namespace app {
@@ -24,6 +26,11 @@ struct MainWindowArgs {
   // The program's GBK text for a path the system gave (a dropped folder), when it has a way to
   // spell paths GBK lacks characters for; nullptr: such a path is refused.
   std::function<std::string(const std::wstring& path)> spellPath = nullptr;
+  // The module that holds the pages the links open when the build names no address for them;
+  // nullptr: `instance`.
+  HMODULE resources = nullptr;
+  // The functions of Windows versions after 7 the window may use; nullptr: those this Windows has.
+  const win::NewerFunctions* newer = nullptr;
 };
 
 // Creates the window with all its controls, not yet shown. nullptr on failure.
@@ -36,6 +43,6 @@ void refreshMainWindow(HWND mainWindow);
 HWND controlWindow(HWND mainWindow, Control c);
 
 // The icon resource of the program (app.rc).
-inline constexpr int iconResource = 1;
+inline constexpr int iconResource = PRICELIST_ICON;
 
 }  // namespace app

@@ -2,6 +2,7 @@
 # Configures and builds the trees named on the command line (default: native win):
 #   native  g++: the portable core and its tests                          -> $BUILD/native
 #   win     mingw-w64: pricelist.exe, the Win32 tests and their helpers   -> $BUILD/win
+#   win32   the same for 32-bit Windows (i686)                            -> $BUILD/win32
 #   asan    native again, with AddressSanitizer and UBSan                 -> $BUILD/asan
 set -euo pipefail
 
@@ -9,7 +10,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 BUILD=$(realpath -m "${BUILD:-build}")
 JOBS=${JOBS:-$(nproc)}
-toolchain=$root/cmake/mingw-w64.cmake
+toolchain_for() {  # win | win32
+  if [[ $1 == win32 ]]; then echo "$root/cmake/mingw-w64-i686.cmake"; else echo "$root/cmake/mingw-w64.cmake"; fi
+}
 
 configure() {  # dir, cmake arguments...
   local dir=$1
@@ -26,18 +29,19 @@ compile() {  # dir
   cmake --build "$1" -j "$JOBS"
 }
 
-# GoogleTest built with the cross compiler, installed into the build tree once.
-gtest_win() {
-  local prefix=$BUILD/gtest-win log=$BUILD/gtest-win-build.log
+# GoogleTest built with the cross compiler of the tree (win or win32), installed into the build
+# tree once.
+gtest_win() {  # tree
+  local prefix=$BUILD/gtest-$1 log=$BUILD/gtest-$1-build.log
   [[ -f $prefix/lib/cmake/GTest/GTestConfig.cmake ]] && return 0
-  echo "building GoogleTest for Windows into $prefix" >&2
-  rm -rf "$BUILD/gtest-win-build" "$prefix"
+  echo "building GoogleTest for Windows ($1) into $prefix" >&2
+  rm -rf "$BUILD/gtest-$1-build" "$prefix"
   if ! {
-    cmake -S /usr/src/googletest -B "$BUILD/gtest-win-build" -Wno-dev \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    cmake -S /usr/src/googletest -B "$BUILD/gtest-$1-build" -Wno-dev \
+      -DCMAKE_TOOLCHAIN_FILE="$(toolchain_for "$1")" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$prefix" &&
-      cmake --build "$BUILD/gtest-win-build" -j "$JOBS" &&
-      cmake --install "$BUILD/gtest-win-build"
+      cmake --build "$BUILD/gtest-$1-build" -j "$JOBS" &&
+      cmake --install "$BUILD/gtest-$1-build"
   } >"$log" 2>&1; then
     cat "$log" >&2
     echo "building GoogleTest for Windows failed" >&2
@@ -47,7 +51,7 @@ gtest_win() {
 
 mkdir -p "$BUILD"
 trees=("$@")
-[[ ${#trees[@]} -gt 0 ]] || trees=(native win)
+[[ ${#trees[@]} -gt 0 ]] || trees=(native win win32)
 for tree in "${trees[@]}"; do
   case $tree in
     native)
@@ -58,14 +62,14 @@ for tree in "${trees[@]}"; do
       configure "$BUILD/asan" -DCMAKE_BUILD_TYPE=Debug -DPRICELIST_SANITIZE=ON
       compile "$BUILD/asan"
       ;;
-    win)
-      gtest_win
-      configure "$BUILD/win" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE="${WIN_BUILD_TYPE:-Release}" -DCMAKE_PREFIX_PATH="$BUILD/gtest-win"
-      compile "$BUILD/win"
+    win | win32)
+      gtest_win "$tree"
+      configure "$BUILD/$tree" -DCMAKE_TOOLCHAIN_FILE="$(toolchain_for "$tree")" \
+        -DCMAKE_BUILD_TYPE="${WIN_BUILD_TYPE:-Release}" -DCMAKE_PREFIX_PATH="$BUILD/gtest-$tree"
+      compile "$BUILD/$tree"
       ;;
     *)
-      echo "unknown tree: $tree (native, win, asan)" >&2
+      echo "unknown tree: $tree (native, win, win32, asan)" >&2
       exit 2
       ;;
   esac

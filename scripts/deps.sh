@@ -5,16 +5,20 @@ set -euo pipefail
 
 packages=(
   make cmake g++ clang libclang-rt-14-dev git python3 googletest libgtest-dev libbenchmark-dev
-  mingw-w64 wine wine64 fonts-wine xvfb x11-utils xdotool imagemagick
+  mingw-w64 wine wine64 wine32:i386 fonts-wine xvfb x11-utils xdotool imagemagick
   locales fonts-wqy-microhei poppler-utils chromium libreoffice-writer-nogui
 )
+
+# The 32-bit program runs under the 32-bit Wine, which comes from Debian's i386 architecture.
+add_i386=
+dpkg --print-foreign-architectures | grep -qx i386 || add_i386=1
 
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ $status == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+[[ ${#missing[@]} -eq 0 && -z $add_i386 ]] && exit 0
 
 echo "installing: ${missing[*]}" >&2
 sudo=()
@@ -23,5 +27,6 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+[[ -n $add_i386 ]] && "${sudo[@]}" dpkg --add-architecture i386
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q "${missing[@]}"

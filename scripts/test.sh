@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds every tree and runs every suite: native, native under ASan + UBSan, and Win32 under Wine
-# (on an Xvfb of its own when there is no DISPLAY). Runs them all, then fails if any failed.
+# for the 64-bit and the 32-bit program (on an Xvfb of its own when there is no DISPLAY). Runs them
+# all, then fails if any failed.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,7 +12,7 @@ JOBS=${JOBS:-$(nproc)}
 # The Win32 tests drive top-level windows and dialogs found by class and title: one at a time.
 WIN_JOBS=${WIN_JOBS:-1}
 
-scripts/build.sh native win asan || exit 1
+scripts/build.sh native win win32 asan || exit 1
 
 failed=()
 summary=()
@@ -44,10 +45,19 @@ fi
 source scripts/wine-env.sh
 trap pl_wine_end EXIT
 if pl_wine_session; then
-  run_ctest win "$BUILD/win" -j "$WIN_JOBS"
+  run_ctest win64 "$BUILD/win" -j "$WIN_JOBS"
+  run_ctest win32 "$BUILD/win32" -j "$WIN_JOBS"
+  echo "=== the download (make dist)" >&2
+  if scripts/check_dist.sh >"$BUILD/dist-check.log" 2>&1; then
+    summary+=("dist: $(grep -m1 'same bytes' "$BUILD/dist-check.log"); unpacked: $(grep -a 'PASSED' "$BUILD/dist-check.log" | tail -1)")
+  else
+    tail -40 "$BUILD/dist-check.log" >&2
+    failed+=(dist)
+    summary+=("dist: failed, see $BUILD/dist-check.log")
+  fi
 else
-  failed+=(win)
-  summary+=("win: no Wine session")
+  failed+=(win64 win32)
+  summary+=("win64, win32: no Wine session")
 fi
 pl_wine_end
 

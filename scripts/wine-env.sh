@@ -6,47 +6,55 @@
 #                     wineserver; pl_wine_end undoes what the session started.
 #
 # Inputs: BUILD (the build tree, default build/ of the checkout), DPI (default 96; another value
-# gets a prefix of its own, a copy of the first with that LogPixels), DISPLAY (an Xvfb is started
-# when it is unset), XVFB_SCREEN (default 1280x1024x24).
+# gets a prefix of its own, a copy of the first with that LogPixels), WINE_LOCALE (default zh_CN,
+# code page 936; another, such as en_US for code page 1252, gets a prefix of its own too),
+# DISPLAY (an Xvfb is started when it is unset), XVFB_SCREEN (default 1280x1024x24).
 
 pl_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD:-$pl_root/build}")
 DPI=${DPI:-96}
+WINE_LOCALE=${WINE_LOCALE:-zh_CN}
 pl_started_xvfb=
 pl_started_wineserver=
 
 pl_say() { echo "$*" >&2; }
 
-pl_prefix_for() {  # dpi
-  if [[ $1 == 96 ]]; then echo "$BUILD/wineprefix"; else echo "$BUILD/wineprefix-$1"; fi
+pl_prefix_for() {  # dpi [locale]
+  local prefix=$BUILD/wineprefix
+  [[ $1 == 96 ]] || prefix+=-$1
+  [[ ${2:-zh_CN} == zh_CN ]] || prefix+=-${2}
+  echo "$prefix"
 }
+
+pl_base_prefix() { [[ $DPI == 96 && $WINE_LOCALE == zh_CN ]]; }
 
 pl_wine_env() {
   export WINEPREFIX
-  WINEPREFIX=$(pl_prefix_for "$DPI")
+  WINEPREFIX=$(pl_prefix_for "$DPI" "$WINE_LOCALE")
   export WINEARCH=win64
   export WINEDEBUG=-all
   # No Mono or Gecko installer prompts; no menu entries or file associations in $HOME.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # Wine takes its ANSI code page (936), locale and default CJK fonts from the Unix locale, and
-  # spells Chinese file names on disk in it, so it runs in a real zh_CN.UTF-8 of our own.
+  # spells Chinese file names on disk in it, so it runs in a real zh_CN.UTF-8 of our own (or the
+  # UTF-8 locale WINE_LOCALE names).
   export LOCPATH="$BUILD/locale"
   unset LANGUAGE
   # (bash warns when LC_ALL names a locale that is not there yet: pl_locale sets it then)
-  [[ -f $LOCPATH/zh_CN.UTF-8/LC_CTYPE ]] && { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
+  [[ -f $LOCPATH/$WINE_LOCALE.UTF-8/LC_CTYPE ]] && { export LC_ALL=$WINE_LOCALE.UTF-8; } 2>/dev/null
   return 0
 }
 
 pl_locale() {
-  if [[ -f $BUILD/locale/zh_CN.UTF-8/LC_CTYPE ]]; then
-    { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
-    return 0
-  fi
-  mkdir -p "$BUILD/locale"
-  # localedef exits 1 on mere warnings about the source; the files it wrote are what counts.
-  localedef -i zh_CN -f UTF-8 "$BUILD/locale/zh_CN.UTF-8" 2>/dev/null || true
-  [[ -f $BUILD/locale/zh_CN.UTF-8/LC_CTYPE ]] || { pl_say "localedef zh_CN.UTF-8 failed"; return 1; }
-  { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null
+  local locale
+  for locale in zh_CN "$WINE_LOCALE"; do
+    [[ -f $BUILD/locale/$locale.UTF-8/LC_CTYPE ]] && continue
+    mkdir -p "$BUILD/locale"
+    # localedef exits 1 on mere warnings about the source; the files it wrote are what counts.
+    localedef -i "$locale" -f UTF-8 "$BUILD/locale/$locale.UTF-8" 2>/dev/null || true
+    [[ -f $BUILD/locale/$locale.UTF-8/LC_CTYPE ]] || { pl_say "localedef $locale.UTF-8 failed"; return 1; }
+  done
+  { export LC_ALL=$WINE_LOCALE.UTF-8; } 2>/dev/null
 }
 
 # Starts an Xvfb on the first free display from :99 when DISPLAY is unset.
@@ -83,6 +91,8 @@ pl_reg_import() {  # file with the lines of a .reg after its header
   wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
 }
 
+pl_settings_stamp() { sha1sum <"$pl_root/scripts/wineprefix.reg" | cut -d' ' -f1; }
+
 pl_dpi_reg() {
   printf '[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n\n' "$DPI"
   printf '[HKEY_CURRENT_CONFIG\\Software\\Fonts]\n"LogPixels"=dword:%08x\n' "$DPI"
@@ -91,7 +101,7 @@ pl_dpi_reg() {
 pl_make_prefix() {
   local tmp
   tmp=$(mktemp)
-  if [[ $DPI == 96 ]]; then
+  if pl_base_prefix; then
     pl_say "creating the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
     wineboot -i </dev/null >/dev/null 2>&1 || true
@@ -111,27 +121,48 @@ pl_make_prefix() {
     local base
     base=$(pl_prefix_for 96)
     # shellcheck disable=SC2030  # the first prefix, in a subshell of its own
-    (DPI=96 && pl_wine_env && pl_ensure_prefix) || { rm -f "$tmp"; return 1; }
+    (DPI=96 WINE_LOCALE=zh_CN && pl_wine_env && pl_ensure_prefix) || { rm -f "$tmp"; return 1; }
     # shellcheck disable=SC2031
-    pl_say "creating the Wine prefix $WINEPREFIX (LogPixels $DPI)"
+    pl_say "creating the Wine prefix $WINEPREFIX (LogPixels $DPI, $WINE_LOCALE)"
     rm -rf "$WINEPREFIX"
     cp -a "$base" "$WINEPREFIX"
     rm -f "$WINEPREFIX/.ready"
-    pl_dpi_reg >"$tmp"
+    # The settings again: the first prefix's server may not have written them to disk yet.
+    {
+      cat "$pl_root/scripts/wineprefix.reg"
+      echo
+      pl_dpi_reg
+    } >"$tmp"
   fi
   pl_reg_import "$tmp"
   rm -f "$tmp"
   wineserver -w
-  touch "$WINEPREFIX/.ready"
+  pl_settings_stamp >"$WINEPREFIX/.ready"
 }
 
-# Creates the prefix once; an interrupted creation (no .ready) starts again.
+pl_prefix_current() { [[ -f $WINEPREFIX/.ready && $(cat "$WINEPREFIX/.ready") == "$(pl_settings_stamp)" ]]; }
+
+# Creates the prefix once; an interrupted creation (no .ready) starts again, and so does a prefix
+# made before the 32-bit Wine was installed: it cannot run 32-bit programs, nor any after that.
+# A prefix made from an older scripts/wineprefix.reg gets the settings added since.
 pl_ensure_prefix() {
-  [[ -f $WINEPREFIX/.ready ]] && return 0
+  if [[ -f $WINEPREFIX/.ready && -d /usr/lib/i386-linux-gnu/wine && ! -d $WINEPREFIX/drive_c/windows/syswow64 ]]; then
+    pl_say "the Wine prefix $WINEPREFIX is 64-bit only: making it again"
+    rm -f "$WINEPREFIX/.ready"
+  fi
+  pl_prefix_current && return 0
   mkdir -p "$BUILD"
   (
     flock 9
-    [[ -f $WINEPREFIX/.ready ]] || pl_make_prefix
+    if [[ ! -f $WINEPREFIX/.ready ]]; then
+      pl_make_prefix
+    elif ! pl_prefix_current; then
+      pl_say "updating the settings of the Wine prefix $WINEPREFIX"
+      # The prefix's server has them at once and writes them to disk when it ends (not waited
+      # for: a server kept for the session does not end); a copy of the prefix gets them anew.
+      pl_reg_import "$pl_root/scripts/wineprefix.reg"
+      pl_settings_stamp >"$WINEPREFIX/.ready"
+    fi
   ) 9>"$BUILD/.$(basename "$WINEPREFIX").lock"
 }
 

@@ -5,10 +5,13 @@
 # Windows programs end their lines with CR LF; ctest and the test discovery want LF.
 set -uo pipefail
 
-if [[ -z ${WINEPREFIX:-} || -z ${LOCPATH:-} ]]; then
+# A test may ask for another prefix than the session's: PRICELIST_WINE_DPI (LogPixels) and
+# PRICELIST_WINE_LOCALE (a Unix locale without .UTF-8, such as en_US for code page 1252).
+if [[ -z ${WINEPREFIX:-} || -z ${LOCPATH:-} || -n ${PRICELIST_WINE_DPI:-} || -n ${PRICELIST_WINE_LOCALE:-} ]]; then
   exe=$(realpath -m "$1")
   BUILD=${BUILD:-$(dirname "$(dirname "$exe")")}  # programs live in $BUILD/win
   # shellcheck source=scripts/wine-env.sh
+  DPI=${PRICELIST_WINE_DPI:-96} WINE_LOCALE=${PRICELIST_WINE_LOCALE:-zh_CN}
   source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
   pl_wine_env
   [[ -n ${DISPLAY:-} ]] || { echo "wine-exec: no DISPLAY; run make test, or start an X server" >&2; exit 1; }

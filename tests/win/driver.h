@@ -129,7 +129,7 @@ inline HWND topWindow(DWORD process, const wchar_t* className, const std::wstrin
     HWND found = nullptr;
   } search{process, className, &title};
   EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
         auto& s = *reinterpret_cast<Search*>(data);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
@@ -159,7 +159,7 @@ inline HWND descendant(HWND parent, const std::function<bool(HWND)>& match) {
   } search{&match};
   EnumChildWindows(
       parent,
-      [](HWND window, LPARAM data) -> BOOL {
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
         auto& s = *reinterpret_cast<Search*>(data);
         if (!(*s.match)(window)) return TRUE;
         s.found = window;

@@ -126,3 +126,44 @@ TEST(EndToEnd, ACancelledDialogWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a build that gives the links no web address (the download), each opens a page the program
+// ships, which must exist where the browser is pointed at it: the tutorial, with its pictures,
+// and the page about the program.
+TEST(EndToEnd, TheLinksOpenPagesThatExist) {
+  if (*PRICELIST_TUTORIAL_URL || *PRICELIST_SITE_URL) GTEST_SKIP() << "this build gives the links addresses";
+  driver::ShellHook browser(L"htmlfile");  // before the program starts, which inherits where it logs
+  ProgramRun run;
+  ASSERT_NE(run.window(), nullptr);
+  struct Case {
+    int id;  // the link's child-window id (app/controls.h)
+    const wchar_t* holds;
+  };
+  std::size_t clicks = 0;
+  for (Case c : {Case{100, L"报价单图表制作器 使用教程"}, Case{110, L"新版本从哪里来"}, Case{111, L"新版本从哪里来"}}) {
+    SCOPED_TRACE(c.id);
+    HWND link = run.controlWithId(c.id);
+    ASSERT_NE(link, nullptr);
+    // Enter on the focused link, as a keyboard user opens it (a click from another process does
+    // not reach SysLink under Wine).
+    PostMessageW(link, WM_SETFOCUS, 0, 0);
+    PostMessageW(link, WM_KEYDOWN, VK_RETURN, 0);
+    ++clicks;
+    ASSERT_TRUE(driver::waitFor([&] { return browser.opened().size() == clicks; }));
+    std::wstring page = browser.opened().back();
+    std::string bytes = driver::readBytes(page).value_or("");
+    std::wstring text(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(), static_cast<int>(text.size()));
+    EXPECT_NE(text.find(c.holds), std::wstring::npos) << "what the browser was handed holds the page";
+    if (c.id == 100) {
+      std::wstring folder = page.substr(0, page.find_last_of(L'\\') + 1);
+      for (const wchar_t* picture : {L"window-96dpi.png", L"page-writer.png", L"page-browser.png"})
+        EXPECT_TRUE(driver::exists(folder + picture)) << "a picture of the tutorial beside it";
+    }
+  }
+  EXPECT_FALSE(run.showsMessageBox());
+}
+
+}  // namespace

@@ -16,7 +16,14 @@ namespace driver {
 inline const std::wstring mainTitle = L"Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
 inline const std::wstring completion = L"在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
 
-inline std::wstring programPath() { return exeFolder() + L"pricelist.exe"; }
+// The program beside the tests, or the one PRICELIST_PROGRAM names (the one unpacked from the
+// download, say).
+inline std::wstring programPath() {
+  wchar_t named[MAX_PATH * 4];
+  DWORD n = GetEnvironmentVariableW(L"PRICELIST_PROGRAM", named, static_cast<DWORD>(std::size(named)));
+  if (n > 0 && n < std::size(named)) return std::wstring(named, n);
+  return exeFolder() + L"pricelist.exe";
+}
 
 // The page for pictures whose image sources are `sources`, from the templates the program starts
 // with. Each row's placeholder, which begins with the stem that ends the row head template, gives

@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-TEST(Smoke, SystemCodePageIsGbk) {
+// The suites run on a Chinese system; the window and end-to-end ones once more on a Western one
+// (PRICELIST_WINE_LOCALE=en_US, code page 1252), where the program must look and write the same.
+TEST(Smoke, SystemCodePageIsTheLocales) {
+  const char* locale = std::getenv("PRICELIST_WINE_LOCALE");
+  if (locale && std::strcmp(locale, "en_US") == 0) {
+    EXPECT_EQ(GetACP(), 1252u);
+    return;
+  }
   EXPECT_EQ(GetACP(), 936u);
   // The compiler's narrow literals are GBK too, so they and the A functions agree.
   char gbk[16] = {};

@@ -133,7 +133,7 @@ class MainWindowTest : public testing::Test {
     return c ? app::controlWindow(window, *c) : nullptr;
   }
   void click(const char* name) { SendMessageW(control(name), BM_CLICK, 0, 0); }
-  int scaled(int designed) { return MulDiv(designed, static_cast<int>(GetDpiForWindow(window)), 96); }
+  int scaled(int designed) { return MulDiv(designed, static_cast<int>(app::win::Dpi().ofWindow(window)), 96); }
 
   FakePlatform platform;
   pricelist::Program program{platform};
@@ -363,7 +363,8 @@ TEST_F(MainWindowTest, StartsWithEmptyCaptionsAndTablesAndRunsNoReaction) {
 TEST_F(MainWindowTest, EveryEditBoxTakesTextsOfAnyLength) {
   for (const Expected& e : designed) {
     if (className(control(e.name)) == L"Edit") {
-      EXPECT_GE(SendMessageW(control(e.name), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE) << e.name;
+      // The limit is a DWORD, whatever the width of the message's result.
+      EXPECT_GE(static_cast<DWORD>(SendMessageW(control(e.name), EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu) << e.name;
     }
   }
 }
@@ -479,24 +480,45 @@ TEST_F(MainWindowTest, ButtonsSixAndElevenDoNothing) {
   EXPECT_EQ(platform.calls(), 0u);
 }
 
-// A click on a link, or Enter on it, has the shell open the link's address in the browser.
-TEST_F(MainWindowTest, LinksOpenTheirAddresses) {
+// pricelist.exe's resources, where the pages the links open by default are; this test program
+// has none of its own.
+HMODULE programResources() {
+  static HMODULE module = LoadLibraryExW(driver::tool(L"pricelist").c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  return module;
+}
+
+// A click on a link, or Enter on it, has the shell open what the link names in the browser: the
+// address the build gave it, or else the page the program ships, unpacked where the browser can
+// read it, its pictures beside it.
+TEST_F(MainWindowTest, LinksOpenTheirPages) {
+  DestroyWindow(window);
+  ASSERT_NE(programResources(), nullptr);
+  window = app::createMainWindow({.program = &program,
+                                  .quitOnClose = false,
+                                  .say = [this](const std::string& text) { said.push_back(text); },
+                                  .resources = programResources()});
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
   struct Case {
     const char* link;
     bool byKeyboard;
-    const char* address;
+    const char* address;       // the build's setting
+    const char* pageHolds;     // what the shipped page says, when the setting is empty
+    const wchar_t* picture;    // a file the shipped page shows, beside it
   };
   const Case cases[] = {
-      {"超级链接框1", false, PRICELIST_TUTORIAL_URL},
-      {"超级链接框2", false, PRICELIST_SITE_URL},
-      {"超级链接框3", false, PRICELIST_SITE_URL},
-      {"超级链接框1", true, PRICELIST_TUTORIAL_URL},
-      {"超级链接框3", true, PRICELIST_SITE_URL},
+      {"超级链接框1", false, PRICELIST_TUTORIAL_URL, "报价单图表制作器 使用教程", L"page-writer.png"},
+      {"超级链接框2", false, PRICELIST_SITE_URL, "新版本从哪里来", nullptr},
+      {"超级链接框3", false, PRICELIST_SITE_URL, "新版本从哪里来", nullptr},
+      {"超级链接框1", true, PRICELIST_TUTORIAL_URL, "报价单图表制作器 使用教程", L"window-96dpi.png"},
+      {"超级链接框3", true, PRICELIST_SITE_URL, "新版本从哪里来", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.link) + (c.byKeyboard ? " Enter" : " click"));
     std::wstring address = app::toWide(c.address);
-    driver::ShellHook browser(address.substr(0, address.find(L':')).c_str());
+    bool shipped = address.empty();
+    driver::ShellHook browser(shipped ? L"htmlfile" : address.substr(0, address.find(L':')).c_str());
     HWND link = control(c.link);
     if (c.byKeyboard) {
       SetFocus(link);
@@ -507,9 +529,24 @@ TEST_F(MainWindowTest, LinksOpenTheirAddresses) {
       SendMessageW(link, WM_LBUTTONUP, 0, onCaption);
     }
     EXPECT_TRUE(driver::waitFor([&] { return !browser.opened().empty(); }));
-    EXPECT_EQ(browser.opened(), std::vector<std::wstring>{address});
+    std::vector<std::wstring> opened = browser.opened();
+    ASSERT_EQ(opened.size(), 1u);
+    if (!shipped) {
+      EXPECT_EQ(opened.front(), address);
+      continue;
+    }
+    // The page in its UTF-8, as a browser reads it.
+    std::string page = driver::readBytes(opened.front()).value_or("");
+    std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, page.data(), static_cast<int>(page.size()), nullptr, 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, page.data(), static_cast<int>(page.size()), wide.data(), static_cast<int>(wide.size()));
+    EXPECT_NE(wide.find(app::toWide(c.pageHolds)), std::wstring::npos);
+    if (c.picture) {
+      std::wstring folder = opened.front().substr(0, opened.front().find_last_of(L'\\') + 1);
+      EXPECT_GT(driver::readBytes(folder + c.picture).value_or("").size(), 1000u);
+    }
   }
   EXPECT_EQ(platform.calls(), 0u);  // the links are no commands of the program
+  EXPECT_TRUE(said.empty());
 }
 
 // A step that throws is reported by the window, which then carries on.
@@ -639,6 +676,54 @@ TEST_F(MainWindowTest, TabVisitsTheControlsInView) {
 
 // The window takes the icon of the module it is made for: the program's, loaded here as data.
 // (Another process cannot read a window's icons under Wine, so this looks from inside.)
+// Windows 7 and 8 lack the functions that give a window's DPI and the frame at a DPI: the window
+// then works them out the older way, and must come out as it does with them.
+TEST(NewerFunctions, TheirAbsenceChangesNeitherSizeNorPlaces) {
+  ASSERT_NE(app::win::NewerFunctions::ofThisWindows().getDpiForWindow, nullptr) << "this Wine has them";
+  struct Shape {
+    SIZE outer;
+    std::vector<POINT> places;
+    std::vector<SIZE> sizes;
+    UINT dpi;
+  };
+  auto shapeOf = [](const app::win::NewerFunctions* newer) {
+    FakePlatform platform;
+    pricelist::Program program{platform};
+    HWND window = app::createMainWindow(
+        {.program = &program, .quitOnClose = false, .say = [](const std::string&) {}, .newer = newer});
+    Shape shape{};
+    if (!window) return shape;
+    RECT r;
+    GetWindowRect(window, &r);
+    shape.outer = {r.right - r.left, r.bottom - r.top};
+    for (const char* name : {"超级链接框1", "编辑框_目录名称", "按钮10", "编辑框10", "超级链接框3", "分组框3", "超级列表框3"}) {
+      HWND c = app::controlWindow(window, *app::controlNamed(name));
+      GetWindowRect(c, &r);
+      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+      shape.places.push_back({r.left, r.top});
+      shape.sizes.push_back({r.right - r.left, r.bottom - r.top});
+    }
+    shape.dpi = app::win::Dpi(newer ? *newer : app::win::NewerFunctions::ofThisWindows()).ofWindow(window);
+    DestroyWindow(window);
+    return shape;
+  };
+  Shape with = shapeOf(nullptr), without = shapeOf(&app::win::NewerFunctions::none());
+  EXPECT_EQ(without.dpi, with.dpi);
+  EXPECT_EQ(without.outer.cx, with.outer.cx);
+  EXPECT_EQ(without.outer.cy, with.outer.cy);
+  ASSERT_EQ(without.places.size(), with.places.size());
+  for (std::size_t i = 0; i < with.places.size(); ++i) {
+    EXPECT_EQ(without.places[i].x, with.places[i].x) << i;
+    EXPECT_EQ(without.places[i].y, with.places[i].y) << i;
+    EXPECT_EQ(without.sizes[i].cx, with.sizes[i].cx) << i;
+    EXPECT_EQ(without.sizes[i].cy, with.sizes[i].cy) << i;
+  }
+  if (with.dpi == USER_DEFAULT_SCREEN_DPI) {  // as designed
+    EXPECT_EQ(without.outer.cx, 715);
+    EXPECT_EQ(without.outer.cy, 173);
+  }
+}
+
 TEST(MainWindowIcon, IsTheProgramsInTheSizesOfTheDpi) {
   // Stays loaded: the window class made for it lives until the process ends.
   HMODULE exe = LoadLibraryExW((driver::exeFolder() + L"pricelist.exe").c_str(), nullptr,
@@ -650,7 +735,7 @@ TEST(MainWindowIcon, IsTheProgramsInTheSizesOfTheDpi) {
   ASSERT_NE(window, nullptr);
   EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0);
   EXPECT_NE(GetClassLongPtrW(window, GCLP_HICONSM), 0);
-  UINT dpi = GetDpiForWindow(window);
+  UINT dpi = app::win::Dpi().ofWindow(window);
   struct Case {
     WPARAM which;
     int metric;
@@ -662,7 +747,7 @@ TEST(MainWindowIcon, IsTheProgramsInTheSizesOfTheDpi) {
     ASSERT_TRUE(GetIconInfo(icon, &info));
     BITMAP bitmap{};
     GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
-    EXPECT_EQ(bitmap.bmWidth, GetSystemMetricsForDpi(c.metric, dpi)) << c.which;
+    EXPECT_EQ(bitmap.bmWidth, app::win::Dpi().systemMetric(c.metric, dpi)) << c.which;
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
   }

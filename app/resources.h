@@ -1,0 +1,11 @@
+// Resource ids of the program (app.rc), shared with the C++ code. The resource compiler reads it
+// too, so it holds only defines.
+#pragma once
+
+#define PRICELIST_ICON 1
+// The pages the program ships, each file of a page a resource of its own (RCDATA).
+#define PRICELIST_TUTORIAL_HTML 101
+#define PRICELIST_TUTORIAL_WINDOW_PNG 102
+#define PRICELIST_TUTORIAL_WRITER_PNG 103
+#define PRICELIST_TUTORIAL_BROWSER_PNG 104
+#define PRICELIST_ABOUT_HTML 111

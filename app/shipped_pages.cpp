@@ -1,0 +1,85 @@
+#include "app/shipped_pages.h"
+
+#include <span>
+#include <string_view>
+
+#include "app/resources.h"
+#include "app/version.h"
+
+namespace app {
+namespace {
+
+struct ShippedFile {
+  int resource;
+  const wchar_t* name;  // as the page's own links name it
+};
+
+constexpr ShippedFile tutorialFiles[] = {
+    {PRICELIST_TUTORIAL_HTML, L"tutorial.html"},
+    {PRICELIST_TUTORIAL_WINDOW_PNG, L"window-96dpi.png"},
+    {PRICELIST_TUTORIAL_WRITER_PNG, L"page-writer.png"},
+    {PRICELIST_TUTORIAL_BROWSER_PNG, L"page-browser.png"},
+};
+constexpr ShippedFile aboutFiles[] = {{PRICELIST_ABOUT_HTML, L"about.html"}};
+
+// The first file is the page, the others what it shows.
+std::span<const ShippedFile> filesOf(ShippedPage page) {
+  return page == ShippedPage::tutorial ? std::span<const ShippedFile>(tutorialFiles)
+                                       : std::span<const ShippedFile>(aboutFiles);
+}
+
+std::optional<std::string_view> resourceBytes(HMODULE module, int id) {
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+  if (!found) return std::nullopt;
+  HGLOBAL loaded = LoadResource(module, found);
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return std::nullopt;
+  return std::string_view(static_cast<const char*>(bytes), SizeofResource(module, found));
+}
+
+bool holds(const std::wstring& path, std::string_view bytes) {
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  bool same = GetFileSizeEx(h, &size) && static_cast<unsigned long long>(size.QuadPart) == bytes.size();
+  std::string content(same ? bytes.size() : 0, '\0');
+  DWORD got = 0;
+  if (same && !content.empty())
+    same = ReadFile(h, content.data(), static_cast<DWORD>(content.size()), &got, nullptr) && got == content.size() &&
+           content == bytes;
+  CloseHandle(h);
+  return same;
+}
+
+// Whole or not at all: a browser that has the page open meanwhile reads the old one or the new.
+bool writeWhole(const std::wstring& path, std::string_view bytes) {
+  std::wstring temporary = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+  CloseHandle(h);
+  ok = ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (!ok) DeleteFileW(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::optional<std::wstring> unpackShippedPage(ShippedPage page, HMODULE module) {
+  wchar_t temp[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) return std::nullopt;
+  // One folder per version, so an older program's pages never stand in for this one's.
+  std::wstring folder = std::wstring(temp, n) + L"报价单图表制作器-" PRICELIST_VERSION_TEXT;
+  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
+  for (const ShippedFile& file : filesOf(page)) {
+    std::optional<std::string_view> bytes = resourceBytes(module, file.resource);
+    std::wstring path = folder + L"\\" + file.name;
+    if (!bytes || (!holds(path, *bytes) && !writeWhole(path, *bytes))) return std::nullopt;
+  }
+  return folder + L"\\" + filesOf(page).front().name;
+}
+
+}  // namespace app

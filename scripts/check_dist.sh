@@ -1,0 +1,29 @@
+#!/bin/bash
+# The download, checked as `make test` checks everything: made twice, from two build trees in
+# different places, it has the same bytes; unpacked, its program passes the end-to-end tests under
+# Wine (the 32-bit Win32 tests driving the unpacked pricelist.exe). Needs the Wine session of
+# scripts/test.sh (an X display) and the win32 tree.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+BUILD=$(realpath -m "${BUILD:-build}")
+check=$BUILD/dist-check
+rm -rf "$check"
+mkdir -p "$check"
+
+zip=$(scripts/dist.sh "$BUILD/dist-win32" "$check/first.zip")
+again=$(scripts/dist.sh "$check/elsewhere/tree" "$check/again.zip")
+if ! cmp -s "$zip" "$again"; then
+  echo "dist: the same sources gave two different zips ($zip, $again)" >&2
+  exit 1
+fi
+echo "dist: the same bytes from two build trees ($(sha256sum <"$zip" | cut -c1-16), $(stat -c %s "$zip") bytes)"
+
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$check/unpacked"
+program=$(find "$check/unpacked" -name pricelist.exe)
+[[ -n $program ]] || { echo "dist: no pricelist.exe in the zip" >&2; exit 1; }
+PRICELIST_PROGRAM=$(winepath -w "$program" 2>/dev/null)
+export PRICELIST_PROGRAM
+wine "$BUILD/win32/win_tests.exe" --gtest_filter='EndToEnd.*' </dev/null 2>&1 | sed -u 's/\r$//' | tee "$check/e2e.log"
+[[ ${PIPESTATUS[0]} -eq 0 ]]
