@@ -110,7 +110,7 @@ void floorBuild(benchmark::State& state) {
     std::string_view rowHead = templates.read(pricelist::role::rowHeadTemplate);
     rowHead.remove_suffix(pricelist::placeholderStem.size());
     Text page = templates.read(pricelist::role::headerTemplate);
-    for (const std::u16string& name : platform.listFiles("C:\\店铺图片\\\\*.*", 39)) {
+    for (const std::u16string& name : platform.listFiles("C:\\店铺图片\\\\*.*", pricelist::listedAttributes)) {
       page.append(rowHead).append(pricelist::sourceForm(name, platform));
       page.append(templates.read(pricelist::role::widthAttributeText)).append("100");
       page.append(templates.read(pricelist::role::rowTailTemplate));
