@@ -14,6 +14,7 @@
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 #include "pricelist/program.h"
+#include "pricelist/replace.h"
 #include "pricelist/text.h"
 #include "tests/native/gbk_posix.h"
 
@@ -121,6 +122,31 @@ void floorBuild(benchmark::State& state) {
   report(state, platform.written.size(), before);
 }
 
+// The one pass of replacements alone, on the page of placeholders a build makes and with its
+// pairs: where a change to the one-pass way shows without the rest of the build around it.
+void onePassReplacement(benchmark::State& state) {
+  MemoryPlatform platform;
+  std::vector<std::u16string> names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  pricelist::WorkSheet templates;
+  Text page = templates.read(pricelist::role::headerTemplate);
+  std::vector<Text> finds, sources;
+  for (std::size_t k = 1; k <= names.size(); ++k) {
+    finds.push_back(Text(pricelist::placeholderStem) + std::to_string(k) + "_");
+    sources.push_back(pricelist::sourceForm(names[k - 1], platform));
+    page.append(templates.read(pricelist::role::rowHeadTemplate)).append(std::to_string(k)).append("_");
+    page.append(templates.read(pricelist::role::widthAttributeText)).append("100");
+    page.append(templates.read(pricelist::role::rowTailTemplate));
+  }
+  page.append(templates.read(pricelist::role::footerTemplate));
+  std::vector<pricelist::Replacement> pairs;
+  for (std::size_t i = 0; i < finds.size(); ++i) pairs.push_back({finds[i], sources[i]});
+  for (auto _ : state) {
+    std::optional<Text> replaced = pricelist::replaceAtOnce(page, pairs);
+    if (!replaced) state.SkipWithError("the one-pass way declined a build's page");
+    benchmark::DoNotOptimize(replaced);
+  }
+}
+
 }  // namespace
 
 // Medians of several repetitions: a 100,000-file build runs only a few times within the minimum
@@ -128,6 +154,8 @@ void floorBuild(benchmark::State& state) {
 BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(onePassReplacement)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
 // After the usual output, the figures that count: each build as a ratio to its floor.

@@ -3,6 +3,8 @@
 #   native  g++: the portable core and its tests                          -> $BUILD/native
 #   win     mingw-w64: pricelist.exe, the Win32 tests and their helpers   -> $BUILD/win
 #   asan    native again, with AddressSanitizer and UBSan                 -> $BUILD/asan
+#   bench-native  g++, Release: bench/core_bench only                   -> $BUILD/bench-native
+#   bench-win     mingw-w64, Release: wine_bench and the program it drives -> $BUILD/bench-win
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,9 +23,9 @@ configure() {  # dir, cmake arguments...
   }
 }
 
-compile() {  # dir
-  echo "building $1" >&2
-  cmake --build "$1" -j "$JOBS"
+compile() {  # dir [target]
+  echo "building ${2:+$2 in }$1" >&2
+  cmake --build "$1" -j "$JOBS" ${2:+--target "$2"}
 }
 
 # GoogleTest built with the cross compiler, installed into the build tree once.
@@ -64,8 +66,17 @@ for tree in "${trees[@]}"; do
         -DCMAKE_BUILD_TYPE="${WIN_BUILD_TYPE:-Release}" -DCMAKE_PREFIX_PATH="$BUILD/gtest-win"
       compile "$BUILD/win"
       ;;
+    bench-native)
+      configure "$BUILD/bench-native" -DCMAKE_BUILD_TYPE=Release -DPRICELIST_BENCH=ON -DPRICELIST_TESTS=OFF
+      compile "$BUILD/bench-native" core_bench
+      ;;
+    bench-win)
+      configure "$BUILD/bench-win" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DPRICELIST_BENCH=ON -DPRICELIST_TESTS=OFF
+      compile "$BUILD/bench-win" wine_bench
+      ;;
     *)
-      echo "unknown tree: $tree (native, win, asan)" >&2
+      echo "unknown tree: $tree (native, win, asan, bench-native, bench-win)" >&2
       exit 2
       ;;
   esac
