@@ -70,6 +70,14 @@ struct MemoryPlatform : testing_support::GbkPlatform {
   }
 };
 
+// Forgets the page of the run before and counts the heap's peak afresh from here; the heap in use.
+std::size_t startRun(MemoryPlatform& platform) {
+  platform.written.clear();
+  platform.written.shrink_to_fit();
+  heapPeak = heapNow.load();
+  return heapNow;
+}
+
 void report(benchmark::State& state, std::size_t pageSize, std::size_t heapBefore) {
   state.counters["page_MB"] = double(pageSize) / 1e6;
   state.counters["peak_MB"] = double(heapPeak - heapBefore) / 1e6;
@@ -83,10 +91,7 @@ void coreBuild(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto program = std::make_unique<pricelist::Program>(platform);
-    platform.written.clear();
-    platform.written.shrink_to_fit();
-    before = heapNow;
-    heapPeak = heapNow.load();
+    before = startRun(platform);
     state.ResumeTiming();
     program->build();
     state.PauseTiming();
@@ -103,10 +108,7 @@ void floorBuild(benchmark::State& state) {
   std::size_t before = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    platform.written.clear();
-    platform.written.shrink_to_fit();
-    before = heapNow;
-    heapPeak = heapNow.load();
+    before = startRun(platform);
     state.ResumeTiming();
     std::string_view rowHead = templates.read(pricelist::role::rowHeadTemplate);
     rowHead.remove_suffix(pricelist::placeholderStem.size());
