@@ -118,8 +118,8 @@ struct Finds {
     stem = front.substr(0, stemLength);
   }
 
-  // The pair whose find text stands at the start of `text`, if any, tried by length.
-  std::size_t at(std::string_view text) const {
+  // The place in `firsts` of the pair whose find text begins `text`; none if none does.
+  std::size_t startingAt(std::string_view text) const {
     for (const Length& l : lengths) {
       if (l.bytes > text.size()) break;
       if (l.lastBytes.test(static_cast<unsigned char>(text[l.bytes - 1]))) {
@@ -195,9 +195,9 @@ std::optional<std::vector<Match>> matchesIn(std::string_view text, const Finds& 
   std::size_t lastUnmatched = std::string_view::npos;
   std::size_t expected = 0;
   for (std::size_t at = text.find(stem); at != std::string_view::npos; at = text.find(stem, at)) {
-    std::size_t found = FindTable::none;
-    if (expected < finds.firsts.size() && text.substr(at).starts_with(finds.firsts[expected].find)) found = expected;
-    if (found == FindTable::none) found = finds.at(text.substr(at));
+    std::size_t found = expected < finds.firsts.size() && text.substr(at).starts_with(finds.firsts[expected].find)
+                            ? expected
+                            : finds.startingAt(text.substr(at));
     if (found == FindTable::none) {
       lastUnmatched = at;
       at += stem.size();
