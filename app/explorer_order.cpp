@@ -4,28 +4,28 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 namespace app {
 namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-const wchar_t* wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-struct ExplorerLess {
-  bool operator()(const std::u16string* a, const std::u16string* b) const {
-    int order = StrCmpLogicalW(wide(*a), wide(*b));
-    return order != 0 ? order < 0 : *a < *b;
-  }
-};
+template <class String>
+bool logicalLess(const String& a, const String& b) {
+  int order = StrCmpLogicalW(reinterpret_cast<const wchar_t*>(a.c_str()), reinterpret_cast<const wchar_t*>(b.c_str()));
+  return order != 0 ? order < 0 : a < b;
+}
 
-// A key per name that puts the names nearly in StrCmpLogicalW's order at the price of one call
-// per distinct character: digit runs as numbers, every other character by its rank under
-// ChrCmpIW, the comparison StrCmpLogicalW makes of single characters.
-std::vector<std::uint32_t> nearOrder(const std::vector<std::u16string>& names) {
+// Every UTF-16 code unit's rank under ChrCmpIW, the comparison StrCmpLogicalW makes of single
+// characters, among the characters the names hold (digits aside). One call per distinct one.
+std::vector<std::uint32_t> characterRanks(const std::vector<std::u16string>& names) {
+  constexpr std::size_t codeUnits = 65536;
   std::vector<char16_t> characters;
-  std::vector<bool> seen(65536, false);
+  std::vector<bool> seen(codeUnits, false);
   for (const std::u16string& name : names)
     for (char16_t c : name)
       if (!isDigit(c) && !seen[c]) {
@@ -33,54 +33,77 @@ std::vector<std::uint32_t> nearOrder(const std::vector<std::u16string>& names) {
         characters.push_back(c);
       }
   std::sort(characters.begin(), characters.end(), [](char16_t a, char16_t b) { return ChrCmpIW(a, b) < 0; });
-  std::vector<std::uint32_t> rank(65536, 0);
+  std::vector<std::uint32_t> rank(codeUnits, 0);
   for (std::size_t i = 0, r = 0; i < characters.size(); ++i) {
     if (i > 0 && ChrCmpIW(characters[i - 1], characters[i]) < 0) ++r;
     rank[characters[i]] = static_cast<std::uint32_t>(r);
   }
-  // Some StrCmpLogicalW read a digit run into a 32-bit int, so long runs wrap (Wine's does).
-  const bool wraps = StrCmpLogicalW(L"4294967296", L"1") < 0;
+  return rank;
+}
 
-  std::vector<std::uint32_t> keys;
-  std::vector<std::size_t> start(names.size() + 1);
-  keys.reserve(names.size() * 24);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    start[i] = keys.size();
-    const std::u16string& s = names[i];
-    for (std::size_t p = 0; p < s.size();) {
-      if (!isDigit(s[p])) {
-        keys.push_back(1 + rank[s[p++]]);
-        continue;
+// Some StrCmpLogicalW read a digit run into a 32-bit int, so long runs wrap (Wine's does).
+bool digitRunsWrap() { return StrCmpLogicalW(L"4294967296", L"1") < 0; }
+
+// A digit run's value as such a StrCmpLogicalW compares it: its low 32 bits as a signed int,
+// moved up by 2^31 so that the unsigned order of keys is the order of the ints.
+std::uint64_t wrappedLikeAnInt(std::uint64_t value) {
+  auto asInt = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+  return static_cast<std::uint64_t>(std::int64_t{asInt} + 0x80000000LL);
+}
+
+// The names' keys, one after another in one array: a character as 1 + its rank, a digit run as
+// 0 and its value's two halves, so that a run comes before any character as StrCmpLogicalW has it.
+class NameKeys {
+ public:
+  NameKeys(const std::vector<std::u16string>& names, const std::vector<std::uint32_t>& rank, bool wraps)
+      : start_(names.size() + 1) {
+    keys_.reserve(names.size() * unitsPerName);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      start_[i] = keys_.size();
+      const std::u16string& s = names[i];
+      for (std::size_t p = 0; p < s.size();) {
+        if (!isDigit(s[p])) {
+          keys_.push_back(1 + rank[s[p++]]);
+          continue;
+        }
+        std::uint64_t value = 0;
+        bool huge = false;
+        for (; p < s.size() && isDigit(s[p]); ++p) {
+          huge = huge || value > (UINT64_MAX - 9) / 10;
+          value = value * 10 + static_cast<std::uint64_t>(s[p] - u'0');
+        }
+        if (wraps)
+          value = wrappedLikeAnInt(value);
+        else if (huge)
+          value = UINT64_MAX;
+        keys_.insert(keys_.end(), {0u, static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value)});
       }
-      std::uint64_t value = 0;
-      bool huge = false;
-      for (; p < s.size() && isDigit(s[p]); ++p) {
-        huge = huge || value > (UINT64_MAX - 9) / 10;
-        value = value * 10 + static_cast<std::uint64_t>(s[p] - u'0');
-      }
-      if (wraps)
-        value = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value))) +
-                                           0x80000000LL);
-      else if (huge)
-        value = UINT64_MAX;
-      keys.insert(keys.end(), {0u, static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value)});
     }
+    start_[names.size()] = keys_.size();
   }
-  start[names.size()] = keys.size();
 
+  std::span<const std::uint32_t> of(std::size_t name) const {
+    return std::span<const std::uint32_t>(keys_).subspan(start_[name], start_[name + 1] - start_[name]);
+  }
+
+ private:
+  // Room for a usual name's key at the start, so that the array is seldom moved.
+  static constexpr std::size_t unitsPerName = 24;
+
+  std::vector<std::uint32_t> keys_;
+  std::vector<std::size_t> start_;
+};
+
+// A key per name that puts the names nearly in StrCmpLogicalW's order at the price of one call
+// per distinct character: digit runs as numbers, every other character by its rank.
+std::vector<std::uint32_t> nearOrder(const std::vector<std::u16string>& names) {
+  NameKeys keys(names, characterRanks(names), digitRunsWrap());
   std::vector<std::uint32_t> order(names.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    bool less = std::lexicographical_compare(keys.begin() + static_cast<std::ptrdiff_t>(start[a]),
-                                             keys.begin() + static_cast<std::ptrdiff_t>(start[a + 1]),
-                                             keys.begin() + static_cast<std::ptrdiff_t>(start[b]),
-                                             keys.begin() + static_cast<std::ptrdiff_t>(start[b + 1]));
-    if (less) return true;
-    bool greater = std::lexicographical_compare(keys.begin() + static_cast<std::ptrdiff_t>(start[b]),
-                                                keys.begin() + static_cast<std::ptrdiff_t>(start[b + 1]),
-                                                keys.begin() + static_cast<std::ptrdiff_t>(start[a]),
-                                                keys.begin() + static_cast<std::ptrdiff_t>(start[a + 1]));
-    return !greater && names[a] < names[b];
+    std::span<const std::uint32_t> ka = keys.of(a), kb = keys.of(b);
+    auto key = std::lexicographical_compare_three_way(ka.begin(), ka.end(), kb.begin(), kb.end());
+    return key != 0 ? key < 0 : names[a] < names[b];
   });
   return order;
 }
@@ -91,13 +114,16 @@ std::vector<std::uint32_t> nearOrder(const std::vector<std::u16string>& names) {
 // each slow (under Wine 100,000 names take seconds); here a cheap key puts the names nearly in
 // order, one call per neighbouring pair checks it, and only the names found out of place are
 // sorted with it and put back. Where the key is off the result is the same, only slower.
+bool ExplorerLess::operator()(const std::wstring& a, const std::wstring& b) const { return logicalLess(a, b); }
+bool ExplorerLess::operator()(const std::u16string& a, const std::u16string& b) const { return logicalLess(a, b); }
+
 void sortAsExplorer(std::vector<std::u16string>& names) {
   if (names.size() < 2) return;
   sortAsExplorerFrom(names, nearOrder(names));
 }
 
 void sortAsExplorerFrom(std::vector<std::u16string>& names, const std::vector<std::uint32_t>& start) {
-  ExplorerLess less;
+  auto less = [](const std::u16string* a, const std::u16string* b) { return logicalLess(*a, *b); };
   std::vector<std::u16string*> kept, misplaced;
   kept.reserve(names.size());
   for (std::uint32_t i : start) {

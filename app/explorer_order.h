@@ -8,6 +8,12 @@
 
 namespace app {
 
+// The order itself, for names of either kind.
+struct ExplorerLess {
+  bool operator()(const std::wstring& a, const std::wstring& b) const;
+  bool operator()(const std::u16string& a, const std::u16string& b) const;
+};
+
 void sortAsExplorer(std::vector<std::u16string>& names);
 // The same from a given first guess at the order (a permutation of the names' places), however
 // wrong it is.

@@ -14,6 +14,7 @@
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 #include "pricelist/program.h"
+#include "pricelist/replace.h"
 #include "pricelist/text.h"
 #include "tests/native/gbk_posix.h"
 
@@ -69,6 +70,14 @@ struct MemoryPlatform : testing_support::GbkPlatform {
   }
 };
 
+// Forgets the page of the run before and counts the heap's peak afresh from here; the heap in use.
+std::size_t startRun(MemoryPlatform& platform) {
+  platform.written.clear();
+  platform.written.shrink_to_fit();
+  heapPeak = heapNow.load();
+  return heapNow;
+}
+
 void report(benchmark::State& state, std::size_t pageSize, std::size_t heapBefore) {
   state.counters["page_MB"] = double(pageSize) / 1e6;
   state.counters["peak_MB"] = double(heapPeak - heapBefore) / 1e6;
@@ -82,10 +91,7 @@ void coreBuild(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto program = std::make_unique<pricelist::Program>(platform);
-    platform.written.clear();
-    platform.written.shrink_to_fit();
-    before = heapNow;
-    heapPeak = heapNow.load();
+    before = startRun(platform);
     state.ResumeTiming();
     program->build();
     state.PauseTiming();
@@ -102,15 +108,12 @@ void floorBuild(benchmark::State& state) {
   std::size_t before = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    platform.written.clear();
-    platform.written.shrink_to_fit();
-    before = heapNow;
-    heapPeak = heapNow.load();
+    before = startRun(platform);
     state.ResumeTiming();
     std::string_view rowHead = templates.read(pricelist::role::rowHeadTemplate);
     rowHead.remove_suffix(pricelist::placeholderStem.size());
     Text page = templates.read(pricelist::role::headerTemplate);
-    for (const std::u16string& name : platform.listFiles("C:\\店铺图片\\\\*.*", 39)) {
+    for (const std::u16string& name : platform.listFiles("C:\\店铺图片\\\\*.*", pricelist::listedAttributes)) {
       page.append(rowHead).append(pricelist::sourceForm(name, platform));
       page.append(templates.read(pricelist::role::widthAttributeText)).append("100");
       page.append(templates.read(pricelist::role::rowTailTemplate));
@@ -121,6 +124,31 @@ void floorBuild(benchmark::State& state) {
   report(state, platform.written.size(), before);
 }
 
+// The one pass of replacements alone, on the page of placeholders a build makes and with its
+// pairs: where a change to the one-pass way shows without the rest of the build around it.
+void onePassReplacement(benchmark::State& state) {
+  MemoryPlatform platform;
+  std::vector<std::u16string> names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  pricelist::WorkSheet templates;
+  Text page = templates.read(pricelist::role::headerTemplate);
+  std::vector<Text> finds, sources;
+  for (std::size_t k = 1; k <= names.size(); ++k) {
+    finds.push_back(Text(pricelist::placeholderStem) + std::to_string(k) + "_");
+    sources.push_back(pricelist::sourceForm(names[k - 1], platform));
+    page.append(templates.read(pricelist::role::rowHeadTemplate)).append(std::to_string(k)).append("_");
+    page.append(templates.read(pricelist::role::widthAttributeText)).append("100");
+    page.append(templates.read(pricelist::role::rowTailTemplate));
+  }
+  page.append(templates.read(pricelist::role::footerTemplate));
+  std::vector<pricelist::Replacement> pairs;
+  for (std::size_t i = 0; i < finds.size(); ++i) pairs.push_back({finds[i], sources[i]});
+  for (auto _ : state) {
+    std::optional<Text> replaced = pricelist::replaceAtOnce(page, pairs);
+    if (!replaced) state.SkipWithError("the one-pass way declined a build's page");
+    benchmark::DoNotOptimize(replaced);
+  }
+}
+
 }  // namespace
 
 // Medians of several repetitions: a 100,000-file build runs only a few times within the minimum
@@ -128,6 +156,8 @@ void floorBuild(benchmark::State& state) {
 BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(onePassReplacement)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
 // After the usual output, the figures that count: each build as a ratio to its floor.

@@ -21,6 +21,10 @@ enum class WriteFailure {
   other,
 };
 
+// The file attributes the listing takes: archive, read-only, system and hidden (Win32's values,
+// 39 in all). Sub-folders never.
+inline constexpr unsigned listedAttributes = 32 | 1 | 4 | 2;
+
 struct Platform {
   virtual ~Platform() = default;
 

@@ -10,9 +10,6 @@ namespace {
 
 using namespace role;
 
-// File attributes the listing takes: archive, read-only, system and hidden. Sub-folders never.
-constexpr unsigned listedAttributes = 32 | 1 | 4 | 2;
-
 constexpr std::string_view pageName = "报价单.html";
 
 // Whether the text's last character is a backslash. GBK trail bytes can be 0x5C (乗 is 81 5C),

@@ -17,32 +17,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 BUILD=$(realpath -m "${BUILD:-build}")
 export BUILD
-JOBS=${JOBS:-$(nproc)}
 
-configure() {  # dir, cmake arguments...
-  local dir=$1
-  shift
-  mkdir -p "$BUILD"
-  cmake -S "$root" -B "$dir" -Wno-dev -DCMAKE_BUILD_TYPE=Release -DPRICELIST_BENCH=ON \
-    -DPRICELIST_TESTS=OFF "$@" >"$dir.configure.log" 2>&1 || {
-    cat "$dir.configure.log" >&2
-    echo "configuring $dir failed" >&2
-    return 1
-  }
-}
-
-compile() {  # dir, target
-  echo "building $2 in $1" >&2
-  cmake --build "$1" -j "$JOBS" --target "$2"
-}
-
+scripts/build.sh bench-native bench-win
 native=$BUILD/bench-native
-configure "$native"
-compile "$native" core_bench
-
 win=$BUILD/bench-win
-configure "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
-compile "$win" wine_bench
 
 echo "=== core build (native, $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg))"
 # Its reporter colours its lines whatever the output is: plain text into a file or a pipe.

@@ -1,9 +1,11 @@
 #!/bin/bash
-# Configures and builds the trees named on the command line (default: native win):
+# Configures and builds the trees named on the command line (default: native win win32):
 #   native  g++: the portable core and its tests                          -> $BUILD/native
 #   win     mingw-w64: pricelist.exe, the Win32 tests and their helpers   -> $BUILD/win
 #   win32   the same for 32-bit Windows (i686)                            -> $BUILD/win32
 #   asan    native again, with AddressSanitizer and UBSan                 -> $BUILD/asan
+#   bench-native  g++, Release: bench/core_bench only                   -> $BUILD/bench-native
+#   bench-win     mingw-w64, Release: wine_bench and the program it drives -> $BUILD/bench-win
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -24,9 +26,9 @@ configure() {  # dir, cmake arguments...
   }
 }
 
-compile() {  # dir
-  echo "building $1" >&2
-  cmake --build "$1" -j "$JOBS"
+compile() {  # dir [target]
+  echo "building ${2:+$2 in }$1" >&2
+  cmake --build "$1" -j "$JOBS" ${2:+--target "$2"}
 }
 
 # GoogleTest built with the cross compiler of the tree (win or win32), installed into the build
@@ -68,8 +70,17 @@ for tree in "${trees[@]}"; do
         -DCMAKE_BUILD_TYPE="${WIN_BUILD_TYPE:-Release}" -DCMAKE_PREFIX_PATH="$BUILD/gtest-$tree"
       compile "$BUILD/$tree"
       ;;
+    bench-native)
+      configure "$BUILD/bench-native" -DCMAKE_BUILD_TYPE=Release -DPRICELIST_BENCH=ON -DPRICELIST_TESTS=OFF
+      compile "$BUILD/bench-native" core_bench
+      ;;
+    bench-win)
+      configure "$BUILD/bench-win" -DCMAKE_TOOLCHAIN_FILE="$(toolchain_for win)" -DCMAKE_BUILD_TYPE=Release \
+        -DPRICELIST_BENCH=ON -DPRICELIST_TESTS=OFF
+      compile "$BUILD/bench-win" wine_bench
+      ;;
     *)
-      echo "unknown tree: $tree (native, win, win32, asan)" >&2
+      echo "unknown tree: $tree (native, win, win32, asan, bench-native, bench-win)" >&2
       exit 2
       ;;
   esac

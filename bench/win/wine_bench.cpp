@@ -155,7 +155,7 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
   PostMessageW(button, BM_CLICK, 0, 0);
   HWND dialog = driver::waitForTopWindow(program.id(), L"#32770", L"选择文件夹");
   if (!dialog) return fail("no folder dialog");
-  HWND pathBox = driver::descendantWithId(dialog, 1152);
+  HWND pathBox = driver::folderPathBox(dialog);
   if (!pathBox) return fail("no path box in the folder dialog");
   SendMessageW(pathBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
 
@@ -180,7 +180,7 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
   // A program that went more than 5 s without reading its messages counts as hung a little
   // longer, and WM_GETTEXT to it gives up at once: ask again while the box starts up.
   std::wstring said;
-  driver::waitFor([&] { return !(said = driver::textOf(GetDlgItem(box, 0xFFFF))).empty(); });
+  driver::waitFor([&] { return !(said = driver::messageText(box)).empty(); });
   if (said != completion) {
     std::string utf8(said.size() * 3, '\0');
     utf8.resize(WideCharToMultiByte(CP_UTF8, 0, said.c_str(), static_cast<int>(said.size()), utf8.data(),

@@ -63,6 +63,11 @@ TEST(Replace, OnePassDeclinesWhereItWouldGoWrong) {
       {"<P1_>", {{"P1_", "P2_"}, {"P2_", "y"}}},         // a replacement holds a later find text
       {"<P1_>", {{"P1", "c"}, {"P1_", "a"}}},            // one find text begins another
       {"<P1_P2_>", {{"P2_", "_"}, {"P1_", "P"}, {"PP", "z"}}},  // a replacement ends in a stem's start
+      // What the fuzz target finds in seconds without the checks at the splices: a removal
+      // joins the text on either side into a find text again, which the repeated pair then
+      // finds, or which completes a stem left unmatched just before.
+      {"方形图片标注方形图片标注\xFF\xFF", {{"方形图片标注\xFF", ""}, {"方形图片标注\xFF", ""}}},
+      {"aa\xFF\x08", {{"a\xFF", ""}, {"a\x08", ""}}},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(replaceAtOnce(c.text, c.pairs).has_value()) << c.text;

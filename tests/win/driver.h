@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <dlgs.h>
 
 #include <functional>
 #include <optional>
@@ -176,6 +177,14 @@ inline HWND descendantWithText(HWND parent, const std::wstring& text) {
 inline HWND descendantWithId(HWND parent, int id) {
   return descendant(parent, [&](HWND w) { return GetDlgCtrlID(w) == id; });
 }
+
+// The folder dialog's box where a path can be typed: the file dialogs' name box.
+constexpr int folderPathBoxId = edt1;
+inline HWND folderPathBox(HWND dialog) { return descendantWithId(dialog, folderPathBoxId); }
+
+// What a message box says: the text control of a MessageBoxW has this id, on Windows and on Wine.
+constexpr int messageTextId = 0xFFFF;
+inline std::wstring messageText(HWND box) { return textOf(GetDlgItem(box, messageTextId)); }
 
 // The buttons a message box shows; the box holds the others hidden.
 inline std::set<int> visibleButtons(HWND box) {

@@ -29,7 +29,7 @@ TEST(EndToEnd, BuildsThePageOfTheChosenFolder) {
   ASSERT_NO_FATAL_FAILURE(run.choose(pictures.path()));
   HWND box = run.messageBox();
   ASSERT_NE(box, nullptr) << "completion message";
-  EXPECT_EQ(driver::textOf(GetDlgItem(box, 0xFFFF)), completion);
+  EXPECT_EQ(driver::messageText(box), completion);
   EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
   driver::pressButton(box, IDOK);
 
@@ -86,7 +86,7 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
     if (!c.answer || c.answer == IDYES) {
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
-      EXPECT_EQ(driver::textOf(GetDlgItem(box, 0xFFFF)) == completion, c.replaced);
+      EXPECT_EQ(driver::messageText(box) == completion, c.replaced);
       driver::pressButton(box, IDOK);
     }
     if (c.replaced) {

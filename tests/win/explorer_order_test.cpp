@@ -2,23 +2,18 @@
 #include "app/explorer_order.h"
 
 #include <gtest/gtest.h>
-#include <shlwapi.h>
-#include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/win/text_support.h"
+
 namespace {
 
-std::vector<std::u16string> sortedPlainly(std::vector<std::u16string> names) {
-  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
-    int order = StrCmpLogicalW(reinterpret_cast<const wchar_t*>(a.c_str()), reinterpret_cast<const wchar_t*>(b.c_str()));
-    return order != 0 ? order < 0 : a < b;
-  });
-  return names;
-}
+using testing_support::explorerSorted;
 
 std::u16string u16(const std::wstring& w) { return std::u16string(w.begin(), w.end()); }
 
@@ -56,7 +51,7 @@ std::vector<std::u16string> folderLike(std::size_t n) {
 
 TEST(ExplorerOrder, IsStrCmpLogicalWsOrder) {
   for (std::vector<std::u16string> names : {tricky(), folderLike(3000)}) {
-    std::vector<std::u16string> expected = sortedPlainly(names);
+    std::vector<std::u16string> expected = explorerSorted(names);
     app::sortAsExplorer(names);
     EXPECT_EQ(names, expected);
     std::reverse(names.begin(), names.end());
@@ -66,7 +61,7 @@ TEST(ExplorerOrder, IsStrCmpLogicalWsOrder) {
   // However wrong the first guess, the names end in the same order.
   std::mt19937 random(11);
   for (std::vector<std::u16string> names : {tricky(), folderLike(3000)}) {
-    std::vector<std::u16string> expected = sortedPlainly(names);
+    std::vector<std::u16string> expected = explorerSorted(names);
     std::vector<std::uint32_t> guess(names.size());
     for (std::size_t i = 0; i < guess.size(); ++i) guess[i] = static_cast<std::uint32_t>(i);
     std::vector<std::uint32_t> nearlyRight = guess;

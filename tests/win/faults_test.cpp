@@ -4,7 +4,6 @@
 // the user had is lost, and the user reads one plain message saying what and why.
 #include <aclapi.h>
 #include <gtest/gtest.h>
-#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/gbk.h"
 #include "app/win32_platform.h"
 #include "pricelist/program.h"
 #include "pricelist/worksheet.h"
 #include "tests/win/program_run.h"
+#include "tests/win/text_support.h"
 
 namespace {
 
@@ -29,11 +28,9 @@ using pricelist::Text;
 using pricelist::WriteFailure;
 using namespace pricelist::role;
 
-std::string gbk(const std::wstring& wide) { return app::toGbk(wide); }
-std::string lossy(const std::wstring& wide) {
-  bool lossless = true;
-  return app::toGbk(wide, &lossless);
-}
+using testing_support::gbk;
+using testing_support::lossy;
+using testing_support::sorted;
 std::wstring extended(const std::wstring& path) { return L"\\\\?\\" + path; }
 
 const std::string completion = "在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
@@ -107,20 +104,12 @@ struct Scene {
   // In Explorer's order, which the listing keeps.
   std::vector<std::string> sources() const {
     auto rows = pictures;
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-      int order = StrCmpLogicalW(a.first.c_str(), b.first.c_str());
-      return order != 0 ? order < 0 : a.first < b.first;
-    });
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return app::ExplorerLess{}(a.first, b.first); });
     std::vector<std::string> out;
     for (const auto& row : rows) out.push_back(row.second);
     return out;
   }
 };
-
-std::vector<std::wstring> sorted(std::vector<std::wstring> names) {
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::vector<std::wstring> entries(const std::wstring& folder) { return sorted(driver::entries(extended(folder))); }
 

@@ -5,27 +5,22 @@
 
 #include <algorithm>
 #include <set>
-#include <shlwapi.h>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/gbk.h"
 #include "tests/win/driver.h"
+#include "tests/win/text_support.h"
 
 namespace {
 
 using driver::TempFolder;
+using pricelist::listedAttributes;
 using pricelist::WriteFailure;
+using testing_support::gbk;
+using testing_support::lossy;
+using testing_support::sorted;
 
-constexpr unsigned listedAttributes = 32 | 1 | 4 | 2;  // what the program asks for
-
-std::string gbk(const std::wstring& wide) { return app::toGbk(wide); }
-// As the platform spells a path GBK cannot: '?' for each character it lacks.
-std::string lossy(const std::wstring& wide) {
-  bool lossless = true;
-  return app::toGbk(wide, &lossless);
-}
 std::string patternOf(const std::wstring& folder) { return gbk(folder) + "\\*.*"; }
 
 std::wstring wide(const std::u16string& s) { return {s.begin(), s.end()}; }
@@ -79,9 +74,7 @@ TEST(PlatformListFiles, ListsEveryFileAndNoFolder) {
   std::multiset<std::wstring> expected;
   for (const Entry& file : files) expected.insert(file.name);
   EXPECT_EQ(std::multiset<std::wstring>(names.begin(), names.end()), expected);
-  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
-    return StrCmpLogicalW(a.c_str(), b.c_str()) < 0;
-  }));
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), app::ExplorerLess{}));
 }
 
 TEST(PlatformListFiles, ComeInExplorersOrder) {
@@ -304,7 +297,7 @@ TEST(PlatformMessageBoxes, ShowTheTextAndTheButtonsOnly) {
     HWND box = driver::waitForTopWindow(GetCurrentProcessId(), L"#32770", L"提示");
     EXPECT_TRUE(refreshed);
     if (box) {
-      EXPECT_EQ(driver::textOf(GetDlgItem(box, 0xFFFF)),
+      EXPECT_EQ(driver::messageText(box),
                 c.question ? L"要替换吗？\r\n第二行" : L"复制成功！直接黏贴到网店即可！");
       EXPECT_EQ(driver::visibleButtons(box), c.buttons);
       EXPECT_EQ(driver::descendant(box, showsIcon), nullptr);
@@ -339,7 +332,7 @@ TEST(PlatformPickFolder, GivesTheChosenFolderOrNothing) {
     HWND dialog = driver::waitForTopWindow(GetCurrentProcessId(), L"#32770", L"选择文件夹");
     EXPECT_TRUE(refreshed);
     if (dialog && c.folder) {
-      SendMessageW(driver::descendantWithId(dialog, 1152), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.folder->c_str()));
+      SendMessageW(driver::folderPathBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.folder->c_str()));
       driver::pressButton(dialog, IDOK);
     } else if (dialog) {
       driver::pressButton(dialog, IDCANCEL);
@@ -382,11 +375,6 @@ bool sameFolder(const std::wstring& a, const std::wstring& b) {
   };
   auto extended = [](const std::wstring& path) { return path.starts_with(L"\\\\") ? path : L"\\\\?\\" + path; };
   return identity(extended(a)) == identity(extended(b));
-}
-
-std::vector<std::wstring> sorted(std::vector<std::wstring> names) {
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // What a path of the program names: whole, one separator where it holds two, and in the form

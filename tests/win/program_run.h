@@ -83,7 +83,7 @@ class ProgramRun {
     ASSERT_NE(dialog_, nullptr) << "folder dialog";
   }
   void choose(const std::wstring& folder) {
-    HWND pathBox = descendantWithId(dialog_, 1152);
+    HWND pathBox = folderPathBox(dialog_);
     ASSERT_NE(pathBox, nullptr);
     SendMessageW(pathBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
     pressButton(dialog_, IDOK);
@@ -97,7 +97,7 @@ class ProgramRun {
     return waitForTopWindow(program_.id(), L"#32770", L"提示");
   }
   bool showsMessageBox() { return topWindow(program_.id(), L"#32770", L"提示") != nullptr; }
-  static std::wstring textOf(HWND box) { return driver::textOf(GetDlgItem(box, 0xFFFF)); }
+  static std::wstring textOf(HWND box) { return messageText(box); }
   void ok(HWND box) {
     pressButton(box, IDOK);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
