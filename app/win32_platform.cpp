@@ -271,9 +271,15 @@ std::wstring Win32Platform::spelledOut(const Text& path) const {
   return best->second + toWide(std::string_view(path).substr(best->first.size()));
 }
 
-void Win32Platform::setOwner(HWND owner, std::function<void()> beforeModal) {
+void Win32Platform::setOwner(HWND owner, std::function<void()> beforeModal,
+                             std::function<void(pricelist::Field)> focus) {
   owner_ = owner;
   beforeModal_ = std::move(beforeModal);
+  focus_ = std::move(focus);
+}
+
+void Win32Platform::focus(pricelist::Field f) {
+  if (focus_) focus_(f);
 }
 
 void Win32Platform::prepareModal() {
@@ -305,7 +311,7 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
 
 Text Win32Platform::toGbk(std::u16string_view name, bool& lossless) { return app::toGbk(asWide(name), &lossless); }
 
-std::optional<Text> Win32Platform::pickFolder(const Text& title) {
+std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& startFolder) {
   prepareModal();
   ComScope com;
   ComPtr<IFileOpenDialog> dialog;
@@ -315,6 +321,13 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title) {
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
   dialog->SetTitle(toWide(title).c_str());
+  // The folder the user typed or pasted is where the choice most likely lies. The shell parses
+  // no \\?\ path, and a folder it cannot parse leaves the dialog where it opens by itself.
+  if (std::wstring start = systemPath(startFolder); !startFolder.empty() && isFolder(attributesOf(start))) {
+    ComPtr<IShellItem> folder;
+    if (SUCCEEDED(SHCreateItemFromParsingName(shellForm(start).c_str(), nullptr, IID_PPV_ARGS(folder.out()))))
+      dialog->SetFolder(folder.p);
+  }
   if (dialog->Show(owner_) != S_OK) return std::nullopt;
 
   ComPtr<IShellItem> item;
@@ -357,7 +370,7 @@ WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
   if (existing != INVALID_FILE_ATTRIBUTES) {
     // A read-only page was made so on purpose; replacing it would quietly drop that protection.
     if (existing & FILE_ATTRIBUTE_READONLY) return WriteFailure::accessDenied;
-    if (existing & FILE_ATTRIBUTE_DIRECTORY) return WriteFailure::other;
+    if (existing & FILE_ATTRIBUTE_DIRECTORY) return WriteFailure::folderInTheWay;
   }
 
   std::wstring temporary;

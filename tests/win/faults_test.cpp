@@ -46,7 +46,7 @@ class ScriptedUser : public app::Win32Platform {
   std::function<void()> beforeWrite;   // what happens meanwhile, after the listing
   std::vector<Text> messages, questions, opened;
 
-  std::optional<Text> pickFolder(const Text&) override {
+  std::optional<Text> pickFolder(const Text&, const Text&) override {
     if (!choice) return std::nullopt;
     return fromSystemPath(*choice);  // as the real dialog hands its path over
   }

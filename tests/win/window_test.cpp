@@ -67,7 +67,7 @@ struct FakePlatform : testing_support::QuietPlatform {
   Text toGbk(std::u16string_view name, bool& lossless) override {
     return app::toGbk(std::wstring_view(reinterpret_cast<const wchar_t*>(name.data()), name.size()), &lossless);
   }
-  std::optional<Text> pickFolder(const Text&) override {
+  std::optional<Text> pickFolder(const Text&, const Text&) override {
     ++pickerCalls;
     return std::nullopt;
   }
