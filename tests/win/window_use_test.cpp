@@ -91,22 +91,18 @@ TEST(Keyboard, AControlHasTheFocusAtStartUpAndAfterEveryBox) {
     ASSERT_NE(box, nullptr);
     run.ok(box);
   };
+  // A click on a button of the maximised window, and its box answered.
+  auto boxOf = [&](const char* button) {
+    return [=](ProgramRun& run) {
+      run.maximise();
+      run.click(run.named(button));
+      answerBox(run);
+    };
+  };
   const Case cases[] = {
       {"start-up", [](ProgramRun&) {}, "编辑框_目录名称"},
-      {"the clear-all box",
-       [&](ProgramRun& run) {
-         run.maximise();
-         run.click(run.named("按钮5"));
-         answerBox(run);
-       },
-       "按钮5"},
-      {"the copy box",
-       [&](ProgramRun& run) {
-         run.maximise();
-         run.click(run.named("按钮1"));
-         answerBox(run);
-       },
-       "按钮1"},
+      {"the clear-all box", boxOf("按钮5"), "按钮5"},
+      {"the copy box", boxOf("按钮1"), "按钮1"},
       {"the folder dialog cancelled",
        [](ProgramRun& run) {
          ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
