@@ -180,7 +180,8 @@ TEST(WidthField, OnlyAPositiveWholeNumberIsBuilt) {
     EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
     run.ok(box);
     expectNoBoxOrDialog(run);
-    EXPECT_EQ(run.focused(), width);
+    // Given back when the window is active again, which follows the box's going.
+    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == width; }, 5000));
     EXPECT_EQ(driver::textOf(width), c.typed);
     EXPECT_EQ(driver::textOf(run.named("编辑框_目录名称")), L"");
     EXPECT_EQ(driver::entries(pictures.path()), std::vector<std::wstring>{L"1.png"});
