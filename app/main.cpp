@@ -56,7 +56,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
       result = 1;
     } else {
       // Behind a message box the user sees the state the command has reached so far.
-      platform.setOwner(window, [window] { app::refreshMainWindow(window); });
+      platform.setOwner(
+          window, [window] { app::beforeModal(window); }, [window](pricelist::Field f) { app::focusField(window, f); },
+          [window] { app::afterModal(window); });
       ShowWindow(window, show);
       UpdateWindow(window);
       MSG msg;

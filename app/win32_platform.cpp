@@ -271,13 +271,24 @@ std::wstring Win32Platform::spelledOut(const Text& path) const {
   return best->second + toWide(std::string_view(path).substr(best->first.size()));
 }
 
-void Win32Platform::setOwner(HWND owner, std::function<void()> beforeModal) {
+void Win32Platform::setOwner(HWND owner, std::function<void()> beforeModal,
+                             std::function<void(pricelist::Field)> focus, std::function<void()> afterModal) {
   owner_ = owner;
   beforeModal_ = std::move(beforeModal);
+  focus_ = std::move(focus);
+  afterModal_ = std::move(afterModal);
 }
 
-void Win32Platform::prepareModal() {
-  if (beforeModal_) beforeModal_();
+void Win32Platform::focus(pricelist::Field f) {
+  if (focus_) focus_(f);
+}
+
+Win32Platform::Modal::Modal(Win32Platform& p) : platform(p) {
+  if (platform.beforeModal_) platform.beforeModal_();
+}
+
+Win32Platform::Modal::~Modal() {
+  if (platform.afterModal_) platform.afterModal_();
 }
 
 std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsigned attributeFilter) {
@@ -305,8 +316,8 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
 
 Text Win32Platform::toGbk(std::u16string_view name, bool& lossless) { return app::toGbk(asWide(name), &lossless); }
 
-std::optional<Text> Win32Platform::pickFolder(const Text& title) {
-  prepareModal();
+std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& startFolder) {
+  Modal modal(*this);
   ComScope com;
   ComPtr<IFileOpenDialog> dialog;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.out()))))
@@ -315,6 +326,13 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title) {
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
   dialog->SetTitle(toWide(title).c_str());
+  // The folder the user typed or pasted is where the choice most likely lies. The shell parses
+  // no \\?\ path, and a folder it cannot parse leaves the dialog where it opens by itself.
+  if (std::wstring start = systemPath(startFolder); !startFolder.empty() && isFolder(attributesOf(start))) {
+    ComPtr<IShellItem> folder;
+    if (SUCCEEDED(SHCreateItemFromParsingName(shellForm(start).c_str(), nullptr, IID_PPV_ARGS(folder.out()))))
+      dialog->SetFolder(folder.p);
+  }
   if (dialog->Show(owner_) != S_OK) return std::nullopt;
 
   ComPtr<IShellItem> item;
@@ -357,7 +375,7 @@ WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
   if (existing != INVALID_FILE_ATTRIBUTES) {
     // A read-only page was made so on purpose; replacing it would quietly drop that protection.
     if (existing & FILE_ATTRIBUTE_READONLY) return WriteFailure::accessDenied;
-    if (existing & FILE_ATTRIBUTE_DIRECTORY) return WriteFailure::other;
+    if (existing & FILE_ATTRIBUTE_DIRECTORY) return WriteFailure::folderInTheWay;
   }
 
   std::wstring temporary;
@@ -375,12 +393,12 @@ WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
 }
 
 void Win32Platform::message(const Text& text) {
-  prepareModal();
+  Modal modal(*this);
   MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_OK);
 }
 
 bool Win32Platform::ask(const Text& text) {
-  prepareModal();
+  Modal modal(*this);
   return MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_YESNO) == IDYES;
 }
 

@@ -13,8 +13,11 @@ namespace app {
 
 class Win32Platform : public pricelist::Platform {
  public:
-  // Dialogs are owned by `owner`; `beforeModal` brings the window up to date before one opens.
-  void setOwner(HWND owner, std::function<void()> beforeModal);
+  // Dialogs are owned by `owner`; `beforeModal` brings the window up to date before one opens;
+  // `focus` puts the keyboard focus into a field's box; `afterModal` gives the focus back to a
+  // control once a dialog has gone.
+  void setOwner(HWND owner, std::function<void()> beforeModal, std::function<void(pricelist::Field)> focus = nullptr,
+                std::function<void()> afterModal = nullptr);
 
   // The program's GBK text for a path the system handed over: a folder dropped on the window, or
   // the folder dialog's choice. GBK lacks some characters a path may hold (emoji, Hangul); each
@@ -31,7 +34,7 @@ class Win32Platform : public pricelist::Platform {
   std::vector<std::u16string> listFiles(const pricelist::Text& pattern, unsigned attributeFilter) override;
   pricelist::Text toGbk(std::u16string_view name, bool& lossless) override;
   // The choice as fromSystemPath gives it; nothing when cancelled.
-  std::optional<pricelist::Text> pickFolder(const pricelist::Text& title) override;
+  std::optional<pricelist::Text> pickFolder(const pricelist::Text& title, const pricelist::Text& startFolder) override;
   bool folderExists(const pricelist::Text& path) override;
   // A file that is there but cannot be read (held open without sharing, no rights) gives the
   // empty text, not nothing: it exists, so the caller must not take the place for free, and its
@@ -40,6 +43,7 @@ class Win32Platform : public pricelist::Platform {
   // Writes a temporary file beside the target and swaps it in, so the earlier page is either
   // replaced whole or left as it was; no temporary file stays behind. A read-only page is refused.
   pricelist::WriteFailure writeFile(const pricelist::Text& path, const pricelist::Text& bytes) override;
+  void focus(pricelist::Field f) override;
   void message(const pricelist::Text& text) override;
   bool ask(const pricelist::Text& text) override;
   // Existing folders only. The shell takes no \\?\ path, and Wine's shell no path as long as
@@ -48,11 +52,18 @@ class Win32Platform : public pricelist::Platform {
   void setClipboard(const pricelist::Text& text) override;
 
  private:
-  void prepareModal();
+  // Around every dialog: the window brought up to date before, the focus given back after.
+  struct Modal {
+    explicit Modal(Win32Platform& platform);
+    ~Modal();
+    Win32Platform& platform;
+  };
   std::wstring spelledOut(const pricelist::Text& path) const;  // with remembered paths put back
 
   HWND owner_ = nullptr;
   std::function<void()> beforeModal_;
+  std::function<void(pricelist::Field)> focus_;
+  std::function<void()> afterModal_;
   std::map<pricelist::Text, std::wstring> spelled_;  // lossy GBK text -> the path it stands for
 };
 

@@ -88,11 +88,15 @@ std::wstring folderOfFile(const std::wstring& path) {
 }
 
 // What a drop on the window names to build: the first dropped folder, else the folder of the
-// first dropped file.
-std::wstring folderToBuild(const std::vector<std::wstring>& dropped) {
+// first dropped file, which is only built once the user agrees.
+struct DropTarget {
+  std::wstring folder;
+  bool ofAFile;
+};
+DropTarget folderToBuild(const std::vector<std::wstring>& dropped) {
   for (const std::wstring& item : dropped)
-    if (isFolder(item)) return item;
-  return folderOfFile(dropped.front());
+    if (isFolder(item)) return {item, false};
+  return {folderOfFile(dropped.front()), true};
 }
 
 std::vector<std::wstring> droppedItems(HDROP drop) {
@@ -107,6 +111,32 @@ std::vector<std::wstring> droppedItems(HDROP drop) {
 }
 
 bool takesFocus(const ControlRow& row) { return row.kind != Kind::label && row.kind != Kind::groupBox; }
+
+// Under the dialog manager a multi-line box takes Esc for a close of the window it sits in, and
+// everything typed would be gone with it (IME users press Esc all the time). Asked whether it
+// wants Esc, the box says no: the dialog manager then sends IDCANCEL, which the window ignores.
+LRESULT CALLBACK refuseEscape(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  LRESULT wants = DefSubclassProc(h, msg, wp, lp);
+  if (msg == WM_GETDLGCODE && lp) {
+    const MSG& key = *reinterpret_cast<const MSG*>(lp);
+    if (key.message == WM_KEYDOWN && key.wParam == VK_ESCAPE) wants &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+  }
+  return wants;
+}
+
+// A text longer than this goes into its box in pieces of about this size, between which the
+// window handles input: an edit box lays out every line it is given, which under Wine takes
+// about 40 microseconds a line, seconds for the page of a large folder.
+constexpr std::size_t pieceLength = 16384;
+constexpr UINT_PTR fillTimer = 1;
+
+// The next piece from `from`: at least pieceLength characters, up to the end of a line, so that
+// no line is laid out twice.
+std::size_t pieceEnd(const std::wstring& text, std::size_t from) {
+  if (text.size() - from <= pieceLength) return text.size();
+  std::size_t lineEnd = text.find(L'\n', from + pieceLength);
+  return lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
+}
 
 std::wstring windowText(HWND h) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
@@ -136,6 +166,9 @@ class MainWindow {
 
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   void refresh();
+  void beforeModal();
+  void afterModal();
+  void focusField(Field f);
 
  private:
   bool onCreate();
@@ -146,7 +179,10 @@ class MainWindow {
   void onSize();
   void onDpiChanged(UINT dpi, const RECT& suggested);
   void onDropFiles(HDROP drop);
+  void onFillTimer();
   void openLink(Control link);
+  void rememberFocus();
+  HWND focusTarget() const;
 
   HWND create(const ControlRow& row);
   void setUp(const ControlRow& row, HWND h);
@@ -167,6 +203,9 @@ class MainWindow {
   bool inView(HWND h) const;
   void setText(HWND h, const std::wstring& text);
   void showField(Field f);
+  bool filling(Field f) const { return fills_[static_cast<std::size_t>(f)].done < fills_[static_cast<std::size_t>(f)].text.size(); }
+  void fillPiece(Field f);
+  void stopFilling(Field f);
   void showFieldsInView();
   void showCaption(Caption c);
   void showTable(Table t);
@@ -190,6 +229,16 @@ class MainWindow {
   std::array<bool, pricelist::fieldCount> stale_{};
   // Set while the program itself puts a text into a control, whose EN_CHANGE is then no edit.
   bool writing_ = false;
+  // Big texts on their way into boxes in view. The box is read-only meanwhile: an edit of a part
+  // would become the whole field.
+  struct Fill {
+    std::wstring text;
+    std::size_t done = 0;  // characters already in the box
+  };
+  std::array<Fill, pricelist::fieldCount> fills_{};
+  // The control that had the focus last; it gets it back when the window is active again. The
+  // folder field to begin with: naming the folder is the first thing to do.
+  HWND focus_ = nullptr;
 };
 
 LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -218,6 +267,20 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       onDropFiles(reinterpret_cast<HDROP>(wp));
       refresh();
       return 0;
+    case WM_ACTIVATE:
+      // A box that disables the window has taken the focus already; another program has not.
+      if (LOWORD(wp) == WA_INACTIVE) rememberFocus();
+      break;  // on activation DefWindowProc focuses the window, which hands it on (WM_SETFOCUS)
+    case WM_SETFOCUS:
+      if (HWND target = focusTarget()) SetFocus(target);
+      return 0;
+    case WM_ENABLE:
+      // While a box has the window disabled a drop is refused, and its source sees that.
+      DragAcceptFiles(hwnd_, wp ? TRUE : FALSE);
+      return 0;
+    case WM_TIMER:
+      if (wp == fillTimer) onFillTimer();
+      return 0;
   }
   return DefWindowProcW(hwnd_, msg, wp, lp);
 }
@@ -237,6 +300,7 @@ bool MainWindow::onCreate() {
   Size outer = outerSizeFor(dpi_, metrics_);
   SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   updateTabStops();
+  focus_ = control(pricelist::role::folderField);
   // A folder dropped anywhere on the window, its controls included: a child that does not take
   // drops itself hands them to the window.
   DragAcceptFiles(hwnd_, TRUE);
@@ -258,8 +322,10 @@ HWND MainWindow::create(const ControlRow& row) {
       windowClass = WC_EDITW;
       style |= WS_TABSTOP | ES_LEFT;
       exStyle |= WS_EX_CLIENTEDGE;
+      // Multi-line boxes do not wrap: wrapping a page's long rows takes Wine minutes, and the
+      // page's code reads better a line of it to a line.
       if (sheet_.multiLine(f))
-        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
       else
         style |= ES_AUTOHSCROLL;
       if (row.notes & verticalScrollBar) style |= WS_VSCROLL;
@@ -302,6 +368,7 @@ void MainWindow::setUp(const ControlRow& row, HWND h) {
   switch (row.kind) {
     case Kind::edit:
       SendMessageW(h, EM_SETLIMITTEXT, 0, 0);  // the code text holds the whole page
+      SetWindowSubclass(h, refuseEscape, 0, 0);
       break;
     case Kind::listView: {
       SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
@@ -412,8 +479,13 @@ void MainWindow::onCommand(int id, UINT code) {
   const ControlRow& row = controlRow(*c);
   if (row.kind == Kind::edit) {
     Field f = std::get<Field>(row.shows);
-    // The edit runs the field's reaction, a step like a command's.
-    if (code == EN_CHANGE && !writing_) run([&] { userEdited(f, control(*c)); });
+    if (code == EN_CHANGE && !writing_) {
+      // Only another program can change a box that is being filled; what it holds then is all
+      // there is.
+      if (filling(f)) stopFilling(f);
+      // The edit runs the field's reaction, a step like a command's.
+      run([&] { userEdited(f, control(*c)); });
+    }
     // The user is about to type into it, so it must hold the sheet's text now.
     if (code == EN_SETFOCUS && stale_[static_cast<std::size_t>(f)]) showField(f);
   } else if (row.kind == Kind::button && code == BN_CLICKED) {
@@ -448,8 +520,46 @@ void MainWindow::say(const std::string& gbkText) {
     say_(gbkText);
     return;
   }
-  refresh();  // behind the box the user sees the state the step reached
+  beforeModal();  // behind the box the user sees the state the step reached
   MessageBoxW(hwnd_, toWide(gbkText).c_str(), toWide(messageTitle).c_str(), MB_OK);
+  afterModal();
+}
+
+void MainWindow::beforeModal() {
+  refresh();
+  // The box disables the window, which takes the focus from its control.
+  rememberFocus();
+}
+
+// The window is activated again when a box goes, which gives the focus back too (WM_SETFOCUS);
+// but the system may activate it later or, with another program in front, not at all: the
+// control gets it back at once, and the caret is where the user left it.
+void MainWindow::afterModal() {
+  if (!IsWindowEnabled(hwnd_)) return;  // another box is still open
+  // Only while no other program's window is in front (the box was, and the system may not have
+  // activated anything yet, or only the desktop): the focus is never taken from another program.
+  HWND front = GetForegroundWindow();
+  DWORD process = 0;
+  if (front && front != GetDesktopWindow() && front != GetShellWindow()) GetWindowThreadProcessId(front, &process);
+  if (process != 0 && process != GetCurrentProcessId()) return;
+  if (HWND target = focusTarget()) SetFocus(target);
+}
+
+void MainWindow::rememberFocus() {
+  HWND focused = GetFocus();
+  if (focused && IsChild(hwnd_, focused)) focus_ = focused;
+}
+
+// The control that had the focus, while the user can see it; else the folder field.
+HWND MainWindow::focusTarget() const {
+  if (focus_ && IsWindow(focus_) && inView(focus_)) return focus_;
+  return control(pricelist::role::folderField);
+}
+
+void MainWindow::focusField(Field f) {
+  focus_ = control(f);
+  // Asked for by a step the user started here: the window is the one in front, or about to be.
+  if (IsWindowEnabled(hwnd_)) SetFocus(focus_);
 }
 
 void MainWindow::openLink(Control link) {
@@ -472,20 +582,20 @@ void MainWindow::onDropFiles(HDROP drop) {
   DragFinish(drop);
   // A box of an earlier step is open (it disables the window): that step has not finished yet.
   if (items.empty() || !IsWindowEnabled(hwnd_)) return;
-  std::wstring dropped = folderToBuild(items);
+  DropTarget dropped = folderToBuild(items);
   std::string folder;
   if (spellPath_) {
-    folder = spellPath_(dropped);
+    folder = spellPath_(dropped.folder);
   } else {
     // The program's texts are GBK; a path it cannot spell would name some other place, or none.
     bool lossless = true;
-    folder = toGbk(dropped, &lossless);
+    folder = toGbk(dropped.folder, &lossless);
     if (!lossless) {
       say(folderNameUnusable);
       return;
     }
   }
-  run([&] { program_.buildFolder(folder); });
+  run([&] { dropped.ofAFile ? program_.buildFolderOfFile(folder) : program_.buildFolder(folder); });
 }
 
 void MainWindow::userEdited(Field f, HWND edit) {
@@ -547,8 +657,56 @@ void MainWindow::setText(HWND h, const std::wstring& text) {
 }
 
 void MainWindow::showField(Field f) {
-  stale_[static_cast<std::size_t>(f)] = false;
-  setText(control(f), toWide(sheet_.read(f)));
+  std::size_t i = static_cast<std::size_t>(f);
+  stale_[i] = false;
+  std::wstring text = toWide(sheet_.read(f));
+  if (text.size() <= pieceLength) {
+    if (filling(f)) stopFilling(f);
+    setText(control(f), text);
+    return;
+  }
+  // The first piece at once, so the box shows the beginning behind any box that follows.
+  fills_[i] = {std::move(text), 0};
+  fills_[i].done = pieceEnd(fills_[i].text, 0);
+  SendMessageW(control(f), EM_SETREADONLY, TRUE, 0);
+  setText(control(f), fills_[i].text.substr(0, fills_[i].done));
+  // The timer's turn comes after the user's input and the painting: the window stays live.
+  SetTimer(hwnd_, fillTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void MainWindow::fillPiece(Field f) {
+  Fill& fill = fills_[static_cast<std::size_t>(f)];
+  HWND box = control(f);
+  std::size_t end = pieceEnd(fill.text, fill.done);
+  std::wstring piece = fill.text.substr(fill.done, end - fill.done);
+  // Added at the end, which scrolls the box there: the user's place in it is put back.
+  DWORD selStart = 0, selEnd = 0;
+  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+  LRESULT top = SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
+  bool was = std::exchange(writing_, true);
+  SendMessageW(box, EM_SETSEL, fill.done, fill.done);
+  SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+  SendMessageW(box, EM_SETSEL, selStart, selEnd);
+  SendMessageW(box, EM_SCROLLCARET, 0, 0);
+  SendMessageW(box, EM_LINESCROLL, 0, top - SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+  writing_ = was;
+  fill.done = end;
+  if (!filling(f)) stopFilling(f);
+}
+
+void MainWindow::stopFilling(Field f) {
+  fills_[static_cast<std::size_t>(f)] = {};
+  SendMessageW(control(f), EM_SETREADONLY, FALSE, 0);
+}
+
+void MainWindow::onFillTimer() {
+  for (std::size_t i = 0; i < pricelist::fieldCount; ++i) {
+    if (filling(static_cast<Field>(i))) {
+      fillPiece(static_cast<Field>(i));
+      return;
+    }
+  }
+  KillTimer(hwnd_, fillTimer);
 }
 
 void MainWindow::showFieldsInView() {
@@ -633,6 +791,18 @@ HWND createMainWindow(const MainWindowArgs& args) {
 
 void refreshMainWindow(HWND mainWindow) {
   if (MainWindow* window = windowOf(mainWindow)) window->refresh();
+}
+
+void beforeModal(HWND mainWindow) {
+  if (MainWindow* window = windowOf(mainWindow)) window->beforeModal();
+}
+
+void afterModal(HWND mainWindow) {
+  if (MainWindow* window = windowOf(mainWindow)) window->afterModal();
+}
+
+void focusField(HWND mainWindow, pricelist::Field f) {
+  if (MainWindow* window = windowOf(mainWindow)) window->focusField(f);
 }
 
 HWND controlWindow(HWND mainWindow, Control c) { return GetDlgItem(mainWindow, controlId(c)); }

@@ -37,8 +37,15 @@ struct MainWindowArgs {
 HWND createMainWindow(const MainWindowArgs& args);
 
 // Brings the controls up to date with the work sheet. The window does it after every event it
-// handles; the platform calls it before a modal dialog opens.
+// handles.
 void refreshMainWindow(HWND mainWindow);
+// What the platform calls before a modal dialog opens: the controls brought up to date, and the
+// control with the focus noted, which gets it back when the dialog closes.
+void beforeModal(HWND mainWindow);
+// Once a dialog has gone: the focus back to the control that had it.
+void afterModal(HWND mainWindow);
+// The keyboard focus into the field's box, now or when the window is active again.
+void focusField(HWND mainWindow, pricelist::Field f);
 
 HWND controlWindow(HWND mainWindow, Control c);
 

@@ -62,7 +62,7 @@ struct MemoryPlatform : testing_support::GbkPlatform {
   std::vector<std::u16string> names;
   Text written;
   std::vector<std::u16string> listFiles(const Text&, unsigned) override { return names; }
-  std::optional<Text> pickFolder(const Text&) override { return Text("C:\\店铺图片"); }
+  std::optional<Text> pickFolder(const Text&, const Text&) override { return Text("C:\\店铺图片"); }
   bool folderExists(const Text&) override { return true; }
   pricelist::WriteFailure writeFile(const Text&, const Text& bytes) override {
     written = bytes;

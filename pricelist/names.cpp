@@ -1,5 +1,6 @@
 #include "pricelist/names.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pricelist/text.h"
@@ -35,12 +36,18 @@ Text sourceForm(std::u16string_view name, Platform& platform) {
   Text whole = platform.toGbk(name, lossless);
   Text out;
   out.reserve(whole.size() + 8);
+  // Browsers strip the spaces at either end of an address, and the picture is then not found.
+  std::size_t lead = std::min(name.find_first_not_of(u' '), name.size());
+  std::size_t tail = name.find_last_not_of(u' ') + 1;  // 0 when the name is all spaces
   std::size_t byte = 0;  // into `whole`, which matches `name` character for character when lossless
   for (std::size_t i = 0; i < name.size();) {
     std::size_t units = isHighSurrogate(name[i]) && i + 1 < name.size() && isLowSurrogate(name[i + 1]) ? 2 : 1;
     char32_t code = units == 2 ? 0x10000 + ((char32_t(name[i]) - 0xD800) << 10) + (char32_t(name[i + 1]) - 0xDC00)
                                : char32_t(name[i]);
-    if (lossless) {
+    if (code == ' ' && (i < lead || i >= tail)) {
+      out += "%20";
+      if (lossless) ++byte;
+    } else if (lossless) {
       std::size_t width = static_cast<unsigned char>(whole[byte]) >= 0x81 ? 2 : 1;
       appendCharacter(out, code, std::string_view(whole).substr(byte, width));
       byte += width;

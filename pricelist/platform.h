@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pricelist/worksheet.h"
+
 namespace pricelist {
 
 using Text = std::string;
@@ -17,6 +19,7 @@ enum class WriteFailure {
   inUse,         // another program holds the page open (Word does)
   accessDenied,  // read-only page or folder, or the folder's rights forbid writing
   folderMissing, // the folder was deleted or renamed
+  folderInTheWay,  // a sub-folder has the page's name
   diskFull,
   other,
 };
@@ -35,14 +38,17 @@ struct Platform {
   // The GBK bytes of a name; `lossless` is false when GBK lacks one of its characters.
   virtual Text toGbk(std::u16string_view name, bool& lossless) = 0;
 
-  // The folder dialog; nothing when cancelled or failed.
-  virtual std::optional<Text> pickFolder(const Text& title) = 0;
+  // The folder dialog, opened at `startFolder` when that names an existing folder, else where the
+  // dialog opens by itself; nothing when cancelled or failed.
+  virtual std::optional<Text> pickFolder(const Text& title, const Text& startFolder) = 0;
   virtual bool folderExists(const Text& path) = 0;
   // The whole content of a file; nothing when there is no such file.
   virtual std::optional<Text> readFile(const Text& path) = 0;
   // Replaces the file's content whole, or leaves it exactly as it was.
   virtual WriteFailure writeFile(const Text& path, const Text& bytes) = 0;
 
+  // The keyboard focus into the field's box, for the user to mend what a message then names.
+  virtual void focus(Field f) = 0;
   virtual void message(const Text& text) = 0;  // OK only
   virtual bool ask(const Text& text) = 0;      // Yes and No; true for Yes
   virtual void openFolder(const Text& path) = 0;

@@ -40,12 +40,23 @@ Text writeFailureMessage(WriteFailure failure, const Text& path) {
     case WriteFailure::diskFull:
       reason = "磁盘空间不足。请清理出一些空间后再试。";
       break;
+    case WriteFailure::folderInTheWay:
+      // There is no earlier page to keep: say what stands in its place instead.
+      return "报价单没有保存成功：\r\n" + path + "\r\n\r\n这个文件夹里有一个名叫“报价单.html”的子文件夹，报价单没法保存在它的位置上。"
+             "请把这个子文件夹改个名字或者移走，再点“选择图片文件夹”重新制作。";
     case WriteFailure::none:
     case WriteFailure::other:
       reason = "写入文件时出错。请检查这个文件夹后再试。";
       break;
   }
   return "报价单没有保存成功：\r\n" + path + "\r\n\r\n" + reason + "\r\n原来的文件没有被改动。";
+}
+
+// A positive whole number of pixels, nothing else: the width goes into an attribute of every row,
+// where anything else would give pictures without a size, or markup and script of its own.
+bool isPixelCount(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  return text.find_first_not_of('0') != std::string_view::npos;
 }
 
 }  // namespace
@@ -142,11 +153,37 @@ bool Program::mayReplacePage(const Text& path) {
       "点“否”保留原来的文件，不做新的报价单。");
 }
 
+// Spaces around the number are dropped, and the field shows what the page gets.
+bool Program::widthIsUsable() {
+  const Text& typed = sheet_.read(imageWidth);
+  std::size_t first = typed.find_first_not_of(' ');
+  std::string_view number = first == Text::npos ? std::string_view() : std::string_view(typed).substr(first);
+  number = number.substr(0, number.find_last_not_of(' ') + 1);
+  if (!isPixelCount(number)) {
+    platform_.focus(imageWidth);
+    platform_.message("“图片宽度”里要填图片的宽度：一个大于 0 的整数，单位是像素，例如 100。\r\n"
+                      "请改好“图片宽度”，再做报价单。");
+    return false;
+  }
+  if (number.size() != typed.size()) sheet_.write(imageWidth, Text(number));
+  return true;
+}
+
 void Program::build() {
-  if (std::optional<Text> folder = platform_.pickFolder("选择文件夹")) buildFolder(*folder);
+  if (!widthIsUsable()) return;
+  if (std::optional<Text> folder = platform_.pickFolder("选择文件夹", sheet_.read(folderField))) buildFolder(*folder);
+}
+
+void Program::buildFolderOfFile(const Text& folder) {
+  if (!widthIsUsable()) return;
+  if (!platform_.ask("拖进来的是文件，不是文件夹。要把它所在的这个文件夹做成报价单吗？\r\n" + folder +
+                     "\r\n\r\n这个文件夹里的每一个文件都会成为报价单里的一行。"))
+    return;
+  buildFolder(folder);
 }
 
 void Program::buildFolder(const Text& folder) {
+  if (!widthIsUsable()) return;
   if (!platform_.folderExists(folder)) {
     platform_.message("找不到这个文件夹：\r\n" + folder + "\r\n\r\n请重新选择一个存在的文件夹。");
     return;

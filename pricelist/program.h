@@ -18,6 +18,9 @@ class Program {
   // The build for a folder the user named another way (dropped on the window): everything the
   // build does once the folder dialog has given its path.
   void buildFolder(const Text& folder);
+  // The build for the folder of a dropped file, once the user has agreed: a picture dragged from
+  // the Desktop names that folder only by the way, and every file there would become a row.
+  void buildFolderOfFile(const Text& folder);
   void loadAddresses();       // 按钮2
   void stepThree() {}         // 按钮4: does nothing
   void applyReplacements();   // 按钮3
@@ -32,6 +35,7 @@ class Program {
   void echoPrefix();  // 编辑框_目录名称1 changed
 
   void generationPass();
+  bool widthIsUsable();
   bool mayReplacePage(const Text& path);
 
   Platform& platform_;

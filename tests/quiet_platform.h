@@ -8,7 +8,10 @@ namespace testing_support {
 
 struct QuietPlatform : pricelist::Platform {
   std::vector<std::u16string> listFiles(const pricelist::Text&, unsigned) override { return {}; }
-  std::optional<pricelist::Text> pickFolder(const pricelist::Text&) override { return std::nullopt; }
+  std::optional<pricelist::Text> pickFolder(const pricelist::Text&, const pricelist::Text&) override {
+    return std::nullopt;
+  }
+  void focus(pricelist::Field) override {}
   bool folderExists(const pricelist::Text&) override { return false; }
   std::optional<pricelist::Text> readFile(const pricelist::Text&) override { return std::nullopt; }
   pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&) override {

@@ -5,8 +5,11 @@
 //   wine_bench.exe --names N       prints the names of the folder of N pictures, UTF-8, one a line
 //
 // For each folder size: the time from pressing OK in the folder dialog to the completion message,
-// the median of a few runs, and the program's peak memory beside the size of the page it wrote.
-// A folder of one picture shows what every run costs whatever the folder holds.
+// the median of a few runs, and the program's peak memory beside the size of the page it wrote;
+// then the same with the window maximised, where the boxes that hold the page are in view and
+// show it. A folder of one picture shows what every run costs whatever the folder holds. After
+// the completion message is answered, the time until the window answers again shows a window
+// that stays busy after the build.
 //
 // The folders are kept beside this program ("商品图片-N"). Wine makes each new file only after
 // looking through the whole folder for a name that differs in case alone, so making them here
@@ -116,6 +119,7 @@ std::wstring pictureFolder(std::size_t n) {
 struct ProgramRun {
   double ms = 0;                // OK in the folder dialog to the completion message
   double dialogMs = 0;          // OK in the folder dialog to the dialog gone
+  double afterMs = 0;           // OK in the completion message to the window answering again
   SIZE_T peakWorkingSet = 0;    // of the whole run, start-up included
   SIZE_T peakPagefile = 0;
   SIZE_T idleWorkingSet = 0;    // with its window up, before the click
@@ -126,9 +130,9 @@ std::optional<ProgramRun> fail(const char* what) {
   return std::nullopt;
 }
 
-// One run of pricelist.exe: start it, click its build button, choose `folder`, wait for the
-// completion message, answer it, read its memory and close it.
-std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::ShellHook& shell) {
+// One run of pricelist.exe: start it (maximised when asked), click its build button, choose
+// `folder`, wait for the completion message, answer it, read its memory and close it.
+std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::ShellHook& shell, bool maximised) {
   DeleteFileW((folder + L"\\" + pageName).c_str());
   std::size_t opened = shell.opened().size();
   driver::Process program(driver::exeFolder() + L"pricelist.exe", {});
@@ -148,6 +152,12 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
 
   HWND window = driver::waitForTopWindow(program.id(), nullptr, mainTitle);
   if (!window) return fail("no main window");
+  DWORD_PTR ignored;
+  if (maximised) {
+    PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    if (!driver::waitFor([&] { return IsZoomed(window) != FALSE; })) return fail("the window does not maximise");
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored);
+  }
   HWND button = driver::descendantWithText(window, L"选择图片文件夹");
   if (!button) return fail("no button 选择图片文件夹");
   ProgramRun run;
@@ -188,12 +198,13 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
     std::fwrite(utf8.data(), 1, utf8.size(), stderr);
     return fail(" <- the message box says this, not that the page is written");
   }
+  double answered = nowMs();
   driver::pressButton(box, IDOK);
   driver::waitFor([&] { return !IsWindow(box); });
   // The folder is opened after the message: let that go by before the program is closed.
   driver::waitFor([&] { return shell.opened().size() > opened; });
-  DWORD_PTR ignored;
-  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored);
+  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, buildLimitMs, &ignored);
+  run.afterMs = nowMs() - answered;
 
   PROCESS_MEMORY_COUNTERS counters = memory();
   run.peakWorkingSet = counters.PeakWorkingSetSize;
@@ -253,19 +264,23 @@ struct Row {
   std::size_t files;
   double programMs, floorMs, listMs, writeMs, dialogMs;
   double peakWorkingSet, peakPagefile, idleWorkingSet, floorPeak, pageSize;
+  double afterMs, maximisedMs, maximisedAfterMs, maximisedPeak;
 };
 
 void printTable(const std::vector<Row>& rows) {
-  std::printf("\n%-8s %11s %9s %7s %11s %8s %9s | %9s %8s %8s %8s %9s %9s\n", "files", "program ms", "floor ms",
-              "ratio", "peak WS MB", "page MB", "peak/page", "dialog ms", "list ms", "write ms", "idle MB",
-              "pagefile", "floor WS");
+  std::printf("\n%-8s %11s %9s %7s %11s %8s %9s | %9s %8s %8s %8s %9s %9s | %8s | %9s %7s %8s %11s\n", "files",
+              "program ms", "floor ms", "ratio", "peak WS MB", "page MB", "peak/page", "dialog ms", "list ms",
+              "write ms", "idle MB", "pagefile", "floor WS", "after ms", "maxim. ms", "ratio", "after ms",
+              "peak WS MB");
   const Row* fixed = nullptr;
   for (const Row& r : rows) {
     if (r.files == 1) fixed = &r;
-    std::printf("%-8zu %11.1f %9.1f %7.2f %11.1f %8.2f %9.2f | %9.1f %8.1f %8.1f %8.1f %9.1f %9.1f\n", r.files,
-                r.programMs, r.floorMs, r.programMs / r.floorMs, mb(r.peakWorkingSet), mb(r.pageSize),
+    std::printf("%-8zu %11.1f %9.1f %7.2f %11.1f %8.2f %9.2f | %9.1f %8.1f %8.1f %8.1f %9.1f %9.1f | %8.1f | %9.1f "
+                "%7.2f %8.1f %11.1f\n",
+                r.files, r.programMs, r.floorMs, r.programMs / r.floorMs, mb(r.peakWorkingSet), mb(r.pageSize),
                 r.peakWorkingSet / r.pageSize, r.dialogMs, r.listMs, r.writeMs, mb(r.idleWorkingSet),
-                mb(r.peakPagefile), mb(r.floorPeak));
+                mb(r.peakPagefile), mb(r.floorPeak), r.afterMs, r.maximisedMs, r.maximisedMs / r.floorMs,
+                r.maximisedAfterMs, mb(r.maximisedPeak));
   }
   for (std::size_t i = 1; i < rows.size(); ++i)
     if (rows[i - 1].files > 1)
@@ -275,9 +290,11 @@ void printTable(const std::vector<Row>& rows) {
     for (const Row& r : rows) {
       if (r.files == 1) continue;
       double ms = r.programMs - fixed->programMs, peak = r.peakWorkingSet - fixed->peakWorkingSet;
+      double maximised = r.maximisedMs - fixed->maximisedMs;
       if (ms > 0)
-        std::printf("%zu files less the run of 1 file: program %.1f ms (%.2f x floor), peak WS %.1f MB (%.2f x page)\n",
-                    r.files, ms, ms / r.floorMs, mb(peak), peak / r.pageSize);
+        std::printf("%zu files less the run of 1 file: program %.1f ms (%.2f x floor), peak WS %.1f MB (%.2f x page); "
+                    "maximised %.1f ms (%.2f x floor)\n",
+                    r.files, ms, ms / r.floorMs, mb(peak), peak / r.pageSize, maximised, maximised / r.floorMs);
       else
         std::printf("%zu files less the run of 1 file: the run of 1 file took longer (a busy machine): run again\n",
                     r.files);
@@ -286,7 +303,9 @@ void printTable(const std::vector<Row>& rows) {
       "(program: OK in the folder dialog to the completion message, median of the runs; dialog: OK to the "
       "dialog gone; floor: FindFirstFileW/FindNextFileW with GBK names + CreateFileW/WriteFile/CloseHandle of the "
       "same page in the same folder; peak WS: the program's PeakWorkingSetSize, Wine included; idle: its working "
-      "set before the click; pagefile: its PeakPagefileUsage; floor WS: this process's peak; MB = 10^6 bytes)\n");
+      "set before the click; pagefile: its PeakPagefileUsage; floor WS: this process's peak; after: OK in the "
+      "completion message to the window answering again, the folder opened; maxim.: the same runs with the window "
+      "maximised first; MB = 10^6 bytes)\n");
   std::fflush(stdout);
 }
 
@@ -312,10 +331,11 @@ int wmain(int argc, wchar_t** argv) {
   for (std::size_t n : sizes) {
     std::wstring folder = pictureFolder(n);
     int runs = runsAsked > 0 ? runsAsked : 3;
-    std::vector<double> times, dialogs, peaks, pagefiles, idles, lists, writes, floorPeaks;
+    std::vector<double> times, dialogs, peaks, pagefiles, idles, lists, writes, floorPeaks, afters;
+    std::vector<double> maximisedTimes, maximisedAfters, maximisedPeaks;
     std::string page;
     for (int i = 0; i < runs; ++i) {
-      std::optional<ProgramRun> run = runProgram(folder, shell);
+      std::optional<ProgramRun> run = runProgram(folder, shell, false);
       if (!run) return 1;
       std::optional<std::string> written = driver::readBytes(folder + L"\\" + pageName);
       if (!written) {
@@ -335,10 +355,24 @@ int wmain(int argc, wchar_t** argv) {
       lists.push_back(floor.listMs);
       writes.push_back(floor.writeMs);
       floorPeaks.push_back(double(floor.peakWorkingSet));
+      afters.push_back(run->afterMs);
+
+      std::optional<ProgramRun> big = runProgram(folder, shell, true);
+      if (!big) return 1;
+      if (driver::readBytes(folder + L"\\" + pageName) != page) {
+        std::fprintf(stderr, "the maximised window wrote another page\n");
+        return 1;
+      }
+      std::fprintf(stderr, "%zu files, run %d maximised: program %.1f ms, window answers %.1f ms after the message\n",
+                   n, i + 1, big->ms, big->afterMs);
+      maximisedTimes.push_back(big->ms);
+      maximisedAfters.push_back(big->afterMs);
+      maximisedPeaks.push_back(double(big->peakWorkingSet));
     }
     double list = median(lists), write = median(writes);
-    rows.push_back({n, median(times), list + write, list, write, median(dialogs), median(peaks), median(pagefiles), median(idles),
-                    median(floorPeaks), double(page.size())});
+    rows.push_back({n, median(times), list + write, list, write, median(dialogs), median(peaks), median(pagefiles),
+                    median(idles), median(floorPeaks), double(page.size()), median(afters), median(maximisedTimes),
+                    median(maximisedAfters), median(maximisedPeaks)});
     DeleteFileW((folder + L"\\" + pageName).c_str());
   }
   printTable(rows);

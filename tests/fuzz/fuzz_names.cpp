@@ -1,4 +1,5 @@
-// A picture's name in its image-source form: only safe bytes and GB2312 characters remain raw.
+// A picture's name in its image-source form: only safe bytes and GB2312 characters remain raw, and
+// no space at either end.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,9 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i + 1 < size; i += 2) name += static_cast<char16_t>(data[i] | data[i + 1] << 8);
   testing_support::GbkPlatform platform;
   std::string source = pricelist::sourceForm(name, platform);
+  // A browser strips spaces at either end of an address.
+  if (!source.empty() && (source.front() == ' ' || source.back() == ' ')) std::abort();
   for (std::size_t i = 0; i < source.size();) {
     unsigned char b = static_cast<unsigned char>(source[i]);
-    if (b == '%' && source.compare(i, 3, "%25") != 0 && source.compare(i, 3, "%23") != 0) std::abort();
+    if (b == '%' && source.compare(i, 3, "%25") != 0 && source.compare(i, 3, "%23") != 0 &&
+        source.compare(i, 3, "%20") != 0)
+      std::abort();
     if (b == '#' && (i < 1 || source.compare(i - 1, 3, "&#x") != 0)) std::abort();
     if (b == '&' && source.compare(i, 5, "&amp;") != 0 && source.compare(i, 3, "&#x") != 0) std::abort();
     if (b >= 0x80) {

@@ -141,7 +141,7 @@ TEST_F(Build, AFolderThatIsGoneIsSaidAndNothingElseHappens) {
 
 TEST_F(Build, AFailedWriteIsSaidWithThePathAndNeitherToldAsDoneNorOpened) {
   for (WriteFailure failure : {WriteFailure::inUse, WriteFailure::accessDenied, WriteFailure::folderMissing,
-                               WriteFailure::diskFull, WriteFailure::other}) {
+                               WriteFailure::diskFull, WriteFailure::other, WriteFailure::folderInTheWay}) {
     FakePlatform fresh;
     Program p{fresh};
     fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
@@ -153,6 +153,96 @@ TEST_F(Build, AFailedWriteIsSaidWithThePathAndNeitherToldAsDoneNorOpened) {
     EXPECT_NE(fresh.messages[0], done);
     EXPECT_TRUE(fresh.opened.empty());
     EXPECT_EQ(p.sheet().read(role::codeText), expectedPage({"1.jpg"}));  // the work stays in the sheet
+    // A sub-folder in the page's place: there was no earlier page to keep, and the user is told
+    // what stands in the way.
+    bool inTheWay = failure == WriteFailure::folderInTheWay;
+    EXPECT_EQ(fresh.messages[0].find("原来的文件没有被改动") == Text::npos, inTheWay);
+    EXPECT_EQ(fresh.messages[0].find("子文件夹") != Text::npos, inTheWay);
+  }
+}
+
+// The width goes into an attribute of every row: only a positive whole number of pixels may.
+TEST_F(Build, OnlyAPositiveWholeWidthIsBuiltAndAnyOtherIsSaidBeforeTheDialog) {
+  struct Case {
+    Text typed;
+    std::optional<Text> built;  // the width in the page and the field; none: refused
+  };
+  const Case cases[] = {
+      {"100", "100"},
+      {" 120 ", "120"},
+      {"  7", "7"},
+      {"0100", "0100"},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"0", std::nullopt},
+      {"000", std::nullopt},
+      {"abc", std::nullopt},
+      {"-5", std::nullopt},
+      {"1.5", std::nullopt},
+      {"12 3", std::nullopt},
+      {"100px", std::nullopt},
+      {"１００", std::nullopt},
+      {"\"><script>alert(1)</script>", std::nullopt},
+      {"100\" onerror=\"alert(1)", std::nullopt},
+  };
+  enum class Way { dialog, droppedFolder, droppedFile };
+  for (Way way : {Way::dialog, Way::droppedFolder, Way::droppedFile}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("width [" + c.typed + "] way " + std::to_string(int(way)));
+      FakePlatform fresh;
+      Program p{fresh};
+      fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
+      fresh.pickerAnswers.push_back(folder);
+      fresh.answer = true;
+      p.sheet().write(role::imageWidth, c.typed);
+      if (way == Way::dialog) p.build();
+      if (way == Way::droppedFolder) p.buildFolder(folder);
+      if (way == Way::droppedFile) p.buildFolderOfFile(folder);
+      if (c.built) {
+        EXPECT_EQ(fresh.files[pagePath], expectedPage({"1.jpg"}, *c.built));
+        EXPECT_EQ(p.sheet().read(role::imageWidth), *c.built);
+        EXPECT_TRUE(fresh.focused.empty());
+        EXPECT_EQ(fresh.messages, std::vector<Text>{done});
+        continue;
+      }
+      ASSERT_EQ(fresh.messages.size(), 1u);
+      EXPECT_NE(fresh.messages[0].find("“图片宽度”"), Text::npos);
+      EXPECT_NE(fresh.messages[0].find("整数"), Text::npos);
+      EXPECT_EQ(fresh.focused, std::vector<Field>{role::imageWidth});
+      EXPECT_TRUE(fresh.startFolders.empty());  // no dialog
+      EXPECT_TRUE(fresh.questions.empty());
+      EXPECT_TRUE(fresh.searches.empty());
+      EXPECT_TRUE(fresh.writes.empty());
+      EXPECT_TRUE(fresh.opened.empty());
+      EXPECT_EQ(p.sheet().read(role::imageWidth), c.typed);
+      EXPECT_EQ(p.sheet().read(role::folderField), "");
+      EXPECT_EQ(p.sheet().read(role::codeText), "");
+    }
+  }
+}
+
+// Where the user typed or pasted a folder, the dialog opens there; what it gives is built.
+TEST_F(Build, TheDialogOpensAtTheFolderOfTheField) {
+  sheet.write(role::folderField, "D:\\typed\\");
+  folderOf({u"1.jpg"});
+  program.build();
+  EXPECT_EQ(platform.startFolders, std::vector<Text>{"D:\\typed\\"});
+  EXPECT_EQ(platform.files[pagePath], expectedPage({"1.jpg"}));
+}
+
+// A dropped picture names its folder only by the way: that folder is built once the user agrees.
+TEST_F(Build, TheFolderOfADroppedFileIsBuiltOnlyWhenTheUserSaysYes) {
+  for (bool yes : {false, true}) {
+    FakePlatform fresh;
+    Program p{fresh};
+    fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
+    fresh.answer = yes;
+    p.buildFolderOfFile(folder);
+    ASSERT_EQ(fresh.questions.size(), 1u);
+    EXPECT_NE(fresh.questions[0].find(folder), Text::npos);
+    EXPECT_EQ(fresh.files.count(pagePath), yes ? 1u : 0u);
+    EXPECT_EQ(fresh.messages, yes ? std::vector<Text>{done} : std::vector<Text>{});
+    EXPECT_EQ(p.sheet().read(role::folderField), yes ? folder + "\\" : "");
   }
 }
 

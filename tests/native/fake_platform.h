@@ -23,6 +23,8 @@ struct FakePlatform : GbkPlatform {
   bool answer = false;
   std::vector<Text> questions;
   std::vector<Text> messages;
+  std::vector<pricelist::Field> focused;
+  std::vector<Text> startFolders;  // where each folder dialog was asked to open
   std::vector<Text> opened;
   std::vector<Text> clipboard;
 
@@ -31,7 +33,8 @@ struct FakePlatform : GbkPlatform {
     auto it = folders.find(pattern);
     return it == folders.end() ? std::vector<std::u16string>{} : it->second;
   }
-  std::optional<Text> pickFolder(const Text&) override {
+  std::optional<Text> pickFolder(const Text&, const Text& startFolder) override {
+    startFolders.push_back(startFolder);
     if (pickerAnswers.empty()) return std::nullopt;
     Text answerText = pickerAnswers.front();
     pickerAnswers.erase(pickerAnswers.begin());
@@ -53,6 +56,7 @@ struct FakePlatform : GbkPlatform {
     if (failWith == pricelist::WriteFailure::none) files[path] = bytes;
     return failWith;
   }
+  void focus(pricelist::Field f) override { focused.push_back(f); }
   void message(const Text& text) override { messages.push_back(text); }
   bool ask(const Text& text) override {
     questions.push_back(text);

@@ -45,7 +45,8 @@ TEST_F(Listing, SearchPatternGetsOneBackslashAndTheAttributeFilter) {
 
 TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
   platform.folders["C:\\p\\*.*"] = {u"1.jpg", u"a.b.jpg", u"图片.jpg", u".jpg", u"noext", u"a&b #1 100%.png",
-                                    u"乗.png", u"產品.png", u"\U0001F600.png", u"报价单.HTML", u"€.gif"};
+                                    u"乗.png", u"產品.png", u"\U0001F600.png", u"报价单.HTML", u"€.gif",
+                                    u" lead.jpg", u"trail.jpg ", u"  a  b  .png", u" \U0001F600 x.png", u" "};
   sheet.write(role::folderField, "C:\\p\\");
   EXPECT_EQ(rows(), (std::vector<std::pair<Text, Text>>{
                         {"1", "1.jpg"},
@@ -58,8 +59,14 @@ TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
                         {"&#x7522;品", "&#x7522;品.png"},
                         {"&#x1F600;", "&#x1F600;.png"},
                         {"&#x20AC;", "&#x20AC;.gif"},
+                        // Spaces at either end, which browsers strip from an address; those inside stay.
+                        {"%20lead", "%20lead.jpg"},
+                        {"trail", "trail.jpg%20"},
+                        {"%20%20a  b  ", "%20%20a  b  .png"},
+                        {"%20&#x1F600; x", "%20&#x1F600; x.png"},
+                        {"", "%20"},
                     }));
-  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有10张");
+  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有15张");
 }
 
 TEST_F(Listing, EveryChangeListsAfreshAndAMissingFolderCountsZero) {

@@ -13,9 +13,11 @@ import sys
 import tempfile
 
 # Names a seller's folder may hold: characters HTML and URLs treat specially, GBK text, characters
-# GB2312 lacks, several dots, a leading dot, numbers Explorer sorts as numbers.
+# GB2312 lacks, several dots, a leading dot, numbers Explorer sorts as numbers, spaces at either
+# end (which browsers strip from an address unless they are escaped).
 NAMES = ["1.png", "2.png", "10.png", "a&b.png", "50%.png", "#1.png", "a+b=c;d'e.png", "[x]{y}^`~!@$,.png",
-         "图片 一.png", "乗.png", "產品.png", "\U0001F600.png", "a.b.c.png", ".png"]
+         "图片 一.png", "乗.png", "產品.png", "\U0001F600.png", "a.b.c.png", ".png", " lead.png", "  two.png",
+         "trail.png "]
 
 
 def make_pictures(folder):

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <dlgs.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <optional>
@@ -185,6 +186,31 @@ inline HWND folderPathBox(HWND dialog) { return descendantWithId(dialog, folderP
 // What a message box says: the text control of a MessageBoxW has this id, on Windows and on Wine.
 constexpr int messageTextId = 0xFFFF;
 inline std::wstring messageText(HWND box) { return textOf(GetDlgItem(box, messageTextId)); }
+// The text of a cell of another process's list view, read through memory lent in that process
+// (the program reading must have the target's bitness).
+inline std::wstring listItemText(HWND list, int row, int column = 0) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(list, &process);
+  HANDLE target = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process);
+  if (!target) return {};
+  constexpr int chars = 512;
+  auto* remote = static_cast<char*>(
+      VirtualAllocEx(target, nullptr, sizeof(LVITEMW) + chars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+  std::wstring text(chars, L'\0');
+  if (remote) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.cchTextMax = chars;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    WriteProcessMemory(target, remote, &item, sizeof item, nullptr);
+    LRESULT n = SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
+    ReadProcessMemory(target, remote + sizeof(LVITEMW), text.data(), chars * sizeof(wchar_t), nullptr);
+    text.resize(static_cast<std::size_t>(n > 0 && n < chars ? n : 0));
+    VirtualFreeEx(target, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(target);
+  return text;
+}
 
 // The buttons a message box shows; the box holds the others hidden.
 inline std::set<int> visibleButtons(HWND box) {

@@ -43,7 +43,7 @@ class ScriptedUser : public app::Win32Platform {
   std::function<void()> beforeWrite;   // what happens meanwhile, after the listing
   std::vector<Text> messages, questions, opened;
 
-  std::optional<Text> pickFolder(const Text&) override {
+  std::optional<Text> pickFolder(const Text&, const Text&) override {
     if (!choice) return std::nullopt;
     return fromSystemPath(*choice);  // as the real dialog hands its path over
   }
@@ -77,6 +77,7 @@ struct Scene {
   std::wstring folder = top / L"商品图片";
   Outcome outcome = Outcome::built;
   const char* reason = "";  // refused: what the message says about why
+  const char* untrue = nullptr;  // refused: what the message must not say
   std::vector<std::pair<std::wstring, std::string>> pictures;  // name, its image source
   std::optional<std::string> earlier;                           // the page before the build
   std::optional<driver::Process> holder;
@@ -217,6 +218,16 @@ const Row rows[] = {
        } else {
          ::testing::Test::RecordProperty("folderRights", "ignored by this system: the page is written");
        }
+     }},
+    // There was no earlier page to keep: the message says what is in the way instead.
+    {"SubFolderNamedLikeThePage",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       CreateDirectoryW(s.page().c_str(), nullptr);
+       s.outcome = Outcome::refused;
+       s.reason = "有一个名叫“报价单.html”的子文件夹";
+       s.untrue = "原来的文件";
      }},
     {"ReadOnlyPage",
      [](Scene& s) {
@@ -414,6 +425,9 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
       const Text& said = s.user.messages[0];
       EXPECT_TRUE(said.starts_with("报价单没有保存成功：\r\n" + shownPage + "\r\n")) << said;
       EXPECT_NE(said.find(s.reason), std::string::npos) << said;
+      if (s.untrue) {
+        EXPECT_EQ(said.find(s.untrue), std::string::npos) << said;
+      }
       EXPECT_TRUE(s.user.questions.empty());
       EXPECT_TRUE(s.user.opened.empty());
       EXPECT_EQ(onDisk, s.earlier) << "the earlier page as it was";

@@ -328,7 +328,7 @@ TEST(PlatformPickFolder, GivesTheChosenFolderOrNothing) {
     app::Win32Platform platform;
     platform.setOwner(nullptr, [&] { refreshed = true; });
     std::optional<std::string> result = "not run";
-    std::thread modal([&] { result = platform.pickFolder("选择文件夹"); });
+    std::thread modal([&] { result = platform.pickFolder("选择文件夹", ""); });
     HWND dialog = driver::waitForTopWindow(GetCurrentProcessId(), L"#32770", L"选择文件夹");
     EXPECT_TRUE(refreshed);
     if (dialog && c.folder) {

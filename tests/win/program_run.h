@@ -1,13 +1,18 @@
 // The real program as the tests drive it from outside, and what it shows and writes.
 #pragma once
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/controls.h"
 #include "pricelist/worksheet.h"
 #include "tests/win/driver.h"
 
@@ -26,11 +31,13 @@ inline std::wstring programPath() {
 }
 
 // The page for pictures whose image sources are `sources`, from the templates the program starts
-// with. Each row's placeholder, which begins with the stem that ends the row head template, gives
-// way to the picture's name.
-inline std::string expectedPage(const std::vector<std::string>& sources) {
+// with and the width given (nothing: the initial one). Each row's placeholder, which begins with
+// the stem that ends the row head template, gives way to the picture's name.
+inline std::string expectedPage(const std::vector<std::string>& sources, const char* width = nullptr) {
   using namespace pricelist::role;
-  auto initial = [](pricelist::Field f) { return std::string(pricelist::fieldDefinition(f).initialText); };
+  auto initial = [&](pricelist::Field f) {
+    return std::string(f == imageWidth && width ? width : pricelist::fieldDefinition(f).initialText);
+  };
   const std::string stem = "方形图片标注";
   std::string head = initial(rowHeadTemplate);
   EXPECT_TRUE(head.ends_with(stem));
@@ -73,7 +80,39 @@ class ProgramRun {
   }
   // The control with the design's child-window id (app/controls.h: 100 plus its row).
   HWND controlWithId(int id) { return GetDlgItem(main_, id); }
+  // The control of the design's name (GBK, as app/controls.h spells it).
+  HWND named(const char* gbkName) {
+    std::optional<app::Control> c = app::controlNamed(gbkName);
+    EXPECT_TRUE(c) << "no control of that name";
+    return c ? controlWithId(app::controlId(*c)) : nullptr;
+  }
   void click(const std::wstring& caption) { PostMessageW(control(caption), BM_CLICK, 0, 0); }
+  void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+  // A click into a box, which takes the focus as under the mouse.
+  void clickInto(HWND box) {
+    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    PostMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    settle();
+  }
+  // What the user pastes over all a box holds: unlike WM_SETTEXT, a multi-line box reports it.
+  void paste(HWND box, const std::wstring& text) {
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+    settle();
+  }
+  void press(HWND control, UINT key) {
+    PostMessageW(control, WM_KEYDOWN, key, 1);
+    PostMessageW(control, WM_KEYUP, key, 0xC0000001);
+    settle();
+  }
+  // The control with the keyboard focus in the program, nullptr when none has it.
+  HWND focused() {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(main_, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+  }
+  static std::size_t rowCount(HWND list) { return static_cast<std::size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
   // A click on "选择图片文件夹", up to its open folder dialog.
   void openFolderDialog() {
@@ -97,6 +136,7 @@ class ProgramRun {
     return waitForTopWindow(program_.id(), L"#32770", L"提示");
   }
   bool showsMessageBox() { return topWindow(program_.id(), L"#32770", L"提示") != nullptr; }
+  bool showsFolderDialog() { return topWindow(program_.id(), L"#32770", L"选择文件夹") != nullptr; }
   static std::wstring textOf(HWND box) { return messageText(box); }
   void ok(HWND box) {
     pressButton(box, IDOK);

@@ -67,7 +67,7 @@ struct FakePlatform : testing_support::QuietPlatform {
   Text toGbk(std::u16string_view name, bool& lossless) override {
     return app::toGbk(std::wstring_view(reinterpret_cast<const wchar_t*>(name.data()), name.size()), &lossless);
   }
-  std::optional<Text> pickFolder(const Text&) override {
+  std::optional<Text> pickFolder(const Text&, const Text&) override {
     ++pickerCalls;
     return std::nullopt;
   }
@@ -77,6 +77,12 @@ struct FakePlatform : testing_support::QuietPlatform {
   }
   pricelist::WriteFailure writeFile(const Text&, const Text&) override { return pricelist::WriteFailure::other; }
   void message(const Text& text) override { messages.push_back(text); }
+  bool answer = false;  // to every question
+  std::vector<Text> questions;
+  bool ask(const Text& text) override {
+    questions.push_back(text);
+    return answer;
+  }
   void openFolder(const Text& path) override { opened.push_back(path); }
   void setClipboard(const Text& text) override { clipboard.push_back(text); }
 
@@ -447,6 +453,30 @@ TEST_F(MainWindowTest, ABoxOutOfViewIsFilledWhenItComesIntoView) {
   EXPECT_EQ(sheet.read(role::codeText), "<table>\r\n</table>");
 }
 
+// A page too big to lay out at once goes into a box in view in pieces, the window handling its
+// messages between them; the box is read-only until it holds the whole text, exactly, from the top.
+TEST_F(MainWindowTest, ABigTextInViewFillsInPiecesAndEndsExact) {
+  ShowWindow(window, SW_MAXIMIZE);
+  Text page;
+  for (int i = 0; i < 2000; ++i) page += "  <tr>\r\n    <td><img src=\"图片" + std::to_string(i) + ".jpg\" /></td>\r\n  </tr>";
+  page += "\r\n末行\n\r";  // lone line breaks stay as they are
+  sheet.write(role::codeText, page);
+  app::refreshMainWindow(window);
+  HWND box = control("编辑框3");
+  EXPECT_TRUE(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
+  Text shown = gbkText(box);
+  EXPECT_LT(shown.size(), page.size());
+  EXPECT_TRUE(page.starts_with(shown));
+  EXPECT_TRUE(driver::waitFor([&] {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    return !(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
+  }));
+  EXPECT_EQ(gbkText(box), page);
+  EXPECT_EQ(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(sheet.read(role::codeText), page);  // the program's own pieces are no edits
+}
+
 TEST_F(MainWindowTest, ButtonsRunTheirCommands) {
   click("按钮10");
   EXPECT_EQ(platform.pickerCalls, 1);
@@ -609,28 +639,46 @@ TEST_F(MainWindowTest, ADroppedFolderIsBuilt) {
   struct Case {
     const char* what;
     std::vector<std::wstring> dropped;
+    bool answer;                // to the question, if one is asked
+    std::optional<Text> asked;  // the folder the question names; none: no question
     std::optional<Text> built;  // the folder the build is given; none: no build
   };
   const Case cases[] = {
-      {"a folder", {base / L"子"}, folder + "\\子"},
-      {"a file: its folder", {base / L"a.png"}, folder},
-      {"several: the first folder", {base / L"a.png", base / L"二", base / L"子"}, folder + "\\二"},
-      {"a name GBK cannot spell", {base / L"한글"}, std::nullopt},
+      {"a folder", {base / L"子"}, false, std::nullopt, folder + "\\子"},
+      {"a file, and No", {base / L"a.png"}, false, folder, std::nullopt},
+      {"a file, and Yes", {base / L"a.png"}, true, folder, folder},
+      {"several: the first folder", {base / L"a.png", base / L"二", base / L"子"}, false, std::nullopt,
+       folder + "\\二"},
+      {"a name GBK cannot spell", {base / L"한글"}, false, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     platform.checkedFolders.clear();
+    platform.questions.clear();
+    platform.answer = c.answer;
     said.clear();
     SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf(c.dropped)), 0);
-    if (c.built) {
-      EXPECT_EQ(platform.checkedFolders, std::vector<Text>{*c.built});
-      EXPECT_TRUE(said.empty());
-    } else {
-      EXPECT_TRUE(platform.checkedFolders.empty());
+    ASSERT_EQ(platform.questions.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_NE(platform.questions[0].find(*c.asked), Text::npos) << platform.questions[0];
+    }
+    EXPECT_EQ(platform.checkedFolders, c.built ? std::vector<Text>{*c.built} : std::vector<Text>{});
+    if (std::string(c.what).starts_with("a name")) {
       ASSERT_EQ(said.size(), 1u);
       EXPECT_TRUE(said[0].starts_with("这个文件夹的名字")) << said[0];
+    } else {
+      EXPECT_TRUE(said.empty());
     }
   }
+
+  // While a box has the window disabled, a drop is refused, and the drag's source sees that.
+  EnableWindow(window, FALSE);
+  EXPECT_FALSE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  platform.checkedFolders.clear();
+  SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf({base / L"子"})), 0);
+  EXPECT_TRUE(platform.checkedFolders.empty());
+  EnableWindow(window, TRUE);
+  EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 
   // Where the program can spell such a path (its platform remembers what the text stands for),
   // the same drop is built.

@@ -32,7 +32,7 @@ struct LocalPlatform : testing_support::GbkPlatform {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::optional<Text> pickFolder(const Text&) override { return folder; }
+  std::optional<Text> pickFolder(const Text&, const Text&) override { return folder; }
   bool folderExists(const Text& path) override { return fs::is_directory(local(path)); }
   pricelist::WriteFailure writeFile(const Text& path, const Text& bytes) override {
     std::ofstream out(local(path), std::ios::binary);

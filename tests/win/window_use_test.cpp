@@ -1,0 +1,353 @@
+// The real program's window as a user meets it, driven from outside: the keyboard (Esc in a box,
+// where the focus is after each box and dialog), the width field's checks, the folder dialog
+// opening where the user typed, and each button of the manual steps on the maximised window.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/controls.h"
+#include "tests/win/program_run.h"
+
+namespace {
+
+using driver::ProgramRun;
+using driver::TempFolder;
+
+std::wstring fromGbk(const std::string& bytes) {
+  int n = MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  return wide;
+}
+
+// Everything the window shows of the work sheet: the texts of the fields and captions and the row
+// counts of the tables, by the design's names.
+using State = std::map<std::string, std::wstring>;
+
+State stateOf(ProgramRun& run) {
+  State state;
+  for (const app::ControlRow& row : app::controlRows()) {
+    HWND h = run.named(row.name);
+    if (row.kind == app::Kind::listView)
+      state[row.name] = std::to_wstring(ProgramRun::rowCount(h));
+    else if (row.kind == app::Kind::edit || std::holds_alternative<pricelist::Caption>(row.shows))
+      state[row.name] = driver::textOf(h);
+  }
+  return state;
+}
+
+void expectNoBoxOrDialog(ProgramRun& run) {
+  run.settle();
+  EXPECT_FALSE(run.showsMessageBox());
+  EXPECT_FALSE(run.showsFolderDialog());
+}
+
+// Esc cancels an IME composition, and users press it in any box: it must neither close the window
+// nor take what was typed. Closing by the system menu still works.
+TEST(Keyboard, EscInABoxKeepsTheWindowAndItsText) {
+  const char* boxes[] = {"编辑框1", "编辑框3", "编辑框4", "编辑框5", "编辑框6", "编辑框7", "编辑框8", "编辑框2",
+                         "编辑框_目录名称", "编辑框10", "编辑框9", "编辑框_目录名称1"};
+  ProgramRun run;
+  run.maximise();
+  for (const char* name : boxes) {
+    SCOPED_TRACE(name);
+    HWND box = run.named(name);
+    run.clickInto(box);
+    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == box; }, 5000));
+    bool multiLine = GetWindowLongW(box, GWL_STYLE) & ES_MULTILINE;
+    const std::wstring typed = multiLine ? L"第一行\r\n第二行" : L"一行";
+    run.paste(box, typed);
+    run.press(box, VK_ESCAPE);
+    // Typed after Esc, and so handled after it: the window is still there, and so is the text.
+    PostMessageW(box, WM_CHAR, L'x', 1);
+    EXPECT_TRUE(driver::waitFor([&] { return driver::textOf(box) == typed + L"x"; }, 5000)) << driver::textOf(box).size();
+    ASSERT_TRUE(IsWindow(run.window()));
+    EXPECT_TRUE(IsWindowVisible(run.window()));
+    EXPECT_FALSE(run.showsMessageBox());
+    EXPECT_EQ(run.focused(), box);
+  }
+  PostMessageW(run.window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(run.window()); }));
+}
+
+// At start-up the folder field has the focus; after each box or dialog the control that had it
+// gets it back, and after a wrong width the width field has it.
+TEST(Keyboard, AControlHasTheFocusAtStartUpAndAfterEveryBox) {
+  driver::Exclusive clipboard(L"clipboard");
+  driver::ShellHook shell;
+  TempFolder pictures(L"商品图片");
+  driver::writeBytes(pictures / L"1.png", "picture");
+  struct Case {
+    const char* what;
+    std::function<void(ProgramRun&)> steps;
+    const char* focused;
+  };
+  auto answerBox = [](ProgramRun& run) {
+    HWND box = run.messageBox();
+    ASSERT_NE(box, nullptr);
+    run.ok(box);
+  };
+  // A click on a button of the maximised window, and its box answered.
+  auto boxOf = [&](const char* button) {
+    return [=](ProgramRun& run) {
+      run.maximise();
+      run.click(run.named(button));
+      answerBox(run);
+    };
+  };
+  const Case cases[] = {
+      {"start-up", [](ProgramRun&) {}, "编辑框_目录名称"},
+      {"the clear-all box", boxOf("按钮5"), "按钮5"},
+      {"the copy box", boxOf("按钮1"), "按钮1"},
+      {"the folder dialog cancelled",
+       [](ProgramRun& run) {
+         ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
+         HWND dialog = run.dialog();
+         run.cancel();
+         EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(dialog); }));
+         run.settle();
+       },
+       "按钮10"},
+      {"the folder dialog and the completion box", [&](ProgramRun& run) { run.build(pictures.path()); }, "按钮10"},
+      {"the box about a wrong width",
+       [&](ProgramRun& run) {
+         SendMessageW(run.named("编辑框10"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc"));
+         run.click(run.named("按钮10"));
+         answerBox(run);
+       },
+       "编辑框10"},
+      {"a box after typing in a box in view",
+       [&](ProgramRun& run) {
+         run.maximise();
+         run.clickInto(run.named("编辑框3"));
+         run.paste(run.named("编辑框3"), L"<p>代码</p>");
+         run.click(run.named("按钮1"));
+         answerBox(run);
+       },
+       "按钮1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run;
+    run.settle();
+    ASSERT_NO_FATAL_FAILURE(c.steps(run));
+    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == run.named(c.focused); }, 5000))
+        << "focus on id " << GetDlgCtrlID(run.focused());
+  }
+}
+
+// The width goes into an attribute of every row: anything but a positive whole number is said,
+// with the focus in the width field, before any dialog, and nothing is written.
+TEST(WidthField, OnlyAPositiveWholeNumberIsBuilt) {
+  driver::ShellHook shell;
+  struct Case {
+    const wchar_t* typed;
+    const char* built;  // the width in the page and the field; nullptr: refused
+  };
+  const Case cases[] = {
+      {L"", nullptr},
+      {L"0", nullptr},
+      {L"abc", nullptr},
+      {L"\"><script>alert(1)</script>", nullptr},
+      {L"100\" onerror=\"alert(1)", nullptr},
+      {L"100", "100"},
+      {L" 120 ", "120"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempFolder pictures(L"商品图片");
+    driver::writeBytes(pictures / L"1.png", "picture");
+    ProgramRun run;
+    HWND width = run.named("编辑框10");
+    SendMessageW(width, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
+    if (c.built) {
+      ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
+      EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), driver::expectedPage({"1.png"}, c.built));
+      EXPECT_EQ(driver::textOf(width), fromGbk(c.built));
+      continue;
+    }
+    run.click(run.named("按钮10"));
+    HWND box = run.messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(run.showsFolderDialog());
+    std::wstring said = ProgramRun::textOf(box);
+    EXPECT_NE(said.find(L"“图片宽度”"), std::wstring::npos) << said.size();
+    EXPECT_NE(said.find(L"整数"), std::wstring::npos);
+    EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
+    run.ok(box);
+    expectNoBoxOrDialog(run);
+    // Given back when the window is active again, which follows the box's going.
+    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == width; }, 5000)) << "focus on id " << GetDlgCtrlID(run.focused());
+    EXPECT_EQ(driver::textOf(width), c.typed);
+    EXPECT_EQ(driver::textOf(run.named("编辑框_目录名称")), L"");
+    EXPECT_EQ(driver::entries(pictures.path()), std::vector<std::wstring>{L"1.png"});
+    EXPECT_TRUE(shell.opened().empty());
+  }
+}
+
+// The dialog opens at the folder the user typed (its list shows that folder's sub-folder); what
+// the user then chooses in it is built.
+TEST(FolderDialog, OpensAtTheFolderTypedIntoTheField) {
+  driver::ShellHook shell;
+  TempFolder typed(L"输入的文件夹");
+  CreateDirectoryW((typed / L"标记").c_str(), nullptr);
+  TempFolder pictures(L"商品图片");
+  driver::writeBytes(pictures / L"1.png", "picture");
+  ProgramRun run;
+  SendMessageW(run.named("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.path().c_str()));
+  ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
+  HWND list = nullptr;
+  EXPECT_TRUE(driver::waitFor([&] {
+    list = driver::descendant(run.dialog(), [](HWND w) { return driver::classOf(w) == WC_LISTVIEWW; });
+    return list && ProgramRun::rowCount(list) > 0;
+  }));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ProgramRun::rowCount(list), 1u);
+  EXPECT_EQ(driver::listItemText(list, 0), L"标记");
+  ASSERT_NO_FATAL_FAILURE(run.choose(pictures.path()));
+  HWND done = run.messageBox();
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(ProgramRun::textOf(done), driver::completion);
+  run.ok(done);
+  EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), driver::expectedPage({"1.png"}));
+  EXPECT_FALSE(driver::exists(typed / L"报价单.html"));
+}
+
+// The design's field kinds, on the window the user sees them in.
+TEST(ManualSteps, FieldsAreSingleOrMultiLineAsDesigned) {
+  struct Kind {
+    const char* field;
+    bool multiLine, verticalScrollBar;
+  };
+  const Kind kinds[] = {
+      {"编辑框_目录名称", false, false}, {"编辑框10", false, false}, {"编辑框9", false, false},
+      {"编辑框_目录名称1", false, false}, {"编辑框7", true, false},   {"编辑框8", true, false},
+      {"编辑框6", true, false},           {"编辑框5", true, false},    {"编辑框2", true, false},
+      {"编辑框4", true, false},           {"编辑框3", true, true},     {"编辑框1", true, true},
+  };
+  ProgramRun run;
+  run.maximise();
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.field);
+    LONG style = GetWindowLongW(run.named(k.field), GWL_STYLE);
+    EXPECT_EQ((style & ES_MULTILINE) != 0, k.multiLine);
+    EXPECT_EQ((style & WS_VSCROLL) != 0, k.verticalScrollBar);
+    EXPECT_FALSE(style & ES_READONLY);
+  }
+}
+
+// Each button of the window, clicked on the maximised window after the sheet is prepared for it:
+// what it changes of what the window shows, and what it does beyond the window.
+TEST(ManualSteps, EachButtonDoesItsStepAndNoOther) {
+  driver::Exclusive clipboard(L"clipboard");
+  driver::ShellHook shell;
+  TempFolder pictures(L"商品图片");
+  for (const wchar_t* name : {L"1.png", L"2.png"}) driver::writeBytes(pictures / name, "picture");
+  const std::wstring placeholders = L"甲\r\n乙\r\n丙";
+  const std::wstring code = L"<img src=\"方形图片标注2_\"><img src=\"方形图片标注1_\">";
+
+  struct Case {
+    const char* button;
+    std::function<void(ProgramRun&)> prepare;
+    State changes;                                // of stateOf, after the click; "*": any
+    const wchar_t* box;                           // the message it shows; nullptr: none
+    std::function<void(ProgramRun&)> elsewhere;   // what it does beyond the window
+  };
+  auto pasteInto = [](const char* field, std::wstring text) {
+    return [=](ProgramRun& run) { run.paste(run.named(field), text); };
+  };
+  const Case cases[] = {
+      {"按钮2", pasteInto("编辑框1", placeholders), {{"超级列表框1", L"3"}}, nullptr, nullptr},
+      {"按钮4", pasteInto("编辑框1", placeholders), {}, nullptr, nullptr},
+      {"按钮3",
+       [&](ProgramRun& run) {
+         std::size_t before = shell.opened().size();
+         run.build(pictures.path());  // fills the pairing table
+         EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() > before; }));
+         run.paste(run.named("编辑框3"), code);
+       },
+       {{"编辑框3", L"<img src=\"2.png\"><img src=\"1.png\">"}},
+       nullptr,
+       nullptr},
+      {"按钮5",
+       [&](ProgramRun& run) {
+         SendMessageW(run.named("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pictures.path().c_str()));
+         run.paste(run.named("编辑框1"), placeholders);
+         run.paste(run.named("编辑框3"), code);
+         run.paste(run.named("编辑框_目录名称1"), L"http://x/");
+       },
+       {{"编辑框1", L""},
+        {"编辑框_目录名称", L""},
+        {"编辑框3", L""},
+        {"编辑框_目录名称1", L""},
+        {"标签1", L""},
+        {"标签2", L""},
+        {"标签3", L""},
+        {"超级列表框2", L"*"}},  // what the listing of the emptied field finds
+       L"欢迎使用！请按提示操作，开始 第一步！",
+       nullptr},
+      {"按钮1", pasteInto("编辑框3", L"<p>复制</p>\r\n"), {}, L"复制成功！直接黏贴到网店即可！",
+       [](ProgramRun&) {
+         driver::Process reader(driver::tool(L"read_clipboard"), {}, true);
+         std::string bytes = reader.readAll();
+         EXPECT_EQ(reader.wait(), 0u);
+         EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t)),
+                   L"<p>复制</p>\r\n");
+       }},
+      {"按钮7",
+       [&](ProgramRun& run) {
+         SendMessageW(run.named("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pictures.path().c_str()));
+       },
+       {},
+       nullptr,
+       [&](ProgramRun&) {
+         EXPECT_TRUE(driver::waitFor([&] { return !shell.opened().empty(); }));
+         EXPECT_EQ(shell.opened().back(), pictures.path());
+       }},
+      {"按钮10", pasteInto("编辑框1", placeholders), {}, nullptr,
+       [](ProgramRun& run) {
+         HWND dialog = driver::waitForTopWindow(run.id(), L"#32770", L"选择文件夹");
+         ASSERT_NE(dialog, nullptr);
+         driver::pressButton(dialog, IDCANCEL);
+         EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(dialog); }));
+         run.settle();
+       }},
+      {"按钮6", pasteInto("编辑框1", placeholders), {}, nullptr, nullptr},
+      {"按钮11", pasteInto("编辑框1", placeholders), {}, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ProgramRun run;
+    run.maximise();
+    ASSERT_NO_FATAL_FAILURE(c.prepare(run));
+    std::size_t opened = shell.opened().size();
+    State expected = stateOf(run);
+    for (const auto& [name, value] : c.changes) expected[name] = value;
+
+    run.click(run.named(c.button));
+    run.settle();
+    if (c.elsewhere) {
+      ASSERT_NO_FATAL_FAILURE(c.elsewhere(run));
+    }
+    if (c.box) {
+      HWND box = run.messageBox();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(ProgramRun::textOf(box), c.box);
+      run.ok(box);
+    }
+    expectNoBoxOrDialog(run);
+    State after = stateOf(run);
+    for (const auto& [name, value] : c.changes)
+      if (value == L"*") expected[name] = after[name];
+    EXPECT_EQ(after, expected);
+    if (std::string(c.button) != "按钮7") {
+      EXPECT_EQ(shell.opened().size(), opened);
+    }
+  }
+}
+
+}  // namespace
