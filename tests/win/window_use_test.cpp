@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
@@ -348,6 +349,77 @@ TEST(ManualSteps, EachButtonDoesItsStepAndNoOther) {
       EXPECT_EQ(shell.opened().size(), opened);
     }
   }
+}
+
+// Drops on the real window: a folder is built as it is; the folder of a dropped picture only once
+// the user agrees; of several items the first folder; while a box is open, nothing, and the
+// window takes no drop then, so that the drag's source sees it refused.
+TEST(Drops, BuildTheDroppedFolderAndAskForAPicturesFolder) {
+  driver::ShellHook shell;
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> dropped;  // names in the base folder
+    std::optional<int> answer;          // to the question; none: no question is asked
+    const wchar_t* built;               // the folder that gets the page; nullptr: none
+  };
+  const Case cases[] = {
+      {"a folder", {L"子"}, std::nullopt, L"子"},
+      {"a picture, and No", {L"a.png"}, IDNO, nullptr},
+      {"a picture, and Yes", {L"a.png"}, IDYES, L""},
+      {"several items: the first folder", {L"a.png", L"二", L"子"}, std::nullopt, L"二"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base(L"拖放");
+    for (const wchar_t* sub : {L"子", L"二"}) {
+      CreateDirectoryW((base / sub).c_str(), nullptr);
+      driver::writeBytes(base / sub + L"\\1.png", "picture");
+    }
+    driver::writeBytes(base / L"a.png", "picture");
+    ProgramRun run;
+    std::vector<std::wstring> paths;
+    for (const std::wstring& name : c.dropped) paths.push_back(base / name);
+    run.drop(paths);
+    HWND box = run.messageBox();
+    ASSERT_NE(box, nullptr);
+    if (c.answer) {
+      std::wstring asked = ProgramRun::textOf(box);
+      EXPECT_NE(asked.find(base.path()), std::wstring::npos);
+      EXPECT_EQ(driver::visibleButtons(box), (std::set<int>{IDYES, IDNO}));
+      driver::pressButton(box, *c.answer);
+      EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(box); }));
+      if (c.built) box = run.messageBox();
+    }
+    if (c.built) {
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(ProgramRun::textOf(box), driver::completion);
+      run.ok(box);
+    }
+    expectNoBoxOrDialog(run);
+    std::wstring folder = c.built && *c.built ? base / c.built : base.path();
+    for (const std::wstring& where : {base.path(), base / L"子", base / L"二"})
+      EXPECT_EQ(driver::exists(where + L"\\报价单.html"), c.built && where == folder) << where.size();
+  }
+
+  // While the clear-all box is open.
+  TempFolder base(L"拖放");
+  driver::writeBytes(base / L"1.png", "picture");
+  ProgramRun run;
+  run.maximise();
+  EXPECT_TRUE(GetWindowLongW(run.window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  run.click(run.named("按钮5"));
+  HWND box = run.messageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(GetWindowLongW(run.window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  run.drop({base.path()});
+  run.settle();
+  Sleep(300);
+  EXPECT_FALSE(driver::exists(base / L"报价单.html"));
+  EXPECT_TRUE(IsWindow(box));
+  run.ok(box);
+  expectNoBoxOrDialog(run);
+  EXPECT_FALSE(driver::exists(base / L"报价单.html"));
+  EXPECT_TRUE(GetWindowLongW(run.window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 }
 
 }  // namespace
