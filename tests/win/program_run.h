@@ -61,6 +61,14 @@ class ProgramRun {
     SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
   }
 
+  // The window in front, as after the user's click into it: the focus follows activation, which
+  // a program another one started need not have.
+  void activate() {
+    SetForegroundWindow(main_);
+    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == main_; }, 5000));
+    settle();
+  }
+
   // The controls outside the top band come into view, as the user sees them.
   void maximise() {
     PostMessageW(main_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);

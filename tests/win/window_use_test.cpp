@@ -53,6 +53,7 @@ TEST(Keyboard, EscInABoxKeepsTheWindowAndItsText) {
   const char* boxes[] = {"编辑框1", "编辑框3", "编辑框4", "编辑框5", "编辑框6", "编辑框7", "编辑框8", "编辑框2",
                          "编辑框_目录名称", "编辑框10", "编辑框9", "编辑框_目录名称1"};
   ProgramRun run;
+  run.activate();
   run.maximise();
   for (const char* name : boxes) {
     SCOPED_TRACE(name);
@@ -134,8 +135,9 @@ TEST(Keyboard, AControlHasTheFocusAtStartUpAndAfterEveryBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramRun run;
-    run.settle();
+    run.activate();
     ASSERT_NO_FATAL_FAILURE(c.steps(run));
+    run.activate();  // as in the width field's test
     EXPECT_TRUE(driver::waitFor([&] { return run.focused() == run.named(c.focused); }, 5000))
         << "focus on id " << GetDlgCtrlID(run.focused());
   }
@@ -163,6 +165,7 @@ TEST(WidthField, OnlyAPositiveWholeNumberIsBuilt) {
     TempFolder pictures(L"商品图片");
     driver::writeBytes(pictures / L"1.png", "picture");
     ProgramRun run;
+    run.activate();
     HWND width = run.named("编辑框10");
     SendMessageW(width, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
     if (c.built) {
@@ -181,7 +184,9 @@ TEST(WidthField, OnlyAPositiveWholeNumberIsBuilt) {
     EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
     run.ok(box);
     expectNoBoxOrDialog(run);
-    // Given back when the window is active again, which follows the box's going.
+    // Given back when the window is active again. Wine, with another program in front, does
+    // not always activate the owner of a box that goes: the test brings it to the front itself.
+    run.activate();
     EXPECT_TRUE(driver::waitFor([&] { return run.focused() == width; }, 5000));
     EXPECT_EQ(driver::textOf(width), c.typed);
     EXPECT_EQ(driver::textOf(run.named("编辑框_目录名称")), L"");
