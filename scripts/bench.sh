@@ -7,6 +7,8 @@
 #   scripts/bench.sh [files...]    folder sizes of the Wine run (default: 1 1000 10000 100000;
 #                                  the folder of 1 picture shows what any run costs)
 #   RUNS=K                         runs of the program per size, whose median counts (default 3)
+#   WIDTH=D                        a picture width of D digits typed in before each build (rows
+#                                  that long are what the boxes' layout finds hardest)
 #   PROFILE=1                      the Wine run traced (a few Win32 calls of the program, with
 #                                  their times): where each run's time goes, by bench/win/phases.py
 # Trees: $BUILD/bench-native and $BUILD/bench-win, both Release. Other work on the machine shows
@@ -59,14 +61,14 @@ echo
 echo "=== the program under Wine (load $(cut -d' ' -f1-3 /proc/loadavg))"
 rc=0
 if [[ -z ${PROFILE:-} ]]; then
-  wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} "${sizes[@]}" </dev/null | sed -u 's/\r$//' || rc=$?
+  wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} ${WIDTH:+--width "$WIDTH"} "${sizes[@]}" </dev/null | sed -u 's/\r$//' || rc=$?
 else
   # Only the calls that mark the phases are traced, which keeps the run close to its usual speed.
   trace=$win/wine_bench-trace.log
   relay='HKCU\Software\Wine\Debug'
   calls="GetFileAttributesW;FindFirstFileExW;FindClose;CreateFileW;WriteFile;MoveFileExW;ReplaceFileW;MessageBoxW"
   wine reg add "$relay" /v RelayInclude /t REG_SZ /d "$calls" /f </dev/null >/dev/null 2>&1
-  WINEDEBUG=+timestamp,+relay,+debugstr wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} "${sizes[@]}" \
+  WINEDEBUG=+timestamp,+relay,+debugstr wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} ${WIDTH:+--width "$WIDTH"} "${sizes[@]}" \
     </dev/null 2>"$trace" | sed -u 's/\r$//' || rc=$?
   wine reg delete "$relay" /v RelayInclude /f </dev/null >/dev/null 2>&1 || true
   grep -a -E '^([0-9]+ files, run|made a folder|program run failed|floor listed)' "$trace" >&2 || true

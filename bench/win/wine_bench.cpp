@@ -1,7 +1,8 @@
 // The real program over large folders, driven from outside as a user drives it, against the floor
 // of what Win32 itself needs for the same job: list the folder (names in GBK) and write the page.
 //
-//   wine_bench.exe [--runs K] [files...]   (default: 1 1000 10000 100000, 3 runs each)
+//   wine_bench.exe [--runs K] [--width D] [files...]   (default: 1 1000 10000 100000, 3 runs each;
+//                                  --width: a picture width of D digits is typed in first)
 //   wine_bench.exe --names N       prints the names of the folder of N pictures, UTF-8, one a line
 //
 // For each folder size: the time from pressing OK in the folder dialog to the completion message,
@@ -132,7 +133,8 @@ std::optional<ProgramRun> fail(const char* what) {
 
 // One run of pricelist.exe: start it (maximised when asked), click its build button, choose
 // `folder`, wait for the completion message, answer it, read its memory and close it.
-std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::ShellHook& shell, bool maximised) {
+std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::ShellHook& shell, bool maximised,
+                                     const std::wstring& width) {
   DeleteFileW((folder + L"\\" + pageName).c_str());
   std::size_t opened = shell.opened().size();
   driver::Process program(driver::exeFolder() + L"pricelist.exe", {});
@@ -160,6 +162,11 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
   }
   HWND button = driver::descendantWithText(window, L"选择图片文件夹");
   if (!button) return fail("no button 选择图片文件夹");
+  if (!width.empty()) {
+    HWND widthBox = driver::descendantWithText(window, L"100");
+    if (!widthBox) return fail("no width field");
+    SendMessageW(widthBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(width.c_str()));
+  }
   ProgramRun run;
   run.idleWorkingSet = memory().WorkingSetSize;
   PostMessageW(button, BM_CLICK, 0, 0);
@@ -318,9 +325,12 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   int runsAsked = 0;
+  std::wstring width;
   for (int i = 1; i < argc; ++i) {
     if (std::wstring(argv[i]) == L"--runs" && i + 1 < argc)
       runsAsked = static_cast<int>(std::wcstoul(argv[++i], nullptr, 10));
+    else if (std::wstring(argv[i]) == L"--width" && i + 1 < argc)
+      width.assign(std::wcstoul(argv[++i], nullptr, 10), L'1');
     else
       sizes.push_back(std::wcstoul(argv[i], nullptr, 10));
   }
@@ -335,7 +345,7 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<double> maximisedTimes, maximisedAfters, maximisedPeaks;
     std::string page;
     for (int i = 0; i < runs; ++i) {
-      std::optional<ProgramRun> run = runProgram(folder, shell, false);
+      std::optional<ProgramRun> run = runProgram(folder, shell, false, width);
       if (!run) return 1;
       std::optional<std::string> written = driver::readBytes(folder + L"\\" + pageName);
       if (!written) {
@@ -357,7 +367,7 @@ int wmain(int argc, wchar_t** argv) {
       floorPeaks.push_back(double(floor.peakWorkingSet));
       afters.push_back(run->afterMs);
 
-      std::optional<ProgramRun> big = runProgram(folder, shell, true);
+      std::optional<ProgramRun> big = runProgram(folder, shell, true, width);
       if (!big) return 1;
       if (driver::readBytes(folder + L"\\" + pageName) != page) {
         std::fprintf(stderr, "the maximised window wrote another page\n");

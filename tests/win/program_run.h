@@ -3,9 +3,11 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>  // DROPFILES
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +66,14 @@ class ProgramRun {
   void settle() {
     DWORD_PTR result;
     SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
+  }
+
+  // The window in front, as after the user's click into it: the focus follows activation, which
+  // a program another one started need not have.
+  void activate() {
+    SetForegroundWindow(main_);
+    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == main_; }, 5000));
+    settle();
   }
 
   // The controls outside the top band come into view, as the user sees them.
@@ -151,6 +161,30 @@ class ProgramRun {
     HWND done = messageBox();
     ASSERT_NE(done, nullptr) << "completion message";
     ok(done);
+  }
+
+  // Drops paths on the window as the shell does: a DROPFILES block with the wide paths, each ended
+  // by a zero, and one more zero, in the program's own memory, handed over in WM_DROPFILES. The
+  // block stands a page into its allocation, so that what the program's DragFinish reads before
+  // it, to free it as heap memory (which it is not), is there to read.
+  void drop(const std::vector<std::wstring>& paths) {
+    std::wstring list;
+    for (const std::wstring& path : paths) list += path + L'\0';
+    list += L'\0';
+    std::string block(sizeof(DROPFILES), '\0');
+    DROPFILES header{};
+    header.pFiles = sizeof(DROPFILES);
+    header.fWide = TRUE;
+    std::memcpy(block.data(), &header, sizeof header);
+    block.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(wchar_t));
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, program_.id());
+    ASSERT_NE(process, nullptr);
+    constexpr std::size_t page = 4096;
+    auto* memory = static_cast<char*>(VirtualAllocEx(process, nullptr, page + block.size(), MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(memory, nullptr);
+    WriteProcessMemory(process, memory + page, block.data(), block.size(), nullptr);
+    CloseHandle(process);
+    PostMessageW(main_, WM_DROPFILES, reinterpret_cast<WPARAM>(memory + page), 0);
   }
 
   HWND window() const { return main_; }

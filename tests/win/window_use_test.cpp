@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
@@ -52,6 +53,7 @@ TEST(Keyboard, EscInABoxKeepsTheWindowAndItsText) {
   const char* boxes[] = {"编辑框1", "编辑框3", "编辑框4", "编辑框5", "编辑框6", "编辑框7", "编辑框8", "编辑框2",
                          "编辑框_目录名称", "编辑框10", "编辑框9", "编辑框_目录名称1"};
   ProgramRun run;
+  run.activate();
   run.maximise();
   for (const char* name : boxes) {
     SCOPED_TRACE(name);
@@ -133,8 +135,9 @@ TEST(Keyboard, AControlHasTheFocusAtStartUpAndAfterEveryBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramRun run;
-    run.settle();
+    run.activate();
     ASSERT_NO_FATAL_FAILURE(c.steps(run));
+    run.activate();  // as in the width field's test
     EXPECT_TRUE(driver::waitFor([&] { return run.focused() == run.named(c.focused); }, 5000))
         << "focus on id " << GetDlgCtrlID(run.focused());
   }
@@ -162,6 +165,7 @@ TEST(WidthField, OnlyAPositiveWholeNumberIsBuilt) {
     TempFolder pictures(L"商品图片");
     driver::writeBytes(pictures / L"1.png", "picture");
     ProgramRun run;
+    run.activate();
     HWND width = run.named("编辑框10");
     SendMessageW(width, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
     if (c.built) {
@@ -180,7 +184,9 @@ TEST(WidthField, OnlyAPositiveWholeNumberIsBuilt) {
     EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
     run.ok(box);
     expectNoBoxOrDialog(run);
-    // Given back when the window is active again, which follows the box's going.
+    // Given back when the window is active again. Wine, with another program in front, does
+    // not always activate the owner of a box that goes: the test brings it to the front itself.
+    run.activate();
     EXPECT_TRUE(driver::waitFor([&] { return run.focused() == width; }, 5000)) << "focus on id " << GetDlgCtrlID(run.focused());
     EXPECT_EQ(driver::textOf(width), c.typed);
     EXPECT_EQ(driver::textOf(run.named("编辑框_目录名称")), L"");
@@ -348,6 +354,77 @@ TEST(ManualSteps, EachButtonDoesItsStepAndNoOther) {
       EXPECT_EQ(shell.opened().size(), opened);
     }
   }
+}
+
+// Drops on the real window: a folder is built as it is; the folder of a dropped picture only once
+// the user agrees; of several items the first folder; while a box is open, nothing, and the
+// window takes no drop then, so that the drag's source sees it refused.
+TEST(Drops, BuildTheDroppedFolderAndAskForAPicturesFolder) {
+  driver::ShellHook shell;
+  struct Case {
+    const char* what;
+    std::vector<std::wstring> dropped;  // names in the base folder
+    std::optional<int> answer;          // to the question; none: no question is asked
+    const wchar_t* built;               // the folder that gets the page; nullptr: none
+  };
+  const Case cases[] = {
+      {"a folder", {L"子"}, std::nullopt, L"子"},
+      {"a picture, and No", {L"a.png"}, IDNO, nullptr},
+      {"a picture, and Yes", {L"a.png"}, IDYES, L""},
+      {"several items: the first folder", {L"a.png", L"二", L"子"}, std::nullopt, L"二"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder base(L"拖放");
+    for (const wchar_t* sub : {L"子", L"二"}) {
+      CreateDirectoryW((base / sub).c_str(), nullptr);
+      driver::writeBytes(base / sub + L"\\1.png", "picture");
+    }
+    driver::writeBytes(base / L"a.png", "picture");
+    ProgramRun run;
+    std::vector<std::wstring> paths;
+    for (const std::wstring& name : c.dropped) paths.push_back(base / name);
+    run.drop(paths);
+    HWND box = run.messageBox();
+    ASSERT_NE(box, nullptr);
+    if (c.answer) {
+      std::wstring asked = ProgramRun::textOf(box);
+      EXPECT_NE(asked.find(base.path()), std::wstring::npos);
+      EXPECT_EQ(driver::visibleButtons(box), (std::set<int>{IDYES, IDNO}));
+      driver::pressButton(box, *c.answer);
+      EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(box); }));
+      if (c.built) box = run.messageBox();
+    }
+    if (c.built) {
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(ProgramRun::textOf(box), driver::completion);
+      run.ok(box);
+    }
+    expectNoBoxOrDialog(run);
+    std::wstring folder = c.built && *c.built ? base / c.built : base.path();
+    for (const std::wstring& where : {base.path(), base / L"子", base / L"二"})
+      EXPECT_EQ(driver::exists(where + L"\\报价单.html"), c.built && where == folder) << where.size();
+  }
+
+  // While the clear-all box is open.
+  TempFolder base(L"拖放");
+  driver::writeBytes(base / L"1.png", "picture");
+  ProgramRun run;
+  run.maximise();
+  EXPECT_TRUE(GetWindowLongW(run.window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  run.click(run.named("按钮5"));
+  HWND box = run.messageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(GetWindowLongW(run.window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  run.drop({base.path()});
+  run.settle();
+  Sleep(300);
+  EXPECT_FALSE(driver::exists(base / L"报价单.html"));
+  EXPECT_TRUE(IsWindow(box));
+  run.ok(box);
+  expectNoBoxOrDialog(run);
+  EXPECT_FALSE(driver::exists(base / L"报价单.html"));
+  EXPECT_TRUE(GetWindowLongW(run.window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 }
 
 }  // namespace
