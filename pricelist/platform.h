@@ -18,7 +18,22 @@ enum class WriteFailure {
   accessDenied,  // read-only page or folder, or the folder's rights forbid writing
   folderMissing, // the folder was deleted or renamed
   diskFull,
+  linked,        // the page is a link to a file elsewhere, which the program leaves alone
+  writtenMeanwhile,  // another program (another instance, say) put a page there at that moment
   other,
+};
+
+// What reading a file found.
+struct FileContent {
+  enum class State {
+    missing,     // no such file
+    unreadable,  // there, but it could not be read (held open without read sharing, no rights)
+    read,
+  };
+  State state = State::missing;
+  Text bytes;  // read: the whole content
+
+  bool operator==(const FileContent&) const = default;
 };
 
 struct Platform {
@@ -34,8 +49,7 @@ struct Platform {
   // The folder dialog; nothing when cancelled or failed.
   virtual std::optional<Text> pickFolder(const Text& title) = 0;
   virtual bool folderExists(const Text& path) = 0;
-  // The whole content of a file; nothing when there is no such file.
-  virtual std::optional<Text> readFile(const Text& path) = 0;
+  virtual FileContent readFile(const Text& path) = 0;
   // Replaces the file's content whole, or leaves it exactly as it was.
   virtual WriteFailure writeFile(const Text& path, const Text& bytes) = 0;
 

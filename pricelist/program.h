@@ -32,7 +32,7 @@ class Program {
   void echoPrefix();  // 编辑框_目录名称1 changed
 
   void generationPass();
-  bool mayReplacePage(const Text& path);
+  bool mayReplacePage(const FileContent& earlier);
 
   Platform& platform_;
   WorkSheet sheet_;

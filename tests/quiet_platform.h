@@ -10,7 +10,7 @@ struct QuietPlatform : pricelist::Platform {
   std::vector<std::u16string> listFiles(const pricelist::Text&, unsigned) override { return {}; }
   std::optional<pricelist::Text> pickFolder(const pricelist::Text&) override { return std::nullopt; }
   bool folderExists(const pricelist::Text&) override { return false; }
-  std::optional<pricelist::Text> readFile(const pricelist::Text&) override { return std::nullopt; }
+  pricelist::FileContent readFile(const pricelist::Text&) override { return {}; }
   pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&) override {
     return pricelist::WriteFailure::none;
   }
