@@ -22,8 +22,6 @@ using win::FindHandle;
 
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// A brief hold (a virus scanner, a preview, another instance's own replace) is waited out; Word's
-// lasts as long as the document is open.
 constexpr int heldTries = 10;
 constexpr DWORD heldPauseMs = 30;
 
@@ -101,16 +99,22 @@ bool writeAll(HANDLE h, const Text& bytes, DWORD& error) {
   return true;
 }
 
-// Whether another program holds the file open, whatever it shares: only then can it not be
-// opened without sharing. Word shares reading; an editor may share deleting too, and the replace
-// would then go through under it, its next save going to the deleted file.
+// Whether another program holds the file open at this moment, whatever it shares: only then can
+// it not be opened without sharing. Word shares reading; an editor may share deleting too, and
+// the replace would then go through under it, its next save going to the deleted file.
+bool isHeldNow(const std::wstring& path) {
+  FileHandle probe{calls.createFile(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+  return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Held for longer than a moment: a brief hold (a virus scanner, a preview, another instance's own
+// replace) is waited out; Word's lasts as long as the document is open.
 bool isHeld(const std::wstring& path) {
-  for (int attempt = 0;; ++attempt) {
-    FileHandle probe{calls.createFile(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
-    if (probe || GetLastError() != ERROR_SHARING_VIOLATION) return false;
-    if (attempt + 1 == heldTries) return true;
+  for (int attempt = 1; isHeldNow(path); ++attempt) {
+    if (attempt == heldTries) return true;
     Sleep(heldPauseMs);
   }
+  return false;
 }
 
 // The path the system resolves a handle's file to, links followed; empty when it cannot say.
@@ -183,15 +187,18 @@ bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD
   }
   // Asked as late as can be. Another program may still open the page between this and the
   // replace's own opening of it; that window is as short as the two calls.
-  if (isHeld(target)) {
-    error = ERROR_SHARING_VIOLATION;
-    return false;
-  }
   ReplaceLeftovers leftovers(folderOf(target));
-  if (calls.replaceFile(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                        nullptr))
-    return true;
-  error = GetLastError();
+  for (int attempt = 1;; ++attempt) {
+    if (isHeldNow(target))
+      error = ERROR_SHARING_VIOLATION;
+    else if (calls.replaceFile(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                               nullptr))
+      return true;
+    else
+      error = GetLastError();
+    if (attempt == heldTries || (error != ERROR_SHARING_VIOLATION && !isHeldNow(target))) break;
+    Sleep(heldPauseMs);
+  }
   leftovers.clear();
   // Without a backup name this code means the earlier page is already gone and the new one
   // still under its temporary name: finishing the move is all that is left to do.
