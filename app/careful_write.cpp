@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/win/calls.h"
@@ -154,20 +155,24 @@ bool linksElsewhere(const std::wstring& target, DWORD attributes) {
          !sameName(file.substr(std::min(file.size(), folder.size())), nameOf(target));
 }
 
-// Wine's ReplaceFileW moves the target aside to an empty "rf*.tmp" file that it makes first,
-// and leaves that file behind when the move fails. The names there before the replace are not
-// its own; an empty new one is, or another replace's of this moment, which empties it itself.
+// Wine's ReplaceFileW moves the target aside to a "rf*.tmp" file that it makes first and then
+// deletes, and leaves that file behind when the move fails, or when another program (another
+// instance's check, say) holds the moved page for that moment. A listing never takes one for a
+// picture (pricelist/names.h). The names there before the replace
+// are not its own; a new one is, or another replace's of this moment, which would delete it too:
+// Wine never reads one back. Windows makes none.
 class ReplaceLeftovers {
  public:
   explicit ReplaceLeftovers(const std::wstring& folder) : folder_(folder), before_(namesMatching(folder, pattern)) {}
   void clear() const {
     for (const std::wstring& name : namesMatching(folder_, pattern)) {
-      if (std::find(before_.begin(), before_.end(), name) != before_.end()) continue;
+      if (!pricelist::isReplaceTemporary(asU16(name)) || std::find(before_.begin(), before_.end(), name) != before_.end())
+        continue;
       std::wstring path = folder_ + L"\\" + name;
-      WIN32_FILE_ATTRIBUTE_DATA data;
-      if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeHigh == 0 &&
-          data.nFileSizeLow == 0)
-        calls.deleteFile(path.c_str());
+      for (int attempt = 1; !calls.deleteFile(path.c_str()) && GetLastError() == ERROR_SHARING_VIOLATION; ++attempt) {
+        if (attempt == heldTries) break;
+        Sleep(heldPauseMs);
+      }
     }
   }
 
@@ -188,18 +193,22 @@ bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD
   // Asked as late as can be. Another program may still open the page between this and the
   // replace's own opening of it; that window is as short as the two calls.
   ReplaceLeftovers leftovers(folderOf(target));
+  bool replaced = false;
   for (int attempt = 1;; ++attempt) {
-    if (isHeldNow(target))
+    if (isHeldNow(target)) {
       error = ERROR_SHARING_VIOLATION;
-    else if (calls.replaceFile(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                               nullptr))
-      return true;
-    else
+    } else if (calls.replaceFile(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                 nullptr, nullptr)) {
+      replaced = true;
+      break;
+    } else {
       error = GetLastError();
+    }
     if (attempt == heldTries || (error != ERROR_SHARING_VIOLATION && !isHeldNow(target))) break;
     Sleep(heldPauseMs);
   }
   leftovers.clear();
+  if (replaced) return true;
   // Without a backup name this code means the earlier page is already gone and the new one
   // still under its temporary name: finishing the move is all that is left to do.
   if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT && !exists(target) &&
@@ -259,7 +268,40 @@ void keepAttributes(const std::wstring& target, DWORD earlier) {
   SetFileAttributesW(target.c_str(), (now & settable & ~kept) | (earlier & kept));
 }
 
+// Opened for reading while others read or write it too; a moment's hold without read sharing
+// (another instance checking or replacing the page) is waited out.
+FileHandle openToRead(const std::wstring& path) {
+  for (int attempt = 1;; ++attempt) {
+    FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr)};
+    if (file || GetLastError() != ERROR_SHARING_VIOLATION || attempt == heldTries) return file;
+    Sleep(heldPauseMs);
+  }
+}
+
 }  // namespace
+
+pricelist::FileContent readCarefully(const std::wstring& path) {
+  using State = pricelist::FileContent::State;
+  FileHandle file = openToRead(path);
+  if (!file) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {State::missing, {}};
+    return {State::unreadable, {}};
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.h, &size)) return {State::unreadable, {}};
+  Text bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(file.h, bytes.data() + done, chunk, &got, nullptr)) return {State::unreadable, {}};
+    if (got == 0) break;  // it shrank meanwhile
+    done += got;
+  }
+  bytes.resize(done);
+  return {State::read, std::move(bytes)};
+}
 
 WriteFailure writeCarefully(const std::wstring& target, const Text& bytes) {
   clearLeftovers(target);

@@ -15,4 +15,8 @@ namespace app {
 // process left beside the target are cleared away first.
 pricelist::WriteFailure writeCarefully(const std::wstring& target, const pricelist::Text& bytes);
 
+// The whole content of the file at `path` (a whole path), to check before it is replaced. A file
+// held open without read sharing for longer than a moment is unreadable: its content is unknown.
+pricelist::FileContent readCarefully(const std::wstring& path);
+
 }  // namespace app

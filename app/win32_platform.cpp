@@ -28,7 +28,6 @@ using win::FindHandle;
 // Without a caption of its own the box would be titled "错误" (error), which none of them is.
 constexpr const wchar_t* messageTitle = L"提示";
 
-constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 std::wstring_view asWide(std::u16string_view s) { return {reinterpret_cast<const wchar_t*>(s.data()), s.size()}; }
 
@@ -198,29 +197,7 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title) {
 
 bool Win32Platform::folderExists(const Text& path) { return isFolder(attributesOf(systemPath(path))); }
 
-pricelist::FileContent Win32Platform::readFile(const Text& path) {
-  using State = pricelist::FileContent::State;
-  FileHandle file{CreateFileW(systemPath(path).c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (!file) {
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {State::missing, {}};
-    return {State::unreadable, {}};
-  }
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.h, &size)) return {State::unreadable, {}};
-  Text bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(file.h, bytes.data() + done, chunk, &got, nullptr)) return {State::unreadable, {}};
-    if (got == 0) break;  // it shrank meanwhile
-    done += got;
-  }
-  bytes.resize(done);
-  return {State::read, std::move(bytes)};
-}
+pricelist::FileContent Win32Platform::readFile(const Text& path) { return readCarefully(systemPath(path)); }
 
 WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
   return writeCarefully(systemPath(path), bytes);

@@ -80,7 +80,14 @@ TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
       {u"报价单.html.1-0.tmp.jpg", true},
       {u"报价单.htm.1-0.tmp", true},
       {u"x报价单.html.1-0.tmp", true},
-      {u"rf1A2B.tmp", true},  // Wine's own, removed by the write that made it
+      // Wine's replace moves the earlier page aside to a file of this form for a moment.
+      {u"rf3e1f.tmp", false},
+      {u"RF1A2B.TMP", false},
+      {u"rf0.tmp", false},
+      {u"rf12345.tmp", true},
+      {u"rf.tmp", true},
+      {u"rfg.tmp", true},
+      {u"rf1.tmp.png", true},
   };
   for (const Case& c : cases) {
     platform.folders["C:\\p\\*.*"] = {u"1.jpg", c.name};
