@@ -9,17 +9,15 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cwchar>
 #include <set>
 #include <string>
 #include <thread>
 
+#include "tests/win/tools/share_mode.h"
+
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return 2;
-  DWORD share = 0;
-  if (std::wcschr(argv[2], L'r')) share |= FILE_SHARE_READ;
-  if (std::wcschr(argv[2], L'w')) share |= FILE_SHARE_WRITE;
-  if (std::wcschr(argv[2], L'd')) share |= FILE_SHARE_DELETE;
+  DWORD share = shareMode(argv[2]);
   _setmode(_fileno(stdout), _O_BINARY);  // the pages' bytes as they are
   std::atomic<bool> done{false};
   std::set<std::string> seen;
