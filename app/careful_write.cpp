@@ -23,6 +23,8 @@ using win::FindHandle;
 
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A hold of a moment (a virus scanner, a preview, another instance checking or replacing the page)
+// is waited out for up to 0.3 s; Word's lasts as long as the document is open.
 constexpr int heldTries = 10;
 constexpr DWORD heldPauseMs = 30;
 
@@ -108,8 +110,7 @@ bool isHeldNow(const std::wstring& path) {
   return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-// Held for longer than a moment: a brief hold (a virus scanner, a preview, another instance's own
-// replace) is waited out; Word's lasts as long as the document is open.
+// Held for longer than a moment.
 bool isHeld(const std::wstring& path) {
   for (int attempt = 1; isHeldNow(path); ++attempt) {
     if (attempt == heldTries) return true;
@@ -206,6 +207,14 @@ bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD
     }
     if (attempt == heldTries || (error != ERROR_SHARING_VIOLATION && !isHeldNow(target))) break;
     Sleep(heldPauseMs);
+  }
+  // Wine's ReplaceFileW names its file of the moment after the target's path cut at MAX_PATH
+  // characters, which in a folder that deep can leave no room for the name: it fails on a name it
+  // spelled itself while the page is there as it was. A rename in one step serves there too.
+  if (!replaced && (error == ERROR_INVALID_NAME || error == ERROR_PATH_NOT_FOUND) && target.size() > MAX_PATH &&
+      exists(target) && !isHeldNow(target)) {
+    replaced = calls.moveFile(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!replaced) error = GetLastError();
   }
   leftovers.clear();
   if (replaced) return true;

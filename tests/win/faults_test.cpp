@@ -371,6 +371,13 @@ const Row rows[] = {
        s.folder = driver::deepFolder(s.top.path(), 300);
        for (const wchar_t* name : {L"2.jpg", L"10.jpg", L"1.jpg"}) s.picture(name);
      }},
+    // Wine's replace cuts such a path at MAX_PATH characters for a file of its own.
+    {"PageReplacedInAFolderDeeperThanMaxPath",
+     [](Scene& s) {
+       s.folder = driver::deepFolder(s.top.path(), 300);
+       for (const wchar_t* name : {L"2.jpg", L"1.jpg"}) s.picture(name);
+       s.earlierPage(expectedPage({"gone.jpg"}));
+     }},
     {"FolderAndNamesGbkCannotSpell",
      [](Scene& s) {
        s.folder = s.top / L"图片\U0001F600한국";
