@@ -10,19 +10,24 @@
 #include <cwchar>
 #include <utility>
 
+#include "app/careful_write.h"
 #include "app/explorer_order.h"
 #include "app/gbk.h"
+#include "app/win/handles.h"
 
 namespace app {
 namespace {
 
 using pricelist::Text;
 using pricelist::WriteFailure;
+using win::ComPtr;
+using win::ComScope;
+using win::FileHandle;
+using win::FindHandle;
 
 // Without a caption of its own the box would be titled "错误" (error), which none of them is.
 constexpr const wchar_t* messageTitle = L"提示";
 
-constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 std::wstring_view asWide(std::u16string_view s) { return {reinterpret_cast<const wchar_t*>(s.data()), s.size()}; }
 
@@ -44,40 +49,6 @@ bool isListed(const WIN32_FIND_DATAW& entry, unsigned filter) {
   DWORD own = entry.dwFileAttributes & filterableAttributes;
   return own == 0 || (own & filter) != 0;
 }
-
-struct FindHandle {
-  HANDLE h;
-  ~FindHandle() {
-    if (h != INVALID_HANDLE_VALUE) FindClose(h);
-  }
-};
-
-struct FileHandle {
-  HANDLE h;
-  ~FileHandle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-  explicit operator bool() const { return h != INVALID_HANDLE_VALUE; }
-};
-
-// COM for the calls that need it, when the thread has none yet; the window's thread may well
-// have initialised it already, in which case this does nothing.
-struct ComScope {
-  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  ~ComScope() {
-    if (SUCCEEDED(hr)) CoUninitialize();
-  }
-};
-
-template <class T>
-struct ComPtr {
-  T* p = nullptr;
-  ~ComPtr() {
-    if (p) p->Release();
-  }
-  T** out() { return &p; }
-  T* operator->() const { return p; }
-};
 
 // Windows reads a doubled backslash as one, but the temporary file's name is built from the
 // target's folder, and a \\?\ path is taken as it stands, so the path is made plain first.
@@ -137,108 +108,6 @@ bool openAsItem(HWND owner, const std::wstring& folder) {
   bool opened = ShellExecuteExW(&run);
   CoTaskMemFree(item);
   return opened;
-}
-
-// A name beside the target that no other writer uses, made by creating the file.
-FileHandle createTemporary(const std::wstring& target, std::wstring& name, DWORD& error) {
-  for (unsigned attempt = 0;; ++attempt) {
-    name = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(attempt) + L".tmp";
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) return {h};
-    error = GetLastError();
-    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) return {INVALID_HANDLE_VALUE};
-  }
-}
-
-bool writeAll(HANDLE h, const Text& bytes, DWORD& error) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) {
-      error = GetLastError();
-      return false;
-    }
-    data += written;
-    left -= written;
-  }
-  if (!FlushFileBuffers(h)) {
-    error = GetLastError();
-    return false;
-  }
-  return true;
-}
-
-// Whether someone holds the file open in a way that keeps it from being replaced (Word does).
-// ReplaceFileW reports that case under several codes, ERROR_ACCESS_DENIED among them, which it
-// also uses for a folder the user may not write to: asking for delete access tells them apart.
-bool isHeld(const std::wstring& path) {
-  FileHandle probe{CreateFileW(path.c_str(), DELETE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr)};
-  return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
-}
-
-WriteFailure failureOf(DWORD error, const std::wstring& target) {
-  switch (error) {
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-    case ERROR_UNABLE_TO_REMOVE_REPLACED:
-    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
-    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
-      return WriteFailure::inUse;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      return isHeld(target) ? WriteFailure::inUse : WriteFailure::accessDenied;
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return WriteFailure::folderMissing;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return WriteFailure::diskFull;
-    default:
-      return WriteFailure::other;
-  }
-}
-
-// Puts the finished temporary file in the target's place in one step, so that a reader sees the
-// earlier page or the new one and never a part of either.
-bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD& error) {
-  if (attributesOf(target) == INVALID_FILE_ATTRIBUTES) {
-    if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    error = GetLastError();
-    return false;
-  }
-  // Asked first, because ReplaceFileW under Wine leaves a file of its own ("rf*.tmp") beside a
-  // held target when it gives up on it.
-  if (isHeld(target)) {
-    error = ERROR_SHARING_VIOLATION;
-    return false;
-  }
-  if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-    return true;
-  error = GetLastError();
-  // Without a backup name this code means the earlier page is already gone and the new one
-  // still under its temporary name: finishing the move is all that is left to do.
-  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT && attributesOf(target) == INVALID_FILE_ATTRIBUTES &&
-      MoveFileExW(temporary.c_str(), target.c_str(), 0))
-    return true;
-  return false;
-}
-
-// A page the user hid stays hidden. ReplaceFileW carries the attributes over on Windows but not
-// under Wine, and a page that was not there before has none to keep.
-void keepAttributes(const std::wstring& target, DWORD earlier) {
-  constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  DWORD now = attributesOf(target);
-  if (earlier == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES || (now & kept) == (earlier & kept))
-    return;
-  constexpr DWORD settable = kept | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_OFFLINE |
-                             FILE_ATTRIBUTE_TEMPORARY;
-  SetFileAttributesW(target.c_str(), (now & settable & ~kept) | (earlier & kept));
 }
 
 }  // namespace
@@ -346,50 +215,10 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& sta
 
 bool Win32Platform::folderExists(const Text& path) { return isFolder(attributesOf(systemPath(path))); }
 
-std::optional<Text> Win32Platform::readFile(const Text& path) {
-  FileHandle file{CreateFileW(systemPath(path).c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (!file) {
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
-    return Text();  // there, but not readable: see the header
-  }
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.h, &size)) return Text();
-  Text bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(file.h, bytes.data() + done, chunk, &got, nullptr)) return Text();
-    if (got == 0) break;  // it shrank meanwhile
-    done += got;
-  }
-  bytes.resize(done);
-  return bytes;
-}
+pricelist::FileContent Win32Platform::readFile(const Text& path) { return readCarefully(systemPath(path)); }
 
 WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
-  std::wstring target = systemPath(path);
-  DWORD existing = attributesOf(target);
-  if (existing != INVALID_FILE_ATTRIBUTES) {
-    // A read-only page was made so on purpose; replacing it would quietly drop that protection.
-    if (existing & FILE_ATTRIBUTE_READONLY) return WriteFailure::accessDenied;
-    if (existing & FILE_ATTRIBUTE_DIRECTORY) return WriteFailure::folderInTheWay;
-  }
-
-  std::wstring temporary;
-  DWORD error = 0;
-  FileHandle file = createTemporary(target, temporary, error);
-  if (!file) return failureOf(error, target);
-  bool written = writeAll(file.h, bytes, error);
-  CloseHandle(std::exchange(file.h, INVALID_HANDLE_VALUE));
-  if (written && putInPlace(temporary, target, error)) {
-    keepAttributes(target, existing);
-    return WriteFailure::none;
-  }
-  DeleteFileW(temporary.c_str());
-  return failureOf(error, target);
+  return writeCarefully(systemPath(path), bytes);
 }
 
 void Win32Platform::message(const Text& text) {

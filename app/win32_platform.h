@@ -36,12 +36,8 @@ class Win32Platform : public pricelist::Platform {
   // The choice as fromSystemPath gives it; nothing when cancelled.
   std::optional<pricelist::Text> pickFolder(const pricelist::Text& title, const pricelist::Text& startFolder) override;
   bool folderExists(const pricelist::Text& path) override;
-  // A file that is there but cannot be read (held open without sharing, no rights) gives the
-  // empty text, not nothing: it exists, so the caller must not take the place for free, and its
-  // content is unknown, so it cannot pass for a page the program wrote.
-  std::optional<pricelist::Text> readFile(const pricelist::Text& path) override;
-  // Writes a temporary file beside the target and swaps it in, so the earlier page is either
-  // replaced whole or left as it was; no temporary file stays behind. A read-only page is refused.
+  pricelist::FileContent readFile(const pricelist::Text& path) override;
+  // The careful write (app/careful_write.h).
   pricelist::WriteFailure writeFile(const pricelist::Text& path, const pricelist::Text& bytes) override;
   void focus(pricelist::Field f) override;
   void message(const pricelist::Text& text) override;

@@ -26,6 +26,39 @@ void appendCharacter(Text& out, char32_t code, std::string_view gbk) {
   out += reference;
 }
 
+constexpr std::u16string_view pageName = u"报价单.html";
+constexpr std::u16string_view temporaryEnding = u".tmp";
+
+// Windows folds case in file names; the names compared here have no letters but ASCII ones that
+// could differ.
+bool sameName(std::u16string_view a, std::u16string_view b) {
+  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+void appendDecimal(std::u16string& out, unsigned long n) {
+  char digits[24];
+  int length = std::snprintf(digits, sizeof digits, "%lu", n);
+  out.append(digits, digits + length);
+}
+
+// The number at the start of `text`, which loses its digits; nothing when it starts with none or
+// the number is too large for a process id.
+std::optional<unsigned long> takeDecimal(std::u16string_view& text) {
+  unsigned long long n = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    n = n * 10 + (text[i] - u'0');
+    if (n > 0xFFFFFFFFull) return std::nullopt;
+  }
+  if (i == 0) return std::nullopt;
+  text.remove_prefix(i);
+  return static_cast<unsigned long>(n);
+}
+
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -63,16 +96,39 @@ Text sourceForm(std::u16string_view name, Platform& platform) {
   return out;
 }
 
-bool isPageName(std::u16string_view name) {
-  // Windows folds case in file names; the page's name has no letters but the ASCII ones.
-  static constexpr std::u16string_view page = u"报价单.html";
-  if (name.size() != page.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char16_t c = name[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != page[i]) return false;
-  }
-  return true;
+bool isPageName(std::u16string_view name) { return sameName(name, pageName); }
+
+std::u16string temporaryName(std::u16string_view file, unsigned long process, unsigned attempt) {
+  std::u16string name(file);
+  name += u'.';
+  appendDecimal(name, process);
+  name += u'-';
+  appendDecimal(name, attempt);
+  return name += temporaryEnding;
+}
+
+std::optional<unsigned long> temporaryOwner(std::u16string_view name, std::u16string_view file) {
+  if (name.size() <= file.size() + 1 || !sameName(name.substr(0, file.size()), file) || name[file.size()] != u'.')
+    return std::nullopt;
+  name.remove_prefix(file.size() + 1);
+  std::optional<unsigned long> process = takeDecimal(name);
+  if (!process || !name.starts_with(u'-')) return std::nullopt;
+  name.remove_prefix(1);
+  if (!takeDecimal(name) || !sameName(name, temporaryEnding)) return std::nullopt;
+  return process;
+}
+
+bool isReplaceTemporary(std::u16string_view name) {
+  if (name.size() < 2 + 1 + temporaryEnding.size() || !sameName(name.substr(0, 2), u"rf") ||
+      !sameName(name.substr(name.size() - temporaryEnding.size()), temporaryEnding))
+    return false;
+  std::u16string_view digits = name.substr(2, name.size() - 2 - temporaryEnding.size());
+  auto isHex = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
+  return digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), isHex);
+}
+
+bool isPageTemporary(std::u16string_view name) {
+  return temporaryOwner(name, pageName).has_value() || isReplaceTemporary(name);
 }
 
 }  // namespace pricelist

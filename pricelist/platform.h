@@ -21,12 +21,27 @@ enum class WriteFailure {
   folderMissing, // the folder was deleted or renamed
   folderInTheWay,  // a sub-folder has the page's name
   diskFull,
+  linked,        // the page is a link to a file elsewhere, which the program leaves alone
+  writtenMeanwhile,  // another program (another instance, say) put a page there at that moment
   other,
 };
 
 // The file attributes the listing takes: archive, read-only, system and hidden (Win32's values,
 // 39 in all). Sub-folders never.
 inline constexpr unsigned listedAttributes = 32 | 1 | 4 | 2;
+
+// What reading a file found.
+struct FileContent {
+  enum class State {
+    missing,     // no such file
+    unreadable,  // there, but it could not be read (held open without read sharing, no rights)
+    read,
+  };
+  State state = State::missing;
+  Text bytes;  // read: the whole content
+
+  bool operator==(const FileContent&) const = default;
+};
 
 struct Platform {
   virtual ~Platform() = default;
@@ -42,8 +57,7 @@ struct Platform {
   // dialog opens by itself; nothing when cancelled or failed.
   virtual std::optional<Text> pickFolder(const Text& title, const Text& startFolder) = 0;
   virtual bool folderExists(const Text& path) = 0;
-  // The whole content of a file; nothing when there is no such file.
-  virtual std::optional<Text> readFile(const Text& path) = 0;
+  virtual FileContent readFile(const Text& path) = 0;
   // Replaces the file's content whole, or leaves it exactly as it was.
   virtual WriteFailure writeFile(const Text& path, const Text& bytes) = 0;
 

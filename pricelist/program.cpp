@@ -25,7 +25,8 @@ bool endsWithBackslash(std::string_view text) {
   return last;
 }
 
-Text writeFailureMessage(WriteFailure failure, const Text& path) {
+// `hadPage`: there was a page before the build, which the failure left as it was.
+Text writeFailureMessage(WriteFailure failure, const Text& path, bool hadPage) {
   Text reason;
   switch (failure) {
     case WriteFailure::inUse:
@@ -42,14 +43,24 @@ Text writeFailureMessage(WriteFailure failure, const Text& path) {
       break;
     case WriteFailure::folderInTheWay:
       // There is no earlier page to keep: say what stands in its place instead.
-      return "报价单没有保存成功：\r\n" + path + "\r\n\r\n这个文件夹里有一个名叫“报价单.html”的子文件夹，报价单没法保存在它的位置上。"
-             "请把这个子文件夹改个名字或者移走，再点“选择图片文件夹”重新制作。";
+      reason = "这个文件夹里有一个名叫“报价单.html”的子文件夹，报价单没法保存在它的位置上。"
+               "请把这个子文件夹改个名字或者移走，再点“选择图片文件夹”重新制作。";
+      break;
+    case WriteFailure::linked:
+      reason = "这个 报价单.html 是一个链接，指向这个文件夹以外的文件。为了不改动别处的文件，程序没有替换它。"
+               "请删除或移走这个链接后，再点“选择图片文件夹”重新制作。";
+      break;
+    case WriteFailure::writtenMeanwhile:
+      reason = "就在这时，另一个程序（也许是同时打开的另一个报价单制作器）也在写这个文件。请稍后再点“选择图片文件夹”重新制作。";
+      break;
     case WriteFailure::none:
     case WriteFailure::other:
       reason = "写入文件时出错。请检查这个文件夹后再试。";
       break;
   }
-  return "报价单没有保存成功：\r\n" + path + "\r\n\r\n" + reason + "\r\n原来的文件没有被改动。";
+  Text text = "报价单没有保存成功：\r\n" + path + "\r\n\r\n" + reason;
+  if (hadPage) text += "\r\n原来的文件没有被改动。";
+  return text;
 }
 
 // A positive whole number of pixels, nothing else: the width goes into an attribute of every row,
@@ -73,8 +84,9 @@ void Program::listFolder() {
   if (!endsWithBackslash(pattern)) pattern += '\\';
   pattern += "*.*";
   for (const std::u16string& name : platform_.listFiles(pattern, listedAttributes)) {
-    // The page is written into the folder it lists; it is no picture of its own.
-    if (isPageName(name)) continue;
+    // The page is written into the folder it lists; it is no picture of its own, nor is the copy
+    // that a write (this program's, or another instance's at this moment) puts in its place.
+    if (isPageName(name) || isPageTemporary(name)) continue;
     Text source = sourceForm(name, platform_);
     Text base = baseName(source);
     std::size_t row = sheet_.insertRow(fileTable, std::nullopt, base);
@@ -142,11 +154,10 @@ void Program::generationPass() {
   sheet_.write(codeText, std::move(page));
 }
 
-bool Program::mayReplacePage(const Text& path) {
-  std::optional<Text> earlier = platform_.readFile(path);
-  // An empty page holds nothing to lose; one that cannot be read, which the platform gives as the
-  // empty text, is held by another program: the write says so, and a question would not help.
-  if (!earlier || earlier->empty() || isPristinePage(*earlier, sheet_)) return true;
+bool Program::mayReplacePage(const FileContent& earlier) {
+  // An empty page holds nothing to lose.
+  if (earlier.state == FileContent::State::missing || earlier.bytes.empty() || isPristinePage(earlier.bytes, sheet_))
+    return true;
   return platform_.ask(
       "文件夹里已经有一份 报价单.html，而且它被修改过（也许已经在 Word 里填了名称和价格）。\r\n\r\n"
       "要用新做的报价单替换它吗？替换后，里面填写的名称和价格都会丢失。\r\n"
@@ -198,9 +209,17 @@ void Program::buildFolder(const Text& folder) {
   const Text& folderText = sheet_.read(folderField);
   Text path = folderText + "\\" + Text(pageName);
   Text shownPath = folderText + Text(pageName);  // the field ends in its backslash
-  if (!mayReplacePage(path)) return;
+  FileContent earlier = platform_.readFile(path);
+  bool hadPage = earlier.state != FileContent::State::missing;
+  // A page whose content could not be checked may hold the user's names and prices: another
+  // program holds it open, as when the replace itself is refused.
+  if (earlier.state == FileContent::State::unreadable) {
+    platform_.message(writeFailureMessage(WriteFailure::inUse, shownPath, hadPage));
+    return;
+  }
+  if (!mayReplacePage(earlier)) return;
   if (WriteFailure failure = platform_.writeFile(path, sheet_.read(codeText)); failure != WriteFailure::none) {
-    platform_.message(writeFailureMessage(failure, shownPath));
+    platform_.message(writeFailureMessage(failure, shownPath, hadPage));
     return;
   }
   platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！");

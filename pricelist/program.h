@@ -36,7 +36,7 @@ class Program {
 
   void generationPass();
   bool widthIsUsable();
-  bool mayReplacePage(const Text& path);
+  bool mayReplacePage(const FileContent& earlier);
 
   Platform& platform_;
   WorkSheet sheet_;

@@ -13,7 +13,7 @@ struct QuietPlatform : pricelist::Platform {
   }
   void focus(pricelist::Field) override {}
   bool folderExists(const pricelist::Text&) override { return false; }
-  std::optional<pricelist::Text> readFile(const pricelist::Text&) override { return std::nullopt; }
+  pricelist::FileContent readFile(const pricelist::Text&) override { return {}; }
   pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&) override {
     return pricelist::WriteFailure::none;
   }

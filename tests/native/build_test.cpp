@@ -139,25 +139,44 @@ TEST_F(Build, AFolderThatIsGoneIsSaidAndNothingElseHappens) {
   EXPECT_TRUE(platform.writes.empty());
 }
 
-TEST_F(Build, AFailedWriteIsSaidWithThePathAndNeitherToldAsDoneNorOpened) {
-  for (WriteFailure failure : {WriteFailure::inUse, WriteFailure::accessDenied, WriteFailure::folderMissing,
-                               WriteFailure::diskFull, WriteFailure::other, WriteFailure::folderInTheWay}) {
-    FakePlatform fresh;
-    Program p{fresh};
-    fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
-    fresh.pickerAnswers.push_back(folder);
-    fresh.failWith = failure;
-    p.build();
-    ASSERT_EQ(fresh.messages.size(), 1u);
-    EXPECT_NE(fresh.messages[0].find("C:\\图片\\报价单.html"), Text::npos);
-    EXPECT_NE(fresh.messages[0], done);
-    EXPECT_TRUE(fresh.opened.empty());
-    EXPECT_EQ(p.sheet().read(role::codeText), expectedPage({"1.jpg"}));  // the work stays in the sheet
-    // A sub-folder in the page's place: there was no earlier page to keep, and the user is told
-    // what stands in the way.
-    bool inTheWay = failure == WriteFailure::folderInTheWay;
-    EXPECT_EQ(fresh.messages[0].find("原来的文件没有被改动") == Text::npos, inTheWay);
-    EXPECT_EQ(fresh.messages[0].find("子文件夹") != Text::npos, inTheWay);
+// Each failure says its own reason; that the earlier page is as it was only when there was one.
+TEST_F(Build, AFailedWriteIsSaidWithThePathAndItsReasonAndNeitherToldAsDoneNorOpened) {
+  struct Case {
+    WriteFailure failure;
+    const char* reason;
+  } cases[] = {
+      {WriteFailure::inUse, "正被其他程序（例如 Word 或 WPS）打开着"},
+      {WriteFailure::accessDenied, "没有在这个文件夹里写文件的权限"},
+      {WriteFailure::folderMissing, "这个文件夹已经不存在了"},
+      {WriteFailure::diskFull, "磁盘空间不足"},
+      {WriteFailure::linked, "是一个链接，指向这个文件夹以外的文件"},
+      {WriteFailure::writtenMeanwhile, "另一个程序（也许是同时打开的另一个报价单制作器）也在写这个文件"},
+      {WriteFailure::folderInTheWay, "名叫“报价单.html”的子文件夹"},
+      {WriteFailure::other, "写入文件时出错"},
+  };
+  for (const Case& c : cases) {
+    for (bool earlier : {false, true}) {
+      SCOPED_TRACE(c.reason);
+      FakePlatform fresh;
+      Program p{fresh};
+      fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
+      fresh.pickerAnswers.push_back(folder);
+      if (earlier) fresh.files[pagePath] = expectedPage({});
+      fresh.failWith = c.failure;
+      p.build();
+      ASSERT_EQ(fresh.messages.size(), 1u);
+      const Text& said = fresh.messages[0];
+      EXPECT_TRUE(said.starts_with("报价单没有保存成功：\r\nC:\\图片\\报价单.html\r\n\r\n")) << said;
+      EXPECT_NE(said.find(c.reason), Text::npos) << said;
+      for (const Case& other : cases) {
+        if (other.failure != c.failure) {
+          EXPECT_EQ(said.find(other.reason), Text::npos) << said;
+        }
+      }
+      EXPECT_EQ(said.ends_with("\r\n原来的文件没有被改动。"), earlier) << said;
+      EXPECT_TRUE(fresh.opened.empty());
+      EXPECT_EQ(p.sheet().read(role::codeText), expectedPage({"1.jpg"}));  // the work stays in the sheet
+    }
   }
 }
 
@@ -246,6 +265,22 @@ TEST_F(Build, TheFolderOfADroppedFileIsBuiltOnlyWhenTheUserSaysYes) {
   }
 }
 
+// Another program holds the page open without sharing reading: its content, perhaps the user's
+// names and prices, cannot be checked, so it is not replaced, not even on a Yes.
+TEST_F(Build, APageThatCannotBeReadIsNeverReplaced) {
+  folderOf({u"1.jpg"});
+  platform.files[pagePath] = "名称：茶杯 价格：10元";
+  platform.unreadable.insert(pagePath);
+  platform.answer = true;
+  program.build();
+  EXPECT_TRUE(platform.questions.empty());
+  EXPECT_TRUE(platform.writes.empty());
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(platform.messages[0].find("正被其他程序（例如 Word 或 WPS）打开着"), Text::npos) << platform.messages[0];
+  EXPECT_TRUE(platform.messages[0].ends_with("原来的文件没有被改动。"));
+  EXPECT_TRUE(platform.opened.empty());
+}
+
 TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserSaysYes) {
   const Text edited = expectedPage({"1.jpg"}).replace(expectedPage({}).size() - 40, 0, "名称：茶杯 价格：10元");
   for (bool yes : {false, true}) {
@@ -263,7 +298,6 @@ TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserSaysYes) {
 }
 
 TEST_F(Build, APageAsTheProgramWritesItIsReplacedWithoutAQuestion) {
-  // The empty text stands also for a page another program holds unreadable: the write tells.
   for (const Text& earlier : {Text(), expectedPage({}), expectedPage({"a b.jpg", "图.png"}, ""), expectedPage({"x"}, "33%")}) {
     FakePlatform fresh;
     Program p{fresh};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct FakePlatform : GbkPlatform {
   std::vector<std::pair<Text, unsigned>> searches;
   std::vector<Text> pickerAnswers;  // an empty answer stands for a cancelled dialog
   std::map<Text, Text> files;
+  std::set<Text> unreadable;  // there, but held open without read sharing
   pricelist::WriteFailure failWith = pricelist::WriteFailure::none;
   std::vector<Text> writes;
   bool answer = false;
@@ -46,10 +48,12 @@ struct FakePlatform : GbkPlatform {
       if (pattern.starts_with(path)) return true;
     return false;
   }
-  std::optional<Text> readFile(const Text& path) override {
+  pricelist::FileContent readFile(const Text& path) override {
+    using State = pricelist::FileContent::State;
+    if (unreadable.contains(path)) return {State::unreadable, {}};
     auto it = files.find(path);
-    if (it == files.end()) return std::nullopt;
-    return it->second;
+    if (it == files.end()) return {State::missing, {}};
+    return {State::read, it->second};
   }
   pricelist::WriteFailure writeFile(const Text& path, const Text& bytes) override {
     writes.push_back(path);

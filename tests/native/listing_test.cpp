@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "pricelist/names.h"
 #include "pricelist/program.h"
 
 using namespace pricelist;
@@ -67,6 +68,42 @@ TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
                         {"", "%20"},
                     }));
   EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有15张");
+}
+
+// Another instance's write in progress, or a killed one's, leaves the page's copy beside it; it
+// is nobody's picture. Names that only look alike are.
+TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
+  struct Case {
+    std::u16string name;
+    bool listed;
+  } cases[] = {
+      {u"报价单.html.1234-0.tmp", false},
+      {u"报价单.HTML.4294967295-100.TMP", false},
+      {temporaryName(u"报价单.html", 77, 3), false},
+      {u"报价单.html.4294967296-0.tmp", true},  // no process has that id
+      {u"报价单.html.1234.tmp", true},
+      {u"报价单.html.-0.tmp", true},
+      {u"报价单.html.12a-0.tmp", true},
+      {u"报价单.html.1-0.tmp.jpg", true},
+      {u"报价单.htm.1-0.tmp", true},
+      {u"x报价单.html.1-0.tmp", true},
+      // Wine's replace moves the earlier page aside to a file of this form for a moment.
+      {u"rf3e1f.tmp", false},
+      {u"RF1A2B.TMP", false},
+      {u"rf0.tmp", false},
+      {u"rf12345.tmp", true},
+      {u"rf.tmp", true},
+      {u"rfg.tmp", true},
+      {u"rf1.tmp.png", true},
+  };
+  for (const Case& c : cases) {
+    platform.folders["C:\\p\\*.*"] = {u"1.jpg", c.name};
+    sheet.write(role::folderField, "C:\\p\\");
+    EXPECT_EQ(sheet.rowCount(role::fileTable), c.listed ? 2u : 1u) << sheet.cell(role::fileTable, 1, 1);
+  }
+  EXPECT_EQ(temporaryName(u"报价单.html", 77, 3), u"报价单.html.77-3.tmp");
+  EXPECT_EQ(temporaryOwner(u"报价单.html.77-3.tmp", u"报价单.html"), 77ul);
+  EXPECT_EQ(temporaryOwner(u"a.txt.77-3.tmp", u"报价单.html"), std::nullopt);
 }
 
 TEST_F(Listing, EveryChangeListsAfreshAndAMissingFolderCountsZero) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -14,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/gbk.h"
+#include "app/win/calls.h"
 #include "app/win32_platform.h"
 #include "pricelist/program.h"
 #include "pricelist/worksheet.h"
@@ -77,12 +80,19 @@ struct Scene {
   std::wstring folder = top / L"商品图片";
   Outcome outcome = Outcome::built;
   const char* reason = "";  // refused: what the message says about why
-  const char* untrue = nullptr;  // refused: what the message must not say
   std::vector<std::pair<std::wstring, std::string>> pictures;  // name, its image source
   std::optional<std::string> earlier;                           // the page before the build
-  std::optional<driver::Process> holder;
+  std::size_t questions = 0;  // how many questions came (before the refusal, if refused)
+  std::optional<driver::Process> holder, reader, running;
   std::optional<std::wstring> movedTo;  // where the folder went during the build
   bool deleted = false;                 // the folder was deleted during the build
+  std::vector<std::wstring> cleared;    // built: files before the build that it cleared away
+  std::optional<std::wstring> outside;  // a file outside the folder that must stay as it was
+  // The careful write's Win32 calls as they were, for the rows that make one of them fail.
+  struct CallsBack {
+    app::win::FileCalls saved = app::win::calls;
+    ~CallsBack() { app::win::calls = saved; }
+  } callsBack;
 
   std::wstring page() const { return extended(folder + L"\\报价单.html"); }
   void makeFolder() { CreateDirectoryW(extended(folder).c_str(), nullptr); }
@@ -100,6 +110,10 @@ struct Scene {
   void hold(const wchar_t* share) {
     holder.emplace(driver::tool(L"hold_file"), std::vector<std::wstring>{page(), share}, true);
     ASSERT_EQ(holder->readLine(), "ready");
+  }
+  void refusedBecause(const char* why) {
+    outcome = Outcome::refused;
+    reason = why;
   }
 
   // In Explorer's order, which the listing keeps.
@@ -175,31 +189,130 @@ const std::string wordsPage =
 
 constexpr int manyFiles = 10000;
 
+// A folder the host made for this run (tests/win/CMakeLists.txt), in Windows' spelling.
+std::optional<std::wstring> hostFolder(const wchar_t* name) {
+  wchar_t prepared[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"PRICELIST_HOST_FOLDERS", prepared, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::nullopt;
+  std::wstring folder = std::wstring(prepared, n) + L"\\" + name;
+  std::replace(folder.begin(), folder.end(), L'/', L'\\');
+  return folder;
+}
+
+// Calls of the careful write that fail with the error code of the row, in its place.
+DWORD injected = 0;
+HANDLE WINAPI creatingTheCopyFails(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                   DWORD disposition, DWORD flags, HANDLE model) {
+  if (disposition != CREATE_NEW) return CreateFileW(name, access, share, security, disposition, flags, model);
+  SetLastError(injected);
+  return INVALID_HANDLE_VALUE;
+}
+BOOL WINAPI writingFails(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+  *written = 0;
+  SetLastError(injected);
+  return FALSE;
+}
+BOOL WINAPI flushingFails(HANDLE) {
+  SetLastError(injected);
+  return FALSE;
+}
+BOOL WINAPI replacingFails(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
+  SetLastError(injected);
+  return FALSE;
+}
+// As Windows documents this code for a replace without a backup: the earlier file is gone and
+// the new one still under its temporary name.
+BOOL WINAPI replacingLosesTheTarget(LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
+  DeleteFileW(replaced);
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  return FALSE;
+}
+
 struct Row {
-  const char* name;
+  std::string name;
   std::function<void(Scene&)> arrange;
 };
 
+// The page held open by another program with each sharing, over the program's own page and over
+// one the user filled in (and agrees to replace): refused whatever it shares, and a page that the
+// holder keeps from being read is not even asked about.
+std::vector<Row> holderRows() {
+  struct Sharing {
+    const char* name;
+    const wchar_t* share;
+  };
+  const Sharing sharings[] = {{"WithoutSharing", L"none"},       {"SharingRead", L"r"},
+                              {"SharingReadWrite", L"rw"},       {"SharingReadWriteDelete", L"rwd"},
+                              {"SharingDeleteOnly", L"d"}};
+  std::vector<Row> out;
+  for (const Sharing& sharing : sharings) {
+    for (bool edited : {false, true}) {
+      out.push_back({std::string(edited ? "EditedPageHeld" : "PageHeld") + sharing.name, [=](Scene& s) {
+                       s.makeFolder();
+                       s.picture(L"1.png");
+                       s.earlierPage(edited ? editedPage(s.freshPage()) : s.freshPage());
+                       s.user.answer = true;
+                       s.questions = edited && std::wcschr(sharing.share, L'r') ? 1 : 0;
+                       s.hold(sharing.share);
+                       s.refusedBecause("正被其他程序（例如 Word 或 WPS）打开着");
+                     }});
+    }
+  }
+  return out;
+}
+
+// One step of the careful write fails with an error code of its own: each says its own reason,
+// and the earlier page stays as it was.
+std::vector<Row> failedCallRows() {
+  struct Failure {
+    const char* name;
+    std::function<void()> install;
+    DWORD error;
+    const char* reason;
+  };
+  const Failure failures[] = {
+      {"ReplaceMeetsASharingViolation", [] { app::win::calls.replaceFile = replacingFails; }, ERROR_SHARING_VIOLATION,
+       "正被其他程序（例如 Word 或 WPS）打开着"},
+      {"CopyDeniedByTheFolder", [] { app::win::calls.createFile = creatingTheCopyFails; }, ERROR_ACCESS_DENIED,
+       "没有在这个文件夹里写文件的权限"},
+      {"DiskFullWhileWriting", [] { app::win::calls.writeFile = writingFails; }, ERROR_DISK_FULL, "磁盘空间不足"},
+      {"DiskFullAtTheFlush", [] { app::win::calls.flushFileBuffers = flushingFails; }, ERROR_HANDLE_DISK_FULL,
+       "磁盘空间不足"},
+      {"CopysPathNotFound", [] { app::win::calls.createFile = creatingTheCopyFails; }, ERROR_PATH_NOT_FOUND,
+       "这个文件夹已经不存在了"},
+      // The page another writer put there meanwhile is what keeps the copy from taking its place.
+      {"ReplacementCouldNotBeMoved", [] { app::win::calls.replaceFile = replacingFails; },
+       ERROR_UNABLE_TO_MOVE_REPLACEMENT, "另一个程序（也许是同时打开的另一个报价单制作器）也在写这个文件"},
+      {"PageVanishedUnderTheReplace", [] { app::win::calls.replaceFile = replacingFails; }, ERROR_FILE_NOT_FOUND,
+       "另一个程序（也许是同时打开的另一个报价单制作器）也在写这个文件"},
+      {"UnforeseenError", [] { app::win::calls.writeFile = writingFails; }, ERROR_IO_DEVICE, "写入文件时出错"},
+  };
+  std::vector<Row> out;
+  for (const Failure& failure : failures) {
+    out.push_back({failure.name, [=](Scene& s) {
+                     s.makeFolder();
+                     s.picture(L"1.png");
+                     s.earlierPage(editedPage(s.freshPage()));
+                     s.user.answer = true;
+                     s.questions = 1;
+                     failure.install();
+                     injected = failure.error;
+                     s.refusedBecause(failure.reason);
+                   }});
+  }
+  // The earlier page already gone, the new one under its temporary name: the move is finished.
+  out.push_back({"ReplaceLeftTheNewPageUnderItsTemporaryName", [](Scene& s) {
+                   s.makeFolder();
+                   s.picture(L"1.png");
+                   s.earlierPage(editedPage(s.freshPage()));
+                   s.user.answer = true;
+                   s.questions = 1;
+                   app::win::calls.replaceFile = replacingLosesTheTarget;
+                 }});
+  return out;
+}
+
 const Row rows[] = {
-    // Word holds the page it shows; another program may hold it without any sharing.
-    {"PageHeldWithoutSharing",
-     [](Scene& s) {
-       s.makeFolder();
-       s.picture(L"1.png");
-       s.earlierPage(s.freshPage());
-       s.hold(L"none");
-       s.outcome = Outcome::refused;
-       s.reason = "正被其他程序";
-     }},
-    {"PageHeldWithReadSharing",
-     [](Scene& s) {
-       s.makeFolder();
-       s.picture(L"1.png");
-       s.earlierPage(s.freshPage());
-       s.hold(L"r");
-       s.outcome = Outcome::refused;
-       s.reason = "正被其他程序";
-     }},
     // On Windows the read-only mark of a folder only tells Explorer to look for a desktop.ini.
     {"ReadOnlyFolder",
      [](Scene& s) {
@@ -227,7 +340,6 @@ const Row rows[] = {
        CreateDirectoryW(s.page().c_str(), nullptr);
        s.outcome = Outcome::refused;
        s.reason = "有一个名叫“报价单.html”的子文件夹";
-       s.untrue = "原来的文件";
      }},
     {"ReadOnlyPage",
      [](Scene& s) {
@@ -235,8 +347,7 @@ const Row rows[] = {
        s.picture(L"1.png");
        s.earlierPage(s.freshPage());
        SetFileAttributesW(s.page().c_str(), FILE_ATTRIBUTE_READONLY);
-       s.outcome = Outcome::refused;
-       s.reason = "只读";
+       s.refusedBecause("只读");
      }},
     {"FolderDeletedAfterTheListing",
      [](Scene& s) {
@@ -244,8 +355,7 @@ const Row rows[] = {
        s.picture(L"1.png");
        s.user.beforeWrite = [&s] { driver::removeTree(s.folder); };
        s.deleted = true;
-       s.outcome = Outcome::refused;
-       s.reason = "已经不存在了";
+       s.refusedBecause("已经不存在了");
      }},
     {"FolderRenamedAfterTheListing",
      [](Scene& s) {
@@ -253,13 +363,19 @@ const Row rows[] = {
        s.picture(L"1.png");
        s.movedTo = s.top / L"改了名字";
        s.user.beforeWrite = [&s] { MoveFileW(s.folder.c_str(), s.movedTo->c_str()); };
-       s.outcome = Outcome::refused;
-       s.reason = "已经不存在了";
+       s.refusedBecause("已经不存在了");
      }},
     {"PathLongerThanMaxPath",
      [](Scene& s) {
        s.folder = driver::deepFolder(s.top.path(), 300);
        for (const wchar_t* name : {L"2.jpg", L"10.jpg", L"1.jpg"}) s.picture(name);
+     }},
+    // Wine's replace cuts such a path at MAX_PATH characters for a file of its own.
+    {"PageReplacedInAFolderDeeperThanMaxPath",
+     [](Scene& s) {
+       s.folder = driver::deepFolder(s.top.path(), 300);
+       for (const wchar_t* name : {L"2.jpg", L"1.jpg"}) s.picture(name);
+       s.earlierPage(expectedPage({"gone.jpg"}));
      }},
     {"FolderAndNamesGbkCannotSpell",
      [](Scene& s) {
@@ -315,11 +431,9 @@ const Row rows[] = {
     // A large archive, made beforehand by the host (see many_pictures.py), where it is quick.
     {"AHundredThousandFiles",
      [](Scene& s) {
-       wchar_t prepared[MAX_PATH];
-       DWORD n = GetEnvironmentVariableW(L"PRICELIST_MANY_PICTURES", prepared, MAX_PATH);
-       if (n == 0 || n >= MAX_PATH) GTEST_SKIP() << "no folder of many pictures was made for this run";
-       s.folder.assign(prepared, n);
-       std::replace(s.folder.begin(), s.folder.end(), L'/', L'\\');
+       std::optional<std::wstring> prepared = hostFolder(L"many-pictures");
+       if (!prepared) GTEST_SKIP() << "no folder of many pictures was made for this run";
+       s.folder = *prepared;
        for (int i = 1; i <= 100000; ++i) {
          wchar_t name[16];
          swprintf(name, 16, L"%06d.jpg", i);
@@ -354,6 +468,7 @@ const Row rows[] = {
        s.picture(L"1.png");
        s.earlierPage(wordsPage);
        s.user.answer = true;
+       s.questions = 1;
      }},
     {"DialogCancelled",
      [](Scene& s) {
@@ -367,7 +482,57 @@ const Row rows[] = {
        s.folder = s.top / L"不存在";
        s.outcome = Outcome::notFound;
      }},
+    // The page linked into the folder from elsewhere (made by the host): neither the file it
+    // points to nor the link is changed, even when the user agrees to replace the page.
+    {"PageLinkedFromElsewhere",
+     [](Scene& s) {
+       std::optional<std::wstring> prepared = hostFolder(L"linked-page");
+       if (!prepared) GTEST_SKIP() << "no linked page was made for this run";
+       s.folder = *prepared + L"\\pictures";
+       s.pictures = {{L"1.png", "1.png"}};
+       s.earlier = driver::readBytes(s.page());
+       s.outside = extended(*prepared + L"\\elsewhere\\报价单.html");
+       s.user.answer = true;
+       s.questions = 1;
+       s.refusedBecause("是一个链接，指向这个文件夹以外的文件");
+     }},
+    // A build killed between writing its copy and the replace left the copy; the next build
+    // clears it away and lists no row for it. The copy of a writer still running stays.
+    {"CopyOfAKilledBuildIsClearedAway",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.earlierPage(s.freshPage());
+       const std::wstring elsewhere = s.top / L"另一个文件.txt";
+       driver::writeBytes(elsewhere, "held");
+       s.running.emplace(driver::tool(L"hold_file"), std::vector<std::wstring>{elsewhere, L"rwd"}, true);
+       ASSERT_EQ(s.running->readLine(), "ready");
+       driver::Process killed(driver::tool(L"killed_write"), {s.page()});
+       ASSERT_EQ(killed.wait(), 3u);
+       const std::wstring left = L"报价单.html." + std::to_wstring(killed.id()) + L"-0.tmp";
+       ASSERT_TRUE(driver::exists(extended(s.folder + L"\\" + left)));
+       s.cleared.push_back(left);
+       driver::writeBytes(extended(s.folder + L"\\报价单.html." + std::to_wstring(s.running->id()) + L"-0.tmp"),
+                          "another writer's copy");
+     }},
+    // Another program reads the page over and over during the build: it reads the earlier page
+    // or the new one, whole, never a part of either.
+    {"PageReadOverAndOverMeanwhile",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.earlierPage(expectedPage({"gone.png", "1.png"}));
+       s.reader.emplace(driver::tool(L"read_loop"), std::vector<std::wstring>{s.page(), L"r"}, true);
+       ASSERT_EQ(s.reader->readLine(), "ready");
+     }},
 };
+
+std::vector<Row> allRows() {
+  std::vector<Row> out = holderRows();
+  for (Row& row : failedCallRows()) out.push_back(std::move(row));
+  for (const Row& row : rows) out.push_back(row);
+  return out;
+}
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
@@ -392,9 +557,24 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
     ::testing::Test::RecordProperty("buildMs", std::to_string(ms));
     std::printf("building over %zu files: %llu ms\n", s.pictures.size(), ms);
   }
+  app::win::calls = s.callsBack.saved;  // the checks read with the real calls
   if (s.holder) {
     s.holder->closeInput();
     EXPECT_EQ(s.holder->wait(), 0u);
+  }
+  std::vector<std::string> readMeanwhile;
+  if (s.reader) {
+    s.reader->closeInput();
+    std::string said = s.reader->readAll();
+    EXPECT_EQ(s.reader->wait(), 0u);
+    for (std::size_t at = 0; at < said.size() && said.compare(at, 3, "end") != 0;) {
+      std::size_t lineEnd = said.find('\n', at);
+      ASSERT_NE(lineEnd, std::string::npos) << said;
+      std::size_t length = std::stoul(said.substr(at, lineEnd - at));
+      readMeanwhile.push_back(said.substr(lineEnd + 1, length));
+      at = lineEnd + 1 + length;
+    }
+    ::testing::Test::RecordProperty("differentContentsRead", std::to_string(readMeanwhile.size()));
   }
   const pricelist::WorkSheet& sheet = program.sheet();
   const std::string page = expectedPage(s.sources());
@@ -403,12 +583,14 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
   switch (s.outcome) {
     case Outcome::built: {
       EXPECT_EQ(s.user.messages, std::vector<Text>{completion});
-      EXPECT_EQ(s.user.questions.size(), s.earlier && s.earlier != s.freshPage() ? 1u : 0u);
+      EXPECT_EQ(s.user.questions.size(), s.questions);
       EXPECT_TRUE(onDisk == page) << "the page as the program builds it";
       std::vector<std::wstring> expected;
       for (const auto& picture : s.pictures) expected.push_back(picture.first);
       for (const std::wstring& name : before)
-        if (std::find(expected.begin(), expected.end(), name) == expected.end()) expected.push_back(name);
+        if (std::find(expected.begin(), expected.end(), name) == expected.end() &&
+            std::find(s.cleared.begin(), s.cleared.end(), name) == s.cleared.end())
+          expected.push_back(name);
       if (std::find(expected.begin(), expected.end(), L"报价单.html") == expected.end()) expected.push_back(L"报价单.html");
       EXPECT_TRUE(entries(s.folder) == sorted(expected)) << "the pictures, the page and nothing else";
       EXPECT_EQ(sheet.rowCount(fileTable), s.pictures.size());
@@ -425,10 +607,8 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
       const Text& said = s.user.messages[0];
       EXPECT_TRUE(said.starts_with("报价单没有保存成功：\r\n" + shownPage + "\r\n")) << said;
       EXPECT_NE(said.find(s.reason), std::string::npos) << said;
-      if (s.untrue) {
-        EXPECT_EQ(said.find(s.untrue), std::string::npos) << said;
-      }
-      EXPECT_TRUE(s.user.questions.empty());
+      EXPECT_EQ(said.ends_with("\r\n原来的文件没有被改动。"), s.earlier.has_value()) << said;
+      EXPECT_EQ(s.user.questions.size(), s.questions);
       EXPECT_TRUE(s.user.opened.empty());
       EXPECT_EQ(onDisk, s.earlier) << "the earlier page as it was";
       if (s.deleted) {
@@ -466,11 +646,17 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
   if (s.outcome != Outcome::built) {
     EXPECT_TRUE(shell.opened().empty());
   }
+  for (const std::string& content : readMeanwhile)
+    EXPECT_TRUE(content == s.earlier || content == page) << "read meanwhile: " << content;
+  if (s.outside) {
+    EXPECT_EQ(driver::readBytes(*s.outside), s.earlier) << "the file outside the folder as it was";
+    EXPECT_EQ(identity(s.page()), identity(*s.outside)) << "the link still leads there";
+  }
   if (!s.deleted && !s.movedTo && driver::exists(extended(s.folder)))
     SetFileAttributesW(extended(s.folder).c_str(), FILE_ATTRIBUTE_NORMAL);  // so that it can go
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(rows),
+INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(allRows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,12 +15,16 @@
 namespace {
 
 using driver::TempFolder;
+using pricelist::FileContent;
 using pricelist::listedAttributes;
 using pricelist::WriteFailure;
 using testing_support::gbk;
 using testing_support::lossy;
 using testing_support::sorted;
 
+const FileContent missing{FileContent::State::missing, {}};
+const FileContent unreadable{FileContent::State::unreadable, {}};
+FileContent read(std::string bytes) { return {FileContent::State::read, std::move(bytes)}; }
 std::string patternOf(const std::wstring& folder) { return gbk(folder) + "\\*.*"; }
 
 std::wstring wide(const std::u16string& s) { return {s.begin(), s.end()}; }
@@ -178,7 +182,8 @@ TEST(PlatformWriteFile, ReplacesAnEarlierPageWhole) {
 
 // Word keeps the page open while the user edits it; the page must then stay as it was.
 TEST(PlatformWriteFile, APageHeldByAnotherProgramIsInUse) {
-  for (const wchar_t* share : {L"none", L"r", L"rw"}) {
+  // Whatever it shares: sharing deleting too would let the replace go through under it.
+  for (const wchar_t* share : {L"none", L"r", L"rw", L"rwd", L"d"}) {
     SCOPED_TRACE(gbk(share));
     PageFolder f;
     driver::writeBytes(f.page, "earlier page");
@@ -210,21 +215,23 @@ TEST(PlatformWriteFile, AFolderThatIsGoneIsMissing) {
   EXPECT_TRUE(driver::entries(folder.path()).empty());
 }
 
-TEST(PlatformReadFile, NothingOnlyWhenThereIsNoSuchFile) {
+TEST(PlatformReadFile, MissingOnlyWhenThereIsNoSuchFile) {
   PageFolder f;
   app::Win32Platform platform;
-  EXPECT_EQ(platform.readFile(f.path), std::nullopt);
-  EXPECT_EQ(platform.readFile(gbk(f.folder / L"missing") + "\\\\报价单.html"), std::nullopt);
+  EXPECT_EQ(platform.readFile(f.path), missing);
+  EXPECT_EQ(platform.readFile(gbk(f.folder / L"missing") + "\\\\报价单.html"), missing);
 
-  driver::writeBytes(f.page, std::string("page\0\r\n", 7));
-  EXPECT_EQ(platform.readFile(f.path), std::string("page\0\r\n", 7));
+  const std::string bytes("page\0\r\n", 7);
+  driver::writeBytes(f.page, bytes);
+  EXPECT_EQ(platform.readFile(f.path), read(bytes));
 
-  // Read sharing lets it be read; a holder that shares nothing leaves a page of unknown content.
+  // Read sharing lets it be read; a holder that does not share it leaves a page of unknown content.
   struct Case {
     const wchar_t* share;
-    std::string content;
+    FileContent content;
   };
-  for (const Case& c : {Case{L"r", std::string("page\0\r\n", 7)}, Case{L"none", ""}}) {
+  for (const Case& c : {Case{L"r", read(bytes)}, Case{L"rwd", read(bytes)}, Case{L"none", unreadable},
+                        Case{L"d", unreadable}, Case{L"w", unreadable}}) {
     driver::Process holder(driver::tool(L"hold_file"), {f.page, c.share}, true);
     ASSERT_EQ(holder.readLine(), "ready");
     EXPECT_EQ(platform.readFile(f.path), c.content) << gbk(c.share);
@@ -410,10 +417,10 @@ TEST(PlatformLongPaths, ListWriteReadAndOpen) {
   const std::string page = field + "\\报价单.html";
   EXPECT_TRUE(platform.folderExists(gbk(deep)));
   EXPECT_EQ(listed(platform, field + "*.*"), (std::vector<std::wstring>{L"1.jpg", L"2.jpg"}));
-  EXPECT_EQ(platform.readFile(page), std::nullopt);
+  EXPECT_EQ(platform.readFile(page), missing);
   EXPECT_EQ(platform.writeFile(page, "first"), WriteFailure::none);
   EXPECT_EQ(platform.writeFile(page, "second"), WriteFailure::none);
-  EXPECT_EQ(platform.readFile(page), "second");
+  EXPECT_EQ(platform.readFile(page), read("second"));
   EXPECT_EQ(driver::readBytes(L"\\\\?\\" + deep + L"\\报价单.html"), "second");
   EXPECT_EQ(sorted(driver::entries(L"\\\\?\\" + deep)), (std::vector<std::wstring>{L"1.jpg", L"2.jpg", L"报价单.html"}));
 
@@ -447,7 +454,7 @@ TEST(PlatformLossyPaths, ReachTheFolderTheSystemNamed) {
   EXPECT_EQ(listed(platform, text + "\\*.*"), std::vector<std::wstring>{L"1.jpg"});
   EXPECT_EQ(platform.writeFile(text + "\\\\报价单.html", "page"), WriteFailure::none);
   EXPECT_EQ(driver::readBytes(real + L"\\报价单.html"), "page");
-  EXPECT_EQ(platform.readFile(text + "\\\\报价单.html"), "page");
+  EXPECT_EQ(platform.readFile(text + "\\\\报价单.html"), read("page"));
 
   app::Win32Platform slashed;  // handed over with its final backslash, as a drop may give it
   EXPECT_TRUE(slashed.folderExists(slashed.fromSystemPath(real + L"\\") + "子文件夹"));

@@ -50,10 +50,11 @@ inline std::string expectedPage(const std::vector<std::string>& sources, const c
   return page + initial(footerTemplate);
 }
 
-// One run of pricelist.exe with its main window found; closed at the latest when this goes away.
+// One run of pricelist.exe (or of another build of it) with its main window found; closed at the
+// latest when this goes away.
 class ProgramRun {
  public:
-  ProgramRun() : program_(programPath(), {}) {
+  explicit ProgramRun(const std::wstring& exe = programPath()) : program_(exe, {}) {
     main_ = waitForTopWindow(program_.id(), nullptr, mainTitle);
     EXPECT_NE(main_, nullptr) << "main window of pricelist.exe";
   }

@@ -4,14 +4,12 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
+
+#include "tests/win/tools/share_mode.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return 2;
-  DWORD share = 0;
-  if (std::wcschr(argv[2], L'r')) share |= FILE_SHARE_READ;
-  if (std::wcschr(argv[2], L'w')) share |= FILE_SHARE_WRITE;
-  if (std::wcschr(argv[2], L'd')) share |= FILE_SHARE_DELETE;
+  DWORD share = shareMode(argv[2]);
   HANDLE file = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     std::printf("failed %lu\n", GetLastError());

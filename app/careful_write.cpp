@@ -1,0 +1,350 @@
+#include "app/careful_write.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/win/calls.h"
+#include "app/win/handles.h"
+#include "pricelist/names.h"
+
+namespace app {
+namespace {
+
+using pricelist::Text;
+using pricelist::WriteFailure;
+using win::calls;
+using win::FileHandle;
+using win::FindHandle;
+
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A hold of a moment (a virus scanner, a preview, another instance checking or replacing the page)
+// is waited out for up to 0.3 s; Word's lasts as long as the document is open.
+constexpr int heldTries = 10;
+constexpr DWORD heldPauseMs = 30;
+
+std::u16string_view asU16(std::wstring_view s) { return {reinterpret_cast<const char16_t*>(s.data()), s.size()}; }
+std::wstring asWide(std::u16string_view s) { return {reinterpret_cast<const wchar_t*>(s.data()), s.size()}; }
+
+DWORD attributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+bool exists(const std::wstring& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+
+// The target's folder and name; the target is a whole path, so it has a backslash.
+std::wstring folderOf(const std::wstring& target) { return target.substr(0, target.find_last_of(L'\\')); }
+std::wstring nameOf(const std::wstring& target) { return target.substr(target.find_last_of(L'\\') + 1); }
+
+std::vector<std::wstring> namesMatching(const std::wstring& folder, const std::wstring& pattern) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  FindHandle search{FindFirstFileExW((folder + L"\\" + pattern).c_str(), FindExInfoBasic, &entry,
+                                     FindExSearchNameMatch, nullptr, 0)};
+  if (search.h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
+  } while (FindNextFileW(search.h, &entry));
+  return names;
+}
+
+// A process that is gone leaves its id free; one of another user's answers, but is not gone.
+bool isRunning(DWORD process) {
+  HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+  if (!handle) return GetLastError() != ERROR_INVALID_PARAMETER;
+  bool running = WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+  CloseHandle(handle);
+  return running;
+}
+
+// The copies beside the target whose writer was killed before it could remove them. Those of a
+// writer still running are its own business: it may be about to put one in place.
+void clearLeftovers(const std::wstring& target) {
+  const std::wstring folder = folderOf(target), name = nameOf(target);
+  for (const std::wstring& found : namesMatching(folder, name + L".*.tmp")) {
+    std::optional<unsigned long> owner = pricelist::temporaryOwner(asU16(found), asU16(name));
+    if (owner && (*owner == GetCurrentProcessId() || !isRunning(*owner)))
+      calls.deleteFile((folder + L"\\" + found).c_str());
+  }
+}
+
+// A name beside the target that no other writer uses, made by creating the file.
+FileHandle createTemporary(const std::wstring& target, std::wstring& name, DWORD& error) {
+  const std::wstring folder = folderOf(target), file = nameOf(target);
+  for (unsigned attempt = 0;; ++attempt) {
+    name = folder + L"\\" + asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt));
+    FileHandle h{calls.createFile(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (h) return h;
+    error = GetLastError();
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) return {};
+  }
+}
+
+bool writeAll(HANDLE h, const Text& bytes, DWORD& error) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+    DWORD written = 0;
+    if (!calls.writeFile(h, data, chunk, &written, nullptr) || written == 0) {
+      error = GetLastError();
+      return false;
+    }
+    data += written;
+    left -= written;
+  }
+  if (!calls.flushFileBuffers(h)) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
+}
+
+// Whether another program holds the file open at this moment, whatever it shares: only then can
+// it not be opened without sharing. Word shares reading; an editor may share deleting too, and
+// the replace would then go through under it, its next save going to the deleted file.
+bool isHeldNow(const std::wstring& path) {
+  FileHandle probe{calls.createFile(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+  return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Held for longer than a moment.
+bool isHeld(const std::wstring& path) {
+  for (int attempt = 1; isHeldNow(path); ++attempt) {
+    if (attempt == heldTries) return true;
+    Sleep(heldPauseMs);
+  }
+  return false;
+}
+
+// The path the system resolves a handle's file to, links followed; empty when it cannot say.
+std::wstring finalPath(const std::wstring& path) {
+  FileHandle h{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (!h) return {};
+  DWORD n = GetFinalPathNameByHandleW(h.h, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (n == 0) return {};
+  std::wstring resolved(n, L'\0');
+  n = GetFinalPathNameByHandleW(h.h, resolved.data(), n, FILE_NAME_NORMALIZED);
+  resolved.resize(n);
+  return resolved;
+}
+
+bool sameName(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// Whether the target is a link to a file elsewhere: Windows marks a symbolic link or a junction
+// as a reparse point (other reparse points, OneDrive's placeholders among them, are files of the
+// folder); Wine marks neither, but resolves the path, so a file whose resolved path is not the
+// folder's own followed by its name lies elsewhere.
+bool linksElsewhere(const std::wstring& target, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    WIN32_FIND_DATAW entry;
+    FindHandle found{FindFirstFileExW(target.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0)};
+    if (found.h != INVALID_HANDLE_VALUE &&
+        (entry.dwReserved0 == IO_REPARSE_TAG_SYMLINK || entry.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT))
+      return true;
+  }
+  std::wstring file = finalPath(target), folder = finalPath(folderOf(target));
+  if (file.empty() || folder.empty()) return false;
+  if (folder.back() != L'\\') folder += L'\\';
+  return !sameName(file.substr(0, std::min(file.size(), folder.size())), folder) ||
+         !sameName(file.substr(std::min(file.size(), folder.size())), nameOf(target));
+}
+
+// Wine's ReplaceFileW moves the target aside to a "rf*.tmp" file that it makes first and then
+// deletes, and leaves that file behind when the move fails, or when another program (another
+// instance's check, say) holds the moved page for that moment. A listing never takes one for a
+// picture (pricelist/names.h). The names there before the replace
+// are not its own; a new one is, or another replace's of this moment, which would delete it too:
+// Wine never reads one back. Windows makes none.
+class ReplaceLeftovers {
+ public:
+  explicit ReplaceLeftovers(const std::wstring& folder) : folder_(folder), before_(namesMatching(folder, pattern)) {}
+  void clear() const {
+    for (const std::wstring& name : namesMatching(folder_, pattern)) {
+      if (!pricelist::isReplaceTemporary(asU16(name)) || std::find(before_.begin(), before_.end(), name) != before_.end())
+        continue;
+      std::wstring path = folder_ + L"\\" + name;
+      for (int attempt = 1; !calls.deleteFile(path.c_str()) && GetLastError() == ERROR_SHARING_VIOLATION; ++attempt) {
+        if (attempt == heldTries) break;
+        Sleep(heldPauseMs);
+      }
+    }
+  }
+
+ private:
+  static constexpr const wchar_t* pattern = L"rf*.tmp";
+  std::wstring folder_;
+  std::vector<std::wstring> before_;
+};
+
+// Puts the finished temporary file in the target's place in one step. A target that appears
+// meanwhile is not replaced unasked: it is another writer's.
+bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD& error) {
+  if (!exists(target)) {
+    if (calls.moveFile(temporary.c_str(), target.c_str(), 0)) return true;
+    error = GetLastError();
+    return false;
+  }
+  // Asked as late as can be. Another program may still open the page between this and the
+  // replace's own opening of it; that window is as short as the two calls.
+  ReplaceLeftovers leftovers(folderOf(target));
+  bool replaced = false;
+  for (int attempt = 1;; ++attempt) {
+    if (isHeldNow(target)) {
+      error = ERROR_SHARING_VIOLATION;
+    } else if (calls.replaceFile(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                 nullptr, nullptr)) {
+      replaced = true;
+      break;
+    } else {
+      error = GetLastError();
+    }
+    if (attempt == heldTries || (error != ERROR_SHARING_VIOLATION && !isHeldNow(target))) break;
+    Sleep(heldPauseMs);
+  }
+  // Wine's ReplaceFileW names its file of the moment after the target's path cut at MAX_PATH
+  // characters, which in a folder that deep can leave no room for the name: it fails on a name it
+  // spelled itself while the page is there as it was. A rename in one step serves there too.
+  if (!replaced && (error == ERROR_INVALID_NAME || error == ERROR_PATH_NOT_FOUND) && target.size() > MAX_PATH &&
+      exists(target) && !isHeldNow(target)) {
+    replaced = calls.moveFile(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!replaced) error = GetLastError();
+  }
+  leftovers.clear();
+  if (replaced) return true;
+  // Without a backup name this code means the earlier page is already gone and the new one
+  // still under its temporary name: finishing the move is all that is left to do.
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT && !exists(target) &&
+      calls.moveFile(temporary.c_str(), target.c_str(), 0))
+    return true;
+  return false;
+}
+
+enum class Step { creating, writing, replacing };
+
+WriteFailure failureOf(DWORD error, Step step, const std::wstring& target) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+      return WriteFailure::inUse;
+    // The earlier page is gone and the new one could not take its place: if a page is there
+    // all the same, another writer put it there.
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+      return exists(target) ? WriteFailure::writtenMeanwhile : WriteFailure::inUse;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return WriteFailure::writtenMeanwhile;
+    // ReplaceFileW reports a held target under this code too, which it also uses for a folder
+    // the user may not write to.
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return isHeld(target) ? WriteFailure::inUse : WriteFailure::accessDenied;
+    // Once the copy is written, its folder was there: a page that vanishes from under the
+    // replace was being replaced by another writer, unless the folder went with it.
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return step == Step::replacing && exists(folderOf(target)) ? WriteFailure::writtenMeanwhile
+                                                                 : WriteFailure::folderMissing;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return WriteFailure::diskFull;
+    default:
+      return WriteFailure::other;
+  }
+}
+
+// A page the user hid stays hidden. ReplaceFileW carries the attributes over on Windows but not
+// under Wine, and a page that was not there before has none to keep.
+void keepAttributes(const std::wstring& target, DWORD earlier) {
+  constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  DWORD now = attributesOf(target);
+  if (earlier == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES || (now & kept) == (earlier & kept))
+    return;
+  constexpr DWORD settable = kept | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_OFFLINE |
+                             FILE_ATTRIBUTE_TEMPORARY;
+  SetFileAttributesW(target.c_str(), (now & settable & ~kept) | (earlier & kept));
+}
+
+// Opened for reading while others read or write it too; a moment's hold without read sharing
+// (another instance checking or replacing the page) is waited out.
+FileHandle openToRead(const std::wstring& path) {
+  for (int attempt = 1;; ++attempt) {
+    FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr)};
+    if (file || GetLastError() != ERROR_SHARING_VIOLATION || attempt == heldTries) return file;
+    Sleep(heldPauseMs);
+  }
+}
+
+}  // namespace
+
+pricelist::FileContent readCarefully(const std::wstring& path) {
+  using State = pricelist::FileContent::State;
+  // A sub-folder of the page's name is no page: nothing to read, and the write says what is in
+  // the way.
+  if (DWORD attributes = attributesOf(path);
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return {State::missing, {}};
+  FileHandle file = openToRead(path);
+  if (!file) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {State::missing, {}};
+    return {State::unreadable, {}};
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.h, &size)) return {State::unreadable, {}};
+  Text bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(file.h, bytes.data() + done, chunk, &got, nullptr)) return {State::unreadable, {}};
+    if (got == 0) break;  // it shrank meanwhile
+    done += got;
+  }
+  bytes.resize(done);
+  return {State::read, std::move(bytes)};
+}
+
+WriteFailure writeCarefully(const std::wstring& target, const Text& bytes) {
+  clearLeftovers(target);
+  DWORD existing = attributesOf(target);
+  if (existing != INVALID_FILE_ATTRIBUTES) {
+    // A read-only page was made so on purpose; replacing it would quietly drop that protection.
+    if (existing & FILE_ATTRIBUTE_READONLY) return WriteFailure::accessDenied;
+    if (existing & FILE_ATTRIBUTE_DIRECTORY) return WriteFailure::folderInTheWay;
+    // Replacing the link would cut the user's tie to the file elsewhere; following it would
+    // change a file outside the folder.
+    if (linksElsewhere(target, existing)) return WriteFailure::linked;
+  }
+
+  std::wstring temporary;
+  DWORD error = 0;
+  FileHandle file = createTemporary(target, temporary, error);
+  if (!file) return failureOf(error, Step::creating, target);
+  bool written = writeAll(file.h, bytes, error);
+  file.close();
+  if (!written) {
+    calls.deleteFile(temporary.c_str());
+    return failureOf(error, Step::writing, target);
+  }
+  if (putInPlace(temporary, target, error)) {
+    keepAttributes(target, existing);
+    return WriteFailure::none;
+  }
+  calls.deleteFile(temporary.c_str());
+  return failureOf(error, Step::replacing, target);
+}
+
+}  // namespace app
