@@ -305,6 +305,11 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
 
 Text Win32Platform::toGbk(std::u16string_view name, bool& lossless) { return app::toGbk(asWide(name), &lossless); }
 
+std::u16string Win32Platform::fromGbk(std::string_view bytes) {
+  std::wstring wide = toWide(bytes);
+  return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+}
+
 std::optional<Text> Win32Platform::pickFolder(const Text& title) {
   prepareModal();
   ComScope com;
@@ -374,6 +379,33 @@ WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
   return failureOf(error, target);
 }
 
+pricelist::Created Win32Platform::createFile(const Text& path, const Text& bytes) {
+  std::wstring target = systemPath(path);
+  FileHandle file{CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!file) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? pricelist::Created::exists
+                                                                        : pricelist::Created::failed;
+  }
+  DWORD error = 0;
+  bool written = writeAll(file.h, bytes, error);
+  CloseHandle(std::exchange(file.h, INVALID_HANDLE_VALUE));
+  if (written) return pricelist::Created::made;
+  DeleteFileW(target.c_str());
+  return pricelist::Created::failed;
+}
+
+bool Win32Platform::makeFolder(const Text& path) {
+  std::wstring folder = systemPath(path);
+  return CreateDirectoryW(folder.c_str(), nullptr) || isFolder(attributesOf(folder));
+}
+
+pricelist::LocalTime Win32Platform::localTime() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
 void Win32Platform::message(const Text& text) {
   prepareModal();
   MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_OK);
@@ -382,6 +414,15 @@ void Win32Platform::message(const Text& text) {
 bool Win32Platform::ask(const Text& text) {
   prepareModal();
   return MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_YESNO) == IDYES;
+}
+
+pricelist::Answer Win32Platform::askYesNoCancel(const Text& text) {
+  prepareModal();
+  switch (MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_YESNOCANCEL | MB_DEFBUTTON1)) {
+    case IDYES: return pricelist::Answer::yes;
+    case IDNO: return pricelist::Answer::no;
+    default: return pricelist::Answer::cancel;
+  }
 }
 
 void Win32Platform::openFolder(const Text& path) {

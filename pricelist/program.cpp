@@ -1,5 +1,6 @@
 #include "pricelist/program.h"
 
+#include "pricelist/keep.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 #include "pricelist/replace.h"
@@ -134,17 +135,6 @@ void Program::generationPass() {
   sheet_.write(codeText, std::move(page));
 }
 
-bool Program::mayReplacePage(const Text& path) {
-  std::optional<Text> earlier = platform_.readFile(path);
-  // An empty page holds nothing to lose; one that cannot be read, which the platform gives as the
-  // empty text, is held by another program: the write says so, and a question would not help.
-  if (!earlier || earlier->empty() || isPristinePage(*earlier, sheet_)) return true;
-  return platform_.ask(
-      "文件夹里已经有一份 报价单.html，而且它被修改过（也许已经在 Word 里填了名称和价格）。\r\n\r\n"
-      "要用新做的报价单替换它吗？替换后，里面填写的名称和价格都会丢失。\r\n"
-      "点“否”保留原来的文件，不做新的报价单。");
-}
-
 void Program::build() {
   if (std::optional<Text> folder = platform_.pickFolder("选择文件夹")) buildFolder(*folder);
 }
@@ -164,12 +154,13 @@ void Program::buildFolder(const Text& folder) {
   const Text& folderText = sheet_.read(folderField);
   Text path = folderText + "\\" + Text(pageName);
   Text shownPath = folderText + Text(pageName);  // the field ends in its backslash
-  if (!mayReplacePage(path)) return;
+  Replacing replacing = prepareReplacement(platform_, sheet_, folderText, path);
+  if (!replacing.replace) return;
   if (WriteFailure failure = platform_.writeFile(path, sheet_.read(codeText)); failure != WriteFailure::none) {
     platform_.message(writeFailureMessage(failure, shownPath));
     return;
   }
-  platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！");
+  platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！" + replacing.report);
   platform_.openFolder(sheet_.read(folderField));
 }
 

@@ -32,7 +32,6 @@ class Program {
   void echoPrefix();  // 编辑框_目录名称1 changed
 
   void generationPass();
-  bool mayReplacePage(const Text& path);
 
   Platform& platform_;
   WorkSheet sheet_;

@@ -21,7 +21,12 @@ struct FakePlatform : GbkPlatform {
   pricelist::WriteFailure failWith = pricelist::WriteFailure::none;
   std::vector<Text> writes;
   bool answer = false;
+  pricelist::Answer threeWayAnswer = pricelist::Answer::cancel;
   std::vector<Text> questions;
+  std::vector<Text> threeWayQuestions;
+  std::vector<Text> foldersMade;
+  bool copyFails = false;
+  pricelist::LocalTime now{2026, 12, 21, 9, 5, 7};
   std::vector<Text> messages;
   std::vector<Text> opened;
   std::vector<Text> clipboard;
@@ -52,6 +57,21 @@ struct FakePlatform : GbkPlatform {
     writes.push_back(path);
     if (failWith == pricelist::WriteFailure::none) files[path] = bytes;
     return failWith;
+  }
+  pricelist::Created createFile(const Text& path, const Text& bytes) override {
+    if (copyFails) return pricelist::Created::failed;
+    if (files.count(path)) return pricelist::Created::exists;
+    files[path] = bytes;
+    return pricelist::Created::made;
+  }
+  bool makeFolder(const Text& path) override {
+    foldersMade.push_back(path);
+    return !copyFails;
+  }
+  pricelist::LocalTime localTime() override { return now; }
+  pricelist::Answer askYesNoCancel(const Text& text) override {
+    threeWayQuestions.push_back(text);
+    return threeWayAnswer;
   }
   void message(const Text& text) override { messages.push_back(text); }
   bool ask(const Text& text) override {

@@ -55,9 +55,42 @@ inline std::string convert(std::string_view text, const char* from, const char* 
   return out;
 }
 
+// GBK bytes as UTF-16 the way code page 936 reads them: a byte pair GBK has no character for
+// comes out as U+FFFD, the byte 0x80 as the euro sign.
+inline std::u16string utf16OfGbk(std::string_view bytes) {
+  std::u16string out;
+  iconv_t cd = iconv_open("UTF-16LE", "GBK");
+  for (std::size_t i = 0; i < bytes.size();) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    std::size_t width = b >= 0x81 && b <= 0xFE && i + 1 < bytes.size() ? 2 : 1;
+    if (b == 0x80) {
+      out += u'\u20AC';
+      ++i;
+      continue;
+    }
+    std::string in(bytes.substr(i, width));
+    char buffer[8];
+    char* inp = in.data();
+    std::size_t inLeft = in.size();
+    char* outp = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
+      out += u'\uFFFD';
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      for (char* c = buffer; c + 1 < outp; c += 2)
+        out += static_cast<char16_t>(static_cast<unsigned char>(c[0]) | static_cast<unsigned char>(c[1]) << 8);
+    }
+    i += width;
+  }
+  iconv_close(cd);
+  return out;
+}
+
 // The quiet platform with GBK conversions as code page 936 makes them.
 struct GbkPlatform : QuietPlatform {
   Text toGbk(std::u16string_view name, bool& lossless) override { return gbkOf(name, lossless); }
+  std::u16string fromGbk(std::string_view bytes) override { return utf16OfGbk(bytes); }
 };
 
 }  // namespace testing_support
