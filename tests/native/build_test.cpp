@@ -171,7 +171,9 @@ TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(fresh.threeWayQuestions.size(), 1u);
     EXPECT_EQ(fresh.files[pagePath], replaced ? expectedPage({"1.jpg"}) : edited);
     EXPECT_EQ(fresh.messages.size(), replaced ? 1u : 0u);
-    if (replaced) EXPECT_TRUE(fresh.messages[0].starts_with(done + "\r\n\r\n原来的报价单已原样备份在："));
+    if (replaced) {
+      EXPECT_TRUE(fresh.messages[0].starts_with(done + "\r\n\r\n原来的报价单已原样备份在："));
+    }
   }
 }
 

@@ -84,10 +84,14 @@ TEST_F(Rebuild, TheThreeAnswers) {
                                 : page({blank("a.jpg"), blank("b.jpg")});
     EXPECT_EQ(fresh.files[pagePath], expected);
     EXPECT_EQ(fresh.files.count(copyPath), c.replaced ? 1u : 0u);
-    if (c.replaced) EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    if (c.replaced) {
+      EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    }
     EXPECT_EQ(fresh.messages.size(), c.replaced ? 1u : 0u);
     EXPECT_EQ(fresh.opened.size(), c.replaced ? 1u : 0u);
-    if (c.replaced) EXPECT_EQ(fresh.messages[0].find("带过来了") != Text::npos, c.carried);
+    if (c.replaced) {
+      EXPECT_EQ(fresh.messages[0].find("带过来了") != Text::npos, c.carried);
+    }
   }
 }
 
