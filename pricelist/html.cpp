@@ -132,7 +132,7 @@ class Tokenizer {
         appendNormalised(textAt(i_).data);
       }
     }
-    closeText();
+    closeText(i_);
     return std::move(tokens_);
   }
 
@@ -167,19 +167,20 @@ class Tokenizer {
   // The open text token of that kind, opened at `start` if there is none.
   Token& textAt(std::size_t start, Token::Kind kind = Token::text) {
     if (!textOpen_ || tokens_.back().kind != kind) {
-      closeText();
+      closeText(start);
       tokens_.push_back(Token{.kind = kind, .begin = start});
       textOpen_ = true;
     }
     return tokens_.back();
   }
-  void closeText() {
+  // Text ends where what follows it begins.
+  void closeText(std::size_t at) {
     if (!textOpen_) return;
-    tokens_.back().end = i_;
+    tokens_.back().end = at;
     textOpen_ = false;
   }
   void emit(Token token) {
-    closeText();
+    closeText(token.begin);
     token.end = i_;
     tokens_.push_back(std::move(token));
   }
@@ -197,7 +198,7 @@ class Tokenizer {
         tag(start, Token::endTag);
       } else if (c == '>') {
         ++i_;  // "</>" is dropped
-        closeText();
+        closeText(start);
       } else if (atEnd()) {
         textAt(start).data += U"</";
       } else {
@@ -213,6 +214,7 @@ class Tokenizer {
   }
 
   void tag(std::size_t start, Token::Kind kind) {
+    tagStart_ = start;
     Token t{.kind = kind, .begin = start};
     // Tag name.
     for (;;) {
@@ -313,8 +315,8 @@ class Tokenizer {
   }
 
   void dropTag() {
+    closeText(std::min(tagStart_, in_.size()));
     i_ = in_.size();
-    closeText();
   }
 
   void emitTag(Token t) {
@@ -516,6 +518,7 @@ class Tokenizer {
   std::size_t i_ = 0;
   std::vector<Token> tokens_;
   bool textOpen_ = false;  // the last token is text that goes on
+  std::size_t tagStart_ = 0;
 };
 
 }  // namespace
