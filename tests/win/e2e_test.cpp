@@ -140,6 +140,47 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
   }
 }
 
+// A page in Word's markup (GB2312; see tests/page/fixtures), built over on the real program:
+// every row keeps its name and price, through the platform's own conversions.
+TEST(EndToEnd, APageInWordsMarkupKeepsItsNamesAndPrices) {
+  const std::string fixtures = PAGE_FIXTURES;  // an ASCII path of the host
+  std::optional<std::string> word =
+      driver::readBytes(std::wstring(fixtures.begin(), fixtures.end()) + L"\\word-linked-pictures.html");
+  ASSERT_TRUE(word.has_value());
+  driver::ShellHook shell;
+  TempFolder pictures(L"商品图片");
+  for (const wchar_t* name : {L"1.jpg", L"2.jpg", L"a&b.jpg", L"图 3.jpg"}) driver::writeBytes(pictures / name, "picture");
+  driver::writeBytes(pictures / L"报价单.html", *word);
+
+  ProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
+  ASSERT_NO_FATAL_FAILURE(run.choose(pictures.path()));
+  HWND question = run.messageBox();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(driver::visibleButtons(question), (std::set<int>{IDYES, IDNO, IDCANCEL}));
+  driver::pressButton(question, IDYES);
+  HWND done = run.messageBox(question);
+  ASSERT_NE(done, nullptr);
+  std::wstring said = ProgramRun::textOf(done);
+  run.ok(done);
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+
+  EXPECT_NE(said.find(L"带过来了 4 行的名称和价格；新加了 0 张图片"), std::wstring::npos);
+  std::vector<std::wstring> copies = driver::entries(pictures / L"报价单备份");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(driver::readBytes(pictures / (L"报价单备份\\" + copies[0])), word);
+  auto row = [](const std::string& number, const std::string& source, const std::string& name, const std::string& price) {
+    return "  <tr>\r\n    <td height=\"104\">" + number + "</td>\r\n    <td><img src=\"" + source +
+           "\" width=\"100\"  /></td>\r\n    <td>" + name + "</td>\r\n    <td>" + price + "</td>\r\n  </tr>";
+  };
+  std::string page = expectedPage({});
+  page.insert(page.rfind("</table>"), row("1", "1.jpg", "红色连衣裙", "99元") +
+                                          row("&nbsp;", "2.jpg", "第一行<br />第二行", "&nbsp;") +
+                                          row("4", "a&amp;b.jpg", "&nbsp;", "面议<br />(电话)") +
+                                          row("3", "图 3.jpg", "A&amp;B&nbsp;\"&#x5586;", "10.5元"));
+  EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), page);
+}
+
 TEST(EndToEnd, ACancelledDialogWritesNothing) {
   driver::ShellHook shell;
   TempFolder pictures(L"商品图片");
