@@ -318,8 +318,8 @@ Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& f
   Replacing r{true, "\r\n\r\n原来的报价单已原样备份在：\r\n" + *copy};
   if (keep) {
     sheet.write(codeText, carriedPage(sheet.read(codeText), p, platform));
-    r.report += "\r\n\r\n带过来了 " + decimal(p.kept) + " 行的名称和价格；新加了 " + decimal(p.added) +
-                " 张图片，它们的格子是空的；去掉了 " + decimal(p.leftOut) + " 张已经不在文件夹里的图片的行。";
+    r.report += "\r\n\r\n保留了 " + decimal(p.kept) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
+                " 张，加了空白的行；已经不在文件夹里的图片 " + decimal(p.leftOut) + " 张，去掉了它们的行（备份里还有）。";
     if (p.notCarried) r.report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里。";
   }
   return r;

@@ -57,7 +57,7 @@ TEST_F(Rebuild, KeepBringsTheTextsOfEveryRowWhosePictureIsStillThere) {
   EXPECT_EQ(platform.files[copyPath], editedByHand);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0], done + "\r\n\r\n原来的报价单已原样备份在：\r\n" + copyPath +
-                                      "\r\n\r\n带过来了 2 行的名称和价格；新加了 1 张图片，它们的格子是空的；去掉了 1 张已经不在文件夹里的图片的行。");
+                                      "\r\n\r\n保留了 2 行填好的名称和价格；新图片 1 张，加了空白的行；已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。");
   EXPECT_EQ(platform.opened, std::vector<Text>{folder + "\\"});
 }
 
@@ -90,7 +90,7 @@ TEST_F(Rebuild, TheThreeAnswers) {
     EXPECT_EQ(fresh.messages.size(), c.replaced ? 1u : 0u);
     EXPECT_EQ(fresh.opened.size(), c.replaced ? 1u : 0u);
     if (c.replaced) {
-      EXPECT_EQ(fresh.messages[0].find("带过来了") != Text::npos, c.carried);
+      EXPECT_EQ(fresh.messages[0].find("保留了") != Text::npos, c.carried);
     }
   }
 }

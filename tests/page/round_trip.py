@@ -194,7 +194,7 @@ def main():
             if got != want:
                 failures.append(f"{name}: {got!r} instead of {want!r}")
         kept = len([n for n in PICTURES if n != REMOVED])
-        report = f"带过来了 {kept} 行的名称和价格；新加了 {len(ADDED)} 张图片，它们的格子是空的；去掉了 1 张已经不在文件夹里的图片的行。"
+        report = f"保留了 {kept} 行填好的名称和价格；新图片 {len(ADDED)} 张，加了空白的行；已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。"
         if report not in said:
             failures.append(f"the message does not say: {report}")
 

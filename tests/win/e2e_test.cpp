@@ -128,7 +128,7 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
       std::wstring report = completion + L"\r\n\r\n原来的报价单已原样备份在：\r\n" + pictures.path() +
                             L"\\报价单备份\\" + copies[0];
       if (c.answer == yes)
-        report += L"\r\n\r\n带过来了 1 行的名称和价格；新加了 0 张图片，它们的格子是空的；去掉了 0 张已经不在文件夹里的图片的行。";
+        report += L"\r\n\r\n保留了 1 行填好的名称和价格；新图片 0 张，加了空白的行；已经不在文件夹里的图片 0 张，去掉了它们的行（备份里还有）。";
       EXPECT_EQ(said, report);
       // Local time, digits only: 报价单-YYYYMMDD-HHMMSS.html
       EXPECT_EQ(copies[0].size(), std::wstring(L"报价单-20261221-090507.html").size());
@@ -165,7 +165,7 @@ TEST(EndToEnd, APageInWordsMarkupKeepsItsNamesAndPrices) {
   run.ok(done);
   EXPECT_NE(run.close(), STILL_ACTIVE);
 
-  EXPECT_NE(said.find(L"带过来了 4 行的名称和价格；新加了 0 张图片"), std::wstring::npos);
+  EXPECT_NE(said.find(L"保留了 4 行填好的名称和价格；新图片 0 张"), std::wstring::npos);
   std::vector<std::wstring> copies = driver::entries(pictures / L"报价单备份");
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(driver::readBytes(pictures / (L"报价单备份\\" + copies[0])), word);
