@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
+#include "pages.h"
 #include "pricelist/program.h"
 
 using namespace pricelist;
@@ -8,9 +8,9 @@ using testing_support::FakePlatform;
 
 namespace {
 
-const Text folder = "C:\\图片";
-const Text pagePath = "C:\\图片\\\\报价单.html";
-const Text done = "在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
+using testing_support::done;
+using testing_support::folder;
+using testing_support::pagePath;
 
 Text expectedPage(const std::vector<Text>& sources, const Text& width = "100") {
   WorkSheet initial;

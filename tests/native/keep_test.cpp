@@ -2,58 +2,33 @@
 // carried into the new page.
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
-#include "pricelist/program.h"
+#include "pages.h"
 
 using namespace pricelist;
-using testing_support::FakePlatform;
 
 namespace {
 
-const Text folder = "C:\\图片";
-const Text pagePath = "C:\\图片\\\\报价单.html";
-const Text copyPath = "C:\\图片\\报价单备份\\报价单-20261221-090507.html";
-const Text done = "在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
-
-const Text rowHead = "  <tr>\r\n    <td height=\"104\">";
-Text row(const Text& number, const Text& source, const Text& name, const Text& price, const Text& width = "100") {
-  return rowHead + number + "</td>\r\n    <td><img src=\"" + source + "\" width=\"" + width +
-         "\"  /></td>\r\n    <td>" + name + "</td>\r\n    <td>" + price + "</td>\r\n  </tr>";
-}
-Text blank(const Text& source) { return row("&nbsp;", source, "&nbsp;", "&nbsp;"); }
-Text page(const std::vector<Text>& rows) {
-  WorkSheet initial;
-  Text p = initial.read(role::headerTemplate);
-  for (const Text& r : rows) p += r;
-  return p + initial.read(role::footerTemplate);
-}
+using namespace testing_support;
 
 struct Rebuild : ::testing::Test {
   FakePlatform platform;
-  Program program{platform};
-
-  // Builds over a folder holding `names` and an earlier page.
+  Text codeText;
   void build(const std::vector<std::u16string>& names, const Text& earlier, Answer answer) {
-    platform.folders[folder + "\\*.*"] = names;
-    platform.pickerAnswers.push_back(folder);
-    platform.files[pagePath] = earlier;
-    platform.threeWayAnswer = answer;
-    program.build();
+    codeText = rebuild(platform, names, earlier, answer);
   }
   const Text& written() { return platform.files[pagePath]; }
-  Text question() { return platform.threeWayQuestions.empty() ? Text() : platform.threeWayQuestions.back(); }
 };
 
 // The page edited as text: one cell filled, one changed with markup, the number filled in.
-const Text editedByHand = page({row("1", "a.jpg", "<b>茶杯</b>", "10元"), blank("b.jpg"),
+const Text editedByHand = page({row("1", "a.jpg", "<b>茶杯</b>", "10元"), blankRow("b.jpg"),
                                 row("&nbsp;", "c.jpg", "碗", "&nbsp;5 元 ")});
 
 TEST_F(Rebuild, KeepBringsTheTextsOfEveryRowWhosePictureIsStillThere) {
   build({u"a.jpg", u"c.jpg", u"d.jpg"}, editedByHand, Answer::yes);
   EXPECT_TRUE(platform.questions.empty());
   ASSERT_EQ(platform.threeWayQuestions.size(), 1u);
-  EXPECT_EQ(written(), page({row("1", "a.jpg", "茶杯", "10元"), row("&nbsp;", "c.jpg", "碗", "5 元"), blank("d.jpg")}));
-  EXPECT_EQ(program.sheet().read(role::codeText), written());
+  EXPECT_EQ(written(), page({row("1", "a.jpg", "茶杯", "10元"), row("&nbsp;", "c.jpg", "碗", "5 元"), blankRow("d.jpg")}));
+  EXPECT_EQ(codeText, written());
   EXPECT_EQ(platform.files[copyPath], editedByHand);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0], done + "\r\n\r\n原来的报价单已原样备份在：\r\n" + copyPath +
@@ -68,20 +43,15 @@ TEST_F(Rebuild, TheThreeAnswers) {
   } cases[] = {{Answer::yes, true, true}, {Answer::no, true, false}, {Answer::cancel, false, false}};
   for (const Case& c : cases) {
     FakePlatform fresh;
-    Program p{fresh};
-    fresh.folders[folder + "\\*.*"] = {u"a.jpg", u"b.jpg"};
-    fresh.pickerAnswers.push_back(folder);
-    fresh.files[pagePath] = editedByHand;
-    fresh.threeWayAnswer = c.answer;
-    p.build();
+    rebuild(fresh, {u"a.jpg", u"b.jpg"}, editedByHand, c.answer);
     SCOPED_TRACE(static_cast<int>(c.answer));
     ASSERT_EQ(fresh.threeWayQuestions.size(), 1u);
     const Text& q = fresh.threeWayQuestions[0];
     for (const char* says : {"点“是”：保留填好的名称和价格", "点“否”：做一份全新的、空白的报价单", "点“取消”：什么都不做", "报价单备份"})
       EXPECT_NE(q.find(says), Text::npos) << says;
     Text expected = !c.replaced ? editedByHand
-                    : c.carried ? page({row("1", "a.jpg", "茶杯", "10元"), blank("b.jpg")})
-                                : page({blank("a.jpg"), blank("b.jpg")});
+                    : c.carried ? page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")})
+                                : page({blankRow("a.jpg"), blankRow("b.jpg")});
     EXPECT_EQ(fresh.files[pagePath], expected);
     EXPECT_EQ(fresh.files.count(copyPath), c.replaced ? 1u : 0u);
     if (c.replaced) {
@@ -96,10 +66,10 @@ TEST_F(Rebuild, TheThreeAnswers) {
 }
 
 TEST_F(Rebuild, APageTheProgramWroteGoesWithoutQuestionOrCopy) {
-  build({u"a.jpg"}, page({blank("a.jpg"), blank("b.jpg")}), Answer::yes);
+  build({u"a.jpg"}, page({blankRow("a.jpg"), blankRow("b.jpg")}), Answer::yes);
   EXPECT_TRUE(platform.threeWayQuestions.empty());
   EXPECT_TRUE(platform.foldersMade.empty());
-  EXPECT_EQ(written(), page({blank("a.jpg")}));
+  EXPECT_EQ(written(), page({blankRow("a.jpg")}));
   EXPECT_EQ(platform.messages, std::vector<Text>{done});
 }
 
@@ -139,12 +109,7 @@ TEST_F(Rebuild, TextsAreWrittenAsThePageWritesText) {
   };
   for (const Case& c : cases) {
     FakePlatform fresh;
-    Program p{fresh};
-    fresh.folders[folder + "\\*.*"] = {u"a.jpg"};
-    fresh.pickerAnswers.push_back(folder);
-    fresh.files[pagePath] = page({row("&nbsp;", "a.jpg", c.earlierCell, "&nbsp;")});
-    fresh.threeWayAnswer = Answer::yes;
-    p.build();
+    rebuild(fresh, {u"a.jpg"}, page({row("&nbsp;", "a.jpg", c.earlierCell, "&nbsp;")}), Answer::yes);
     EXPECT_EQ(fresh.files[pagePath], page({row("&nbsp;", "a.jpg", c.newCell, "&nbsp;")})) << c.earlierCell;
   }
 }
@@ -179,12 +144,7 @@ TEST_F(Rebuild, SourcesAreMatchedWithTheirEscapesUndone) {
   };
   for (const Case& c : cases) {
     FakePlatform fresh;
-    Program p{fresh};
-    fresh.folders[folder + "\\*.*"] = {c.file, u"z.jpg"};
-    fresh.pickerAnswers.push_back(folder);
-    fresh.files[pagePath] = page({row("1", c.earlierSource, "名", "价"), row("2", "z.jpg", "末", "尾")});
-    fresh.threeWayAnswer = Answer::yes;
-    p.build();
+    rebuild(fresh, {c.file, u"z.jpg"}, page({row("1", c.earlierSource, "名", "价"), row("2", "z.jpg", "末", "尾")}), Answer::yes);
     SCOPED_TRACE(c.earlierSource);
     ASSERT_EQ(fresh.threeWayQuestions.size(), 1u);
     const Text& now = fresh.files[pagePath];
@@ -211,17 +171,17 @@ TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
       {"one picture twice, another once",
        page({row("1", "a.jpg", "名", "价"), row("2", "a.jpg", "别", "的"), row("3", "b.jpg", "三", "3")}),
        "有 2 行显示的是同一张图片", true,
-       page({blank("a.jpg"), row("3", "b.jpg", "三", "3"), blank("c.jpg"), blank("d.jpg")})},
+       page({blankRow("a.jpg"), row("3", "b.jpg", "三", "3"), blankRow("c.jpg"), blankRow("d.jpg")})},
       {"a row with a cell more",
        page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>名</td><td>价</td><td>多</td></tr>",
              row("3", "b.jpg", "三", "3")}),
        "格子被合并、拆分或增减过", true,
-       page({blank("a.jpg"), row("3", "b.jpg", "三", "3"), blank("c.jpg"), blank("d.jpg")})},
+       page({blankRow("a.jpg"), row("3", "b.jpg", "三", "3"), blankRow("c.jpg"), blankRow("d.jpg")})},
       {"merged cells",
        page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td colspan=\"2\">名</td></tr>",
              "<tr><td rowspan=2>x</td><td><img src=\"b.jpg\"></td><td>名</td><td>价</td></tr>",
              "<tr><td><img src=\"c.jpg\"></td><td>名</td><td>价</td><td>?</td></tr>", row("4", "d.jpg", "四", "4")}),
-       "有 3 行的格子", true, page({blank("a.jpg"), blank("b.jpg"), blank("c.jpg"), row("4", "d.jpg", "四", "4")})},
+       "有 3 行的格子", true, page({blankRow("a.jpg"), blankRow("b.jpg"), blankRow("c.jpg"), row("4", "d.jpg", "四", "4")})},
       {"two pictures in a row",
        page({"<tr><td>1</td><td><img src=\"a.jpg\"><img src=\"b.jpg\"></td><td>名</td><td>价</td></tr>"}),
        "格子被合并", false, {}},
@@ -232,13 +192,8 @@ TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakePlatform fresh;
-    Program p{fresh};
-    fresh.folders[folder + "\\*.*"] = {u"a.jpg", u"b.jpg", u"c.jpg", u"d.jpg"};
-    fresh.pickerAnswers.push_back(folder);
-    fresh.files[pagePath] = c.earlier;
-    fresh.threeWayAnswer = Answer::yes;
     fresh.answer = true;
-    p.build();
+    rebuild(fresh, {u"a.jpg", u"b.jpg", u"c.jpg", u"d.jpg"}, c.earlier, Answer::yes);
     Text expected = c.page;
     if (c.offered) {
       ASSERT_EQ(fresh.threeWayQuestions.size(), 1u);
@@ -249,7 +204,7 @@ TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
       EXPECT_NE(fresh.questions[0].find(c.says), Text::npos) << fresh.questions[0];
       EXPECT_NE(fresh.questions[0].find("点“是”：做一份全新的"), Text::npos);
       EXPECT_TRUE(fresh.threeWayQuestions.empty());
-      expected = page({blank("a.jpg"), blank("b.jpg"), blank("c.jpg"), blank("d.jpg")});
+      expected = page({blankRow("a.jpg"), blankRow("b.jpg"), blankRow("c.jpg"), blankRow("d.jpg")});
     }
     EXPECT_EQ(fresh.files[copyPath], c.earlier);
     EXPECT_EQ(fresh.files[pagePath], expected);
@@ -283,12 +238,7 @@ TEST_F(Rebuild, ThePageIsReadInItsCharset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakePlatform fresh;
-    Program p{fresh};
-    fresh.folders[folder + "\\*.*"] = {u"图.jpg"};
-    fresh.pickerAnswers.push_back(folder);
-    fresh.files[pagePath] = c.earlier;
-    fresh.threeWayAnswer = Answer::yes;
-    p.build();
+    rebuild(fresh, {u"图.jpg"}, c.earlier, Answer::yes);
     EXPECT_EQ(fresh.files[pagePath], page({row("1", "图.jpg", "茶杯", "价")}));
   }
 }

@@ -2,7 +2,7 @@
 // changed, and pages built with changed templates.
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
+#include "pages.h"
 #include "pricelist/page.h"
 #include "pricelist/program.h"
 
@@ -11,8 +11,8 @@ using testing_support::FakePlatform;
 
 namespace {
 
-const Text folder = "C:\\图片";
-const Text pagePath = "C:\\图片\\\\报价单.html";
+using testing_support::folder;
+using testing_support::pagePath;
 
 Text programPage(const WorkSheet& sheet, const std::vector<Text>& names, const Text& width = "100") {
   Text page = sheet.read(role::headerTemplate);

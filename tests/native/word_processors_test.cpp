@@ -5,16 +5,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "fake_platform.h"
-#include "pricelist/program.h"
+#include "pages.h"
 
 using namespace pricelist;
-using testing_support::FakePlatform;
 
 namespace {
 
-const Text folder = "C:\\图片";
-const Text pagePath = "C:\\图片\\\\报价单.html";
+using namespace testing_support;
 
 Text fixture(const char* name) {
   std::ifstream in(std::string(PAGE_FIXTURES) + "/" + name, std::ios::binary);
@@ -22,17 +19,6 @@ Text fixture(const char* name) {
   bytes << in.rdbuf();
   EXPECT_FALSE(bytes.str().empty()) << name;
   return bytes.str();
-}
-
-Text row(const Text& number, const Text& source, const Text& name, const Text& price) {
-  return "  <tr>\r\n    <td height=\"104\">" + number + "</td>\r\n    <td><img src=\"" + source +
-         "\" width=\"100\"  /></td>\r\n    <td>" + name + "</td>\r\n    <td>" + price + "</td>\r\n  </tr>";
-}
-Text page(const std::vector<Text>& rows) {
-  WorkSheet initial;
-  Text p = initial.read(role::headerTemplate);
-  for (const Text& r : rows) p += r;
-  return p + initial.read(role::footerTemplate);
 }
 
 TEST(WordProcessorPages, KeepWhatWasFilledIn) {
@@ -51,27 +37,18 @@ TEST(WordProcessorPages, KeepWhatWasFilledIn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     FakePlatform platform;
-    Program program{platform};
-    platform.folders[folder + "\\*.*"] = {u"1.jpg", u"2.jpg", u"a&b.jpg", u"图 3.jpg"};
-    platform.pickerAnswers.push_back(folder);
-    platform.files[pagePath] = fixture(c.file);
-    platform.threeWayAnswer = Answer::yes;
-    program.build();
+    rebuild(platform, {u"1.jpg", u"2.jpg", u"a&b.jpg", u"图 3.jpg"}, fixture(c.file), Answer::yes);
     ASSERT_EQ(platform.threeWayQuestions.size(), 1u);
     EXPECT_EQ(platform.threeWayQuestions[0].find("注意"), Text::npos) << "every row matched";
     EXPECT_EQ(platform.files[pagePath], c.page);
-    EXPECT_EQ(platform.files["C:\\图片\\报价单备份\\报价单-20261221-090507.html"], fixture(c.file));
+    EXPECT_EQ(platform.files[copyPath], fixture(c.file));
   }
 }
 
 TEST(WordProcessorPages, PicturesMovedIntoAFolderOfTheirOwnAreSaidAndNothingIsCarried) {
   FakePlatform platform;
-  Program program{platform};
-  platform.folders[folder + "\\*.*"] = {u"1.jpg", u"2.jpg", u"a&b.jpg", u"图 3.jpg"};
-  platform.pickerAnswers.push_back(folder);
-  platform.files[pagePath] = fixture("word-pictures-moved.html");
   platform.answer = true;
-  program.build();
+  rebuild(platform, {u"1.jpg", u"2.jpg", u"a&b.jpg", u"图 3.jpg"}, fixture("word-pictures-moved.html"), Answer::yes);
   EXPECT_TRUE(platform.threeWayQuestions.empty());
   ASSERT_EQ(platform.questions.size(), 1u);
   EXPECT_NE(platform.questions[0].find("没有一行的图片能和文件夹里现在的图片对上"), Text::npos) << platform.questions[0];

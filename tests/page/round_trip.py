@@ -215,10 +215,7 @@ def main():
             failures.append(f"writer: {pictures} pictures in the PDF, expected {len(expected)}")
         if "红色连衣裙" not in text:
             failures.append("writer: the kept name is not on the page")
-    for failure in failures:
-        print("FAIL", failure)
-    print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")
-    return 1 if failures else 0
+    return check_page.finish(failures)
 
 
 if __name__ == "__main__":
