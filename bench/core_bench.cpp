@@ -121,6 +121,48 @@ void floorBuild(benchmark::State& state) {
   report(state, platform.written.size(), before);
 }
 
+// A rebuild over the page of the same folder with every name and price filled in, keeping them:
+// reading the earlier page, matching its rows and carrying their texts come on top of a build.
+struct FilledPagePlatform : MemoryPlatform {
+  Text earlier;
+  std::optional<Text> readFile(const Text&) override { return earlier; }
+  pricelist::Answer askYesNoCancel(const Text&) override { return pricelist::Answer::yes; }
+};
+
+void keepBuild(benchmark::State& state) {
+  FilledPagePlatform platform;
+  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  {
+    pricelist::Program first(platform);
+    first.build();
+    const Text blank = "<td>&nbsp;</td>";
+    std::size_t n = 0;
+    for (std::size_t at = platform.written.find(blank); at != Text::npos; at = platform.written.find(blank, at)) {
+      Text filled = n++ % 2 ? "<td><font face=\"宋体\">" + std::to_string(n) + "元</font></td>"
+                            : "<td><p><span>夏季新款 连衣裙</span></p><p>第 " + std::to_string(n) + " 号</p></td>";
+      platform.written.replace(at, blank.size(), filled);
+      at += filled.size();
+    }
+    platform.earlier = platform.written;
+  }
+  std::size_t before = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto program = std::make_unique<pricelist::Program>(platform);
+    platform.written.clear();
+    platform.written.shrink_to_fit();
+    before = heapNow;
+    heapPeak = heapNow.load();
+    state.ResumeTiming();
+    program->build();
+    state.PauseTiming();
+    program.reset();
+    state.ResumeTiming();
+  }
+  if (platform.written.find("夏季新款 连衣裙<br />第 1 号") == Text::npos) state.SkipWithError("nothing was kept");
+  report(state, platform.written.size(), before);
+}
+
 }  // namespace
 
 // Medians of several repetitions: a 100,000-file build runs only a few times within the minimum
@@ -128,6 +170,8 @@ void floorBuild(benchmark::State& state) {
 BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(keepBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
 // After the usual output, the figures that count: each build as a ratio to its floor.
@@ -143,6 +187,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const char* n : {"1000", "10000", "100000"}) {
       double build = median(std::string("coreBuild/") + n + "/"), floor = median(std::string("floorBuild/") + n + "/");
       if (build > 0 && floor > 0) std::printf("%-10s %12.2f %12.2f %8.2f\n", n, build, floor, build / floor);
+    }
+    std::printf("\n%-10s %12s %12s %8s   (medians)\n", "files", "keeping ms", "build ms", "ratio");
+    for (const char* n : {"1000", "10000", "100000"}) {
+      double keep = median(std::string("keepBuild/") + n + "/"), build = median(std::string("coreBuild/") + n + "/");
+      if (keep > 0 && build > 0) std::printf("%-10s %12.2f %12.2f %8.2f\n", n, keep, build, keep / build);
     }
     double t10k = median("coreBuild/10000/"), t100k = median("coreBuild/100000/");
     if (t10k > 0 && t100k > 0) std::printf("t(100000) / t(10000) = %.2f\n", t100k / t10k);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pricelist/html.h"
+#include "pricelist/names.h"
 
 namespace pricelist {
 namespace {
@@ -161,6 +162,7 @@ class CellText {
  public:
   void text(std::u32string_view s) {
     for (char32_t c : s) {
+      if (!isTextCharacter(c) && !html::isSpace(c)) continue;  // the page can hold none of them
       if (html::isSpace(c)) {
         space_ = !line_.empty();
         continue;

@@ -246,8 +246,11 @@ Text withTexts(std::string_view piece, const RowShape& shape, bool head, const s
   std::size_t at = 0;
   for (std::size_t i = 0; i < shape.texts.size(); ++i) {
     const TextCellPlace& place = shape.texts[i];
-    if (place.inHead != head || i >= texts.size() || texts[i].empty()) continue;
-    out.append(piece.substr(at, place.begin - at)).append(cellContent(texts[i], platform));
+    if (place.inHead != head || i >= texts.size()) continue;
+    // A cell left empty keeps what the template puts there.
+    Text content = cellContent(texts[i], platform);
+    if (content.empty()) continue;
+    out.append(piece.substr(at, place.begin - at)).append(content);
     at = place.end;
   }
   return out.append(piece.substr(at));

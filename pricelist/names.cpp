@@ -18,17 +18,15 @@ std::optional<std::string_view> sourceEscape(char32_t code) {
 }
 
 // Typed text in a cell: markup characters as references, and characters XHTML does not allow
-// (controls other than the tab) left out.
+// left out.
 std::optional<std::string_view> textEscape(char32_t code) {
   switch (code) {
     case '&': return "&amp;";
     case '<': return "&lt;";
     case '>': return "&gt;";
     case 0xA0: return "&nbsp;";
-    case '\t': return std::nullopt;
     default:
-      if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0xFFFE || code == 0xFFFF)
-        return "";
+      if (!isTextCharacter(code)) return "";
       return std::nullopt;
   }
 }
@@ -55,6 +53,11 @@ bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
+
+bool isTextCharacter(char32_t code) {
+  return code == '\t' || code == '\n' ||
+         !(code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0xFFFE || code == 0xFFFF);
+}
 
 Text sourceForm(std::u16string_view name, Platform& platform) { return pageForm(name, platform, sourceEscape); }
 
