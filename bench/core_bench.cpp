@@ -136,14 +136,15 @@ void keepBuild(benchmark::State& state) {
     pricelist::Program first(platform);
     first.build();
     const Text blank = "<td>&nbsp;</td>";
-    std::size_t n = 0;
-    for (std::size_t at = platform.written.find(blank); at != Text::npos; at = platform.written.find(blank, at)) {
-      Text filled = n++ % 2 ? "<td><font face=\"宋体\">" + std::to_string(n) + "元</font></td>"
-                            : "<td><p><span>夏季新款 连衣裙</span></p><p>第 " + std::to_string(n) + " 号</p></td>";
-      platform.written.replace(at, blank.size(), filled);
-      at += filled.size();
+    const Text& page = platform.written;
+    std::size_t n = 0, at = 0;
+    for (std::size_t found = page.find(blank); found != Text::npos; found = page.find(blank, at)) {
+      platform.earlier.append(page, at, found - at);
+      platform.earlier += n++ % 2 ? "<td><font face=\"宋体\">" + std::to_string(n) + "元</font></td>"
+                                  : "<td><p><span>夏季新款 连衣裙</span></p><p>第 " + std::to_string(n) + " 号</p></td>";
+      at = found + blank.size();
     }
-    platform.earlier = platform.written;
+    platform.earlier.append(page, at);
   }
   std::size_t before = 0;
   for (auto _ : state) {

@@ -234,13 +234,11 @@ struct OpenTable {
 
 class RowReader {
  public:
-  std::vector<TableRow> read(const std::vector<Token>& tokens) {
-    for (const Token& t : tokens) take(t);
+  std::vector<TableRow> finish() {
     while (!open_.empty()) closeTable();
     return std::move(rows_);
   }
 
- private:
   void take(const Token& t) {
     bool start = t.kind == Token::startTag, end = t.kind == Token::endTag;
     if ((start || end) && t.name == U"table") {
@@ -293,6 +291,7 @@ class RowReader {
     }
   }
 
+ private:
   void openRow(OpenTable& table) {
     rows_.emplace_back();
     rows_.back().covered = table.coveredRows > 0;
@@ -468,7 +467,11 @@ std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platf
   return toUtf32(platform.fromGbk(bytes));
 }
 
-std::vector<TableRow> tableRows(std::u32string_view page) { return RowReader().read(html::tokenize(page)); }
+std::vector<TableRow> tableRows(std::u32string_view page) {
+  RowReader reader;
+  html::tokenize(page, [&](const Token& t) { reader.take(t); });
+  return reader.finish();
+}
 
 SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, Platform& platform) {
   std::u32string_view s = source;

@@ -118,9 +118,9 @@ bool isEscapableRawTextElement(std::u32string_view name) { return name == U"titl
 
 class Tokenizer {
  public:
-  explicit Tokenizer(std::u32string_view input) : in_(input) {}
+  Tokenizer(std::u32string_view input, const TokenSink* sink) : in_(input), sink_(sink) {}
 
-  std::vector<Token> run() {
+  void run() {
     while (i_ < in_.size()) {
       char32_t c = in_[i_];
       if (c == '<') {
@@ -133,7 +133,6 @@ class Tokenizer {
       }
     }
     closeText(i_);
-    return std::move(tokens_);
   }
 
   // A text of its own: references resolved as in an attribute value.
@@ -166,23 +165,26 @@ class Tokenizer {
 
   // The open text token of that kind, opened at `start` if there is none.
   Token& textAt(std::size_t start, Token::Kind kind = Token::text) {
-    if (!textOpen_ || tokens_.back().kind != kind) {
+    if (!textOpen_ || text_.kind != kind) {
       closeText(start);
-      tokens_.push_back(Token{.kind = kind, .begin = start});
+      text_.kind = kind;
+      text_.data.clear();
+      text_.begin = start;
       textOpen_ = true;
     }
-    return tokens_.back();
+    return text_;
   }
   // Text ends where what follows it begins.
   void closeText(std::size_t at) {
     if (!textOpen_) return;
-    tokens_.back().end = at;
+    text_.end = at;
     textOpen_ = false;
+    (*sink_)(text_);
   }
-  void emit(Token token) {
+  void emit(Token& token) {
     closeText(token.begin);
     token.end = i_;
-    tokens_.push_back(std::move(token));
+    (*sink_)(token);
   }
 
   void tagOpen() {
@@ -215,17 +217,23 @@ class Tokenizer {
 
   void tag(std::size_t start, Token::Kind kind) {
     tagStart_ = start;
-    Token t{.kind = kind, .begin = start};
+    // One token for every tag, so that its strings keep their room from one tag to the next.
+    Token& t = tag_;
+    t.kind = kind;
+    t.name.clear();
+    t.attributes.clear();
+    t.selfClosing = false;
+    t.begin = start;
     // Tag name.
     for (;;) {
       if (atEnd()) return dropTag();
       char32_t c = in_[i_++];
       if (isSpace(c)) break;
       if (c == '/') {
-        if (selfClosing(t)) return emitTag(std::move(t));
+        if (selfClosing(t)) return emitTag(t);
         break;
       }
-      if (c == '>') return emitTag(std::move(t));
+      if (c == '>') return emitTag(t);
       t.name += c == 0 ? 0xFFFD : lower(c);
     }
     // Attributes.
@@ -235,11 +243,11 @@ class Tokenizer {
       char32_t c = peek();
       if (c == '>') {
         ++i_;
-        return emitTag(std::move(t));
+        return emitTag(t);
       }
       if (c == '/') {
         ++i_;
-        if (selfClosing(t)) return emitTag(std::move(t));
+        if (selfClosing(t)) return emitTag(t);
         if (atEnd()) return dropTag();
         continue;
       }
@@ -319,14 +327,14 @@ class Tokenizer {
     i_ = in_.size();
   }
 
-  void emitTag(Token t) {
+  void emitTag(Token& t) {
     std::u32string name = t.name;
     Token::Kind kind = t.kind;
     if (kind == Token::endTag) {
       t.attributes.clear();
       t.selfClosing = false;
     }
-    emit(std::move(t));
+    emit(t);
     if (kind != Token::startTag) return;
     if (name == U"plaintext") {
       while (!atEnd()) appendNormalised(textAt(i_, Token::rawText).data);
@@ -373,7 +381,7 @@ class Tokenizer {
       Token t{.kind = Token::doctype, .begin = start};
       while (!atEnd() && peek() != '>') t.data += in_[i_++];
       if (!atEnd()) ++i_;
-      return emit(std::move(t));
+      return emit(t);
     }
     bogusComment(start);  // "<![if !vml]>" and "<![CDATA[" outside foreign content among them
   }
@@ -384,37 +392,37 @@ class Tokenizer {
     // "<!-->" and "<!--->" are empty comments.
     if (peek() == '>' && !atEnd()) {
       ++i_;
-      return emit(std::move(t));
+      return emit(t);
     }
     if (peek() == '-' && peek(1) == '>') {
       i_ += 2;
-      return emit(std::move(t));
+      return emit(t);
     }
     for (;;) {
-      if (atEnd()) return emit(std::move(t));
+      if (atEnd()) return emit(t);
       char32_t c = in_[i_];
       if (c == '-' && peek(1) == '-') {
         // Comment end: "-->", "--!>", or dashes that the comment holds.
         i_ += 2;
         for (;;) {
-          if (atEnd()) return emit(std::move(t));
+          if (atEnd()) return emit(t);
           char32_t e = peek();
           if (e == '>') {
             ++i_;
-            return emit(std::move(t));
+            return emit(t);
           }
           if (e == '!') {
             if (peek(1) == '>') {
               i_ += 2;
-              return emit(std::move(t));
+              return emit(t);
             }
             ++i_;
             t.data += U"--!";
-            if (atEnd()) return emit(std::move(t));
+            if (atEnd()) return emit(t);
             // "--!-" goes on as the start of a new end.
             if (peek() == '-') {
               ++i_;
-              if (atEnd()) return emit(std::move(t));
+              if (atEnd()) return emit(t);
               if (peek() == '-') {
                 ++i_;
                 continue;
@@ -453,7 +461,7 @@ class Tokenizer {
       }
     }
     if (!atEnd()) ++i_;
-    emit(std::move(t));
+    emit(t);
   }
 
   // From after "&"; appends what the reference stands for, or the "&" itself.
@@ -516,8 +524,9 @@ class Tokenizer {
 
   std::u32string_view in_;
   std::size_t i_ = 0;
-  std::vector<Token> tokens_;
-  bool textOpen_ = false;  // the last token is text that goes on
+  const TokenSink* sink_;
+  Token text_, tag_;
+  bool textOpen_ = false;  // text_ goes on
   std::size_t tagStart_ = 0;
 };
 
@@ -531,8 +540,14 @@ const std::u32string* Token::attribute(std::u32string_view attributeName) const 
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-std::vector<Token> tokenize(std::u32string_view input) { return Tokenizer(input).run(); }
+void tokenize(std::u32string_view input, const TokenSink& sink) { Tokenizer(input, &sink).run(); }
 
-std::u32string resolveReferences(std::u32string_view input) { return Tokenizer(input).resolve(); }
+std::vector<Token> tokenize(std::u32string_view input) {
+  std::vector<Token> tokens;
+  tokenize(input, [&](const Token& t) { tokens.push_back(t); });
+  return tokens;
+}
+
+std::u32string resolveReferences(std::u32string_view input) { return Tokenizer(input, nullptr).resolve(); }
 
 }  // namespace pricelist::html

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,12 @@ struct Token {
   const std::u32string* attribute(std::u32string_view attributeName) const;
 };
 
-// The tokens of the whole input, in order. Text next to text is one token. A tag that the input
-// ends inside is dropped, as the standard drops it.
-std::vector<Token> tokenize(std::u32string_view input);
+// The tokens of the whole input, in order, each handed to `sink` as it is read; a token lives
+// only as long as the call. Text next to text is one token. A tag that the input ends inside is
+// dropped, as the standard drops it.
+using TokenSink = std::function<void(const Token&)>;
+void tokenize(std::u32string_view input, const TokenSink& sink);
+std::vector<Token> tokenize(std::u32string_view input);  // the same, all kept
 
 // The input with every character reference resolved, as in an attribute value.
 std::u32string resolveReferences(std::u32string_view input);
