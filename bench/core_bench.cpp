@@ -75,9 +75,8 @@ void report(benchmark::State& state, std::size_t pageSize, std::size_t heapBefor
   state.counters["peak/page"] = double(heapPeak - heapBefore) / double(pageSize);
 }
 
-void coreBuild(benchmark::State& state) {
-  MemoryPlatform platform;
-  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+// Builds timed, each by a program of its own, and the heap each takes at its peak.
+void timeBuilds(benchmark::State& state, MemoryPlatform& platform) {
   std::size_t before = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -93,6 +92,12 @@ void coreBuild(benchmark::State& state) {
     state.ResumeTiming();
   }
   report(state, platform.written.size(), before);
+}
+
+void coreBuild(benchmark::State& state) {
+  MemoryPlatform platform;
+  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  timeBuilds(state, platform);
 }
 
 void floorBuild(benchmark::State& state) {
@@ -146,22 +151,8 @@ void keepBuild(benchmark::State& state) {
     }
     platform.earlier.append(page, at);
   }
-  std::size_t before = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto program = std::make_unique<pricelist::Program>(platform);
-    platform.written.clear();
-    platform.written.shrink_to_fit();
-    before = heapNow;
-    heapPeak = heapNow.load();
-    state.ResumeTiming();
-    program->build();
-    state.PauseTiming();
-    program.reset();
-    state.ResumeTiming();
-  }
+  timeBuilds(state, platform);
   if (platform.written.find("夏季新款 连衣裙<br />第 1 号") == Text::npos) state.SkipWithError("nothing was kept");
-  report(state, platform.written.size(), before);
 }
 
 }  // namespace
