@@ -347,4 +347,26 @@ WriteFailure writeCarefully(const std::wstring& target, const Text& bytes) {
   return failureOf(error, Step::replacing, target);
 }
 
+// With the system's calls directly, not the table's: a failure made for the careful write is not
+// one of the copy's.
+pricelist::Created createWhole(const std::wstring& target, const Text& bytes) {
+  FileHandle file{CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!file) {
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? pricelist::Created::exists
+                                                                        : pricelist::Created::failed;
+  }
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30)), wrote = 0;
+    written = WriteFile(file.h, bytes.data() + done, chunk, &wrote, nullptr) && wrote > 0;
+    done += wrote;
+  }
+  written = written && FlushFileBuffers(file.h);
+  file.close();
+  if (written) return pricelist::Created::made;
+  DeleteFileW(target.c_str());
+  return pricelist::Created::failed;
+}
+
 }  // namespace app

@@ -19,4 +19,8 @@ pricelist::WriteFailure writeCarefully(const std::wstring& target, const priceli
 // held open without read sharing for longer than a moment is unreadable: its content is unknown.
 pricelist::FileContent readCarefully(const std::wstring& path);
 
+// A new file with these bytes at `target` (a whole path), or none at all: a file already there is
+// never touched, and one that could not be written whole is removed again.
+pricelist::Created createWhole(const std::wstring& target, const pricelist::Text& bytes);
+
 }  // namespace app

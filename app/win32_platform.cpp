@@ -185,6 +185,11 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
 
 Text Win32Platform::toGbk(std::u16string_view name, bool& lossless) { return app::toGbk(asWide(name), &lossless); }
 
+std::u16string Win32Platform::fromGbk(std::string_view bytes) {
+  std::wstring wide = toWide(bytes);
+  return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+}
+
 std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& startFolder) {
   Modal modal(*this);
   ComScope com;
@@ -221,6 +226,28 @@ WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
   return writeCarefully(systemPath(path), bytes);
 }
 
+pricelist::Created Win32Platform::createFile(const Text& path, const Text& bytes) {
+  return createWhole(systemPath(path), bytes);
+}
+
+void Win32Platform::discardCopy(const Text& path) {
+  std::wstring file = systemPath(path);
+  if (!DeleteFileW(file.c_str())) return;
+  // Fails, as it should, while the folder holds anything else.
+  RemoveDirectoryW(file.substr(0, file.find_last_of(L'\\')).c_str());
+}
+
+bool Win32Platform::makeFolder(const Text& path) {
+  std::wstring folder = systemPath(path);
+  return CreateDirectoryW(folder.c_str(), nullptr) || isFolder(attributesOf(folder));
+}
+
+pricelist::LocalTime Win32Platform::localTime() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
 void Win32Platform::message(const Text& text) {
   Modal modal(*this);
   MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_OK);
@@ -229,6 +256,15 @@ void Win32Platform::message(const Text& text) {
 bool Win32Platform::ask(const Text& text) {
   Modal modal(*this);
   return MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_YESNO) == IDYES;
+}
+
+pricelist::Answer Win32Platform::askYesNoCancel(const Text& text) {
+  Modal modal(*this);
+  switch (MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_YESNOCANCEL | MB_DEFBUTTON1)) {
+    case IDYES: return pricelist::Answer::yes;
+    case IDNO: return pricelist::Answer::no;
+    default: return pricelist::Answer::cancel;
+  }
 }
 
 void Win32Platform::openFolder(const Text& path) {

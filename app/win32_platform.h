@@ -33,6 +33,7 @@ class Win32Platform : public pricelist::Platform {
 
   std::vector<std::u16string> listFiles(const pricelist::Text& pattern, unsigned attributeFilter) override;
   pricelist::Text toGbk(std::u16string_view name, bool& lossless) override;
+  std::u16string fromGbk(std::string_view bytes) override;
   // The choice as fromSystemPath gives it; nothing when cancelled.
   std::optional<pricelist::Text> pickFolder(const pricelist::Text& title, const pricelist::Text& startFolder) override;
   bool folderExists(const pricelist::Text& path) override;
@@ -40,8 +41,15 @@ class Win32Platform : public pricelist::Platform {
   // The careful write (app/careful_write.h).
   pricelist::WriteFailure writeFile(const pricelist::Text& path, const pricelist::Text& bytes) override;
   void focus(pricelist::Field f) override;
+  // CREATE_NEW, so a file already there is never touched; a copy that fails half way is removed.
+  pricelist::Created createFile(const pricelist::Text& path, const pricelist::Text& bytes) override;
+  void discardCopy(const pricelist::Text& path) override;
+  bool makeFolder(const pricelist::Text& path) override;
+  pricelist::LocalTime localTime() override;
   void message(const pricelist::Text& text) override;
   bool ask(const pricelist::Text& text) override;
+  // Yes the default button; Esc and the close box give Cancel.
+  pricelist::Answer askYesNoCancel(const pricelist::Text& text) override;
   // Existing folders only. The shell takes no \\?\ path, and Wine's shell no path as long as
   // MAX_PATH: a longer one goes as an item list, or else by its short name.
   void openFolder(const pricelist::Text& path) override;

@@ -84,9 +84,8 @@ void report(benchmark::State& state, std::size_t pageSize, std::size_t heapBefor
   state.counters["peak/page"] = double(heapPeak - heapBefore) / double(pageSize);
 }
 
-void coreBuild(benchmark::State& state) {
-  MemoryPlatform platform;
-  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+// Builds timed, each by a program of its own, and the heap each takes at its peak.
+void timeBuilds(benchmark::State& state, MemoryPlatform& platform) {
   std::size_t before = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -99,6 +98,12 @@ void coreBuild(benchmark::State& state) {
     state.ResumeTiming();
   }
   report(state, platform.written.size(), before);
+}
+
+void coreBuild(benchmark::State& state) {
+  MemoryPlatform platform;
+  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  timeBuilds(state, platform);
 }
 
 void floorBuild(benchmark::State& state) {
@@ -149,6 +154,35 @@ void onePassReplacement(benchmark::State& state) {
   }
 }
 
+// A rebuild over the page of the same folder with every name and price filled in, keeping them:
+// reading the earlier page, matching its rows and carrying their texts come on top of a build.
+struct FilledPagePlatform : MemoryPlatform {
+  Text earlier;
+  pricelist::FileContent readFile(const Text&) override { return {pricelist::FileContent::State::read, earlier}; }
+  pricelist::Answer askYesNoCancel(const Text&) override { return pricelist::Answer::yes; }
+};
+
+void keepBuild(benchmark::State& state) {
+  FilledPagePlatform platform;
+  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  {
+    pricelist::Program first(platform);
+    first.build();
+    const Text blank = "<td>&nbsp;</td>";
+    const Text& page = platform.written;
+    std::size_t n = 0, at = 0;
+    for (std::size_t found = page.find(blank); found != Text::npos; found = page.find(blank, at)) {
+      platform.earlier.append(page, at, found - at);
+      platform.earlier += n++ % 2 ? "<td><font face=\"宋体\">" + std::to_string(n) + "元</font></td>"
+                                  : "<td><p><span>夏季新款 连衣裙</span></p><p>第 " + std::to_string(n) + " 号</p></td>";
+      at = found + blank.size();
+    }
+    platform.earlier.append(page, at);
+  }
+  timeBuilds(state, platform);
+  if (platform.written.find("夏季新款 连衣裙<br />第 1 号") == Text::npos) state.SkipWithError("nothing was kept");
+}
+
 }  // namespace
 
 // Medians of several repetitions: a 100,000-file build runs only a few times within the minimum
@@ -158,6 +192,7 @@ BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(onePassReplacement)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+BENCHMARK(keepBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
 // After the usual output, the figures that count: each build as a ratio to its floor.
@@ -173,6 +208,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const char* n : {"1000", "10000", "100000"}) {
       double build = median(std::string("coreBuild/") + n + "/"), floor = median(std::string("floorBuild/") + n + "/");
       if (build > 0 && floor > 0) std::printf("%-10s %12.2f %12.2f %8.2f\n", n, build, floor, build / floor);
+    }
+    std::printf("\n%-10s %12s %12s %8s   (medians)\n", "files", "keeping ms", "build ms", "ratio");
+    for (const char* n : {"1000", "10000", "100000"}) {
+      double keep = median(std::string("keepBuild/") + n + "/"), build = median(std::string("coreBuild/") + n + "/");
+      if (keep > 0 && build > 0) std::printf("%-10s %12.2f %12.2f %8.2f\n", n, keep, build, keep / build);
     }
     double t10k = median("coreBuild/10000/"), t100k = median("coreBuild/100000/");
     if (t10k > 0 && t100k > 0) std::printf("t(100000) / t(10000) = %.2f\n", t100k / t10k);

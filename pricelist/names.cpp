@@ -8,14 +8,38 @@
 namespace pricelist {
 namespace {
 
-void appendCharacter(Text& out, char32_t code, std::string_view gbk) {
+// A name in an image source: "&" as the markup needs it, "%" and "#" as the address does.
+std::optional<std::string_view> sourceEscape(char32_t code) {
+  switch (code) {
+    case '&': return "&amp;";
+    case '%': return "%25";
+    case '#': return "%23";
+    default: return std::nullopt;
+  }
+}
+
+// Typed text in a cell: markup characters as references, and characters XHTML does not allow
+// left out.
+std::optional<std::string_view> textEscape(char32_t code) {
+  switch (code) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case 0xA0: return "&nbsp;";
+    default:
+      if (!isTextCharacter(code)) return "";
+      return std::nullopt;
+  }
+}
+
+void appendCharacter(Text& out, char32_t code, std::string_view gbk, Escape escape) {
+  if (std::optional<std::string_view> escaped = escape(code)) {
+    out += *escaped;
+    return;
+  }
   if (code < 0x80) {
-    switch (code) {
-      case '&': out += "&amp;"; return;
-      case '%': out += "%25"; return;
-      case '#': out += "%23"; return;
-      default: out += static_cast<char>(code); return;
-    }
+    out += static_cast<char>(code);
+    return;
   }
   if (gbk.size() == 2 && isGb2312(static_cast<unsigned char>(gbk[0]), static_cast<unsigned char>(gbk[1]))) {
     out += gbk;
@@ -64,7 +88,16 @@ bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
-Text sourceForm(std::u16string_view name, Platform& platform) {
+bool isTextCharacter(char32_t code) {
+  return code == '\t' || code == '\n' ||
+         !(code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0xFFFE || code == 0xFFFF);
+}
+
+Text sourceForm(std::u16string_view name, Platform& platform) { return pageForm(name, platform, sourceEscape); }
+
+Text textForm(std::u16string_view text, Platform& platform) { return pageForm(text, platform, textEscape); }
+
+Text pageForm(std::u16string_view name, Platform& platform, Escape escape) {
   bool lossless = false;
   Text whole = platform.toGbk(name, lossless);
   Text out;
@@ -82,14 +115,14 @@ Text sourceForm(std::u16string_view name, Platform& platform) {
       if (lossless) ++byte;
     } else if (lossless) {
       std::size_t width = static_cast<unsigned char>(whole[byte]) >= 0x81 ? 2 : 1;
-      appendCharacter(out, code, std::string_view(whole).substr(byte, width));
+      appendCharacter(out, code, std::string_view(whole).substr(byte, width), escape);
       byte += width;
     } else if (code < 0x80) {
-      appendCharacter(out, code, {});
+      appendCharacter(out, code, {}, escape);
     } else {
       bool known = false;
       Text gbk = platform.toGbk(name.substr(i, units), known);
-      appendCharacter(out, code, known ? std::string_view(gbk) : std::string_view());
+      appendCharacter(out, code, known ? std::string_view(gbk) : std::string_view(), escape);
     }
     i += units;
   }

@@ -2,34 +2,58 @@
 
 namespace pricelist {
 
-bool isPristinePage(std::string_view page, const WorkSheet& sheet) {
-  const Text& header = sheet.read(role::headerTemplate);
+std::string_view rowHeadBeforeName(const WorkSheet& sheet) {
   // In the page a row's placeholder, which the row head template begins, stands replaced by the
   // picture's name.
   std::string_view rowHead = sheet.read(role::rowHeadTemplate);
   if (rowHead.ends_with(placeholderStem)) rowHead.remove_suffix(placeholderStem.size());
+  return rowHead;
+}
+
+std::optional<std::vector<RowPlace>> programRows(std::string_view page, const WorkSheet& sheet) {
+  const Text& header = sheet.read(role::headerTemplate);
+  std::string_view rowHead = rowHeadBeforeName(sheet);
   const Text& widthAttribute = sheet.read(role::widthAttributeText);
   const Text& rowTail = sheet.read(role::rowTailTemplate);
   const Text& footer = sheet.read(role::footerTemplate);
 
-  if (!page.starts_with(header)) return false;
-  page.remove_prefix(header.size());
-  while (page != footer) {
-    std::size_t before = page.size();
-    if (!page.starts_with(rowHead)) return false;
-    page.remove_prefix(rowHead.size());
-    // A file name holds no double quote and no line break; neither does a typed width.
-    std::size_t nameEnd = page.find(widthAttribute);
-    if (nameEnd == std::string_view::npos || page.substr(0, nameEnd).find_first_of("\"\r\n") != std::string_view::npos)
-      return false;
-    page.remove_prefix(nameEnd + widthAttribute.size());
-    std::size_t widthEnd = page.find(rowTail);
-    if (widthEnd == std::string_view::npos || page.substr(0, widthEnd).find_first_of("\r\n") != std::string_view::npos)
-      return false;
-    page.remove_prefix(widthEnd + rowTail.size());
-    if (page.size() == before) return false;  // empty templates: no row to recognise
+  std::vector<RowPlace> rows;
+  if (!page.starts_with(header)) return std::nullopt;
+  std::size_t at = header.size();
+  std::string_view rest = page.substr(at);
+  while (rest != footer) {
+    RowPlace row{};
+    row.begin = at;
+    if (!rest.starts_with(rowHead)) return std::nullopt;
+    std::size_t nameAt = rowHead.size();
+    // A file name holds no double quote and no line break.
+    std::size_t nameEnd = rest.find(widthAttribute, nameAt);
+    if (nameEnd == std::string_view::npos ||
+        rest.substr(nameAt, nameEnd - nameAt).find_first_of("\"\r\n") != std::string_view::npos)
+      return std::nullopt;
+    std::size_t widthAt = nameEnd + widthAttribute.size();
+    // One width for every row, from one field; a quote in it would end the attribute early.
+    std::size_t widthEnd = rest.find(rowTail, widthAt);
+    if (widthEnd == std::string_view::npos ||
+        rest.substr(widthAt, widthEnd - widthAt).find_first_of("\"\r\n") != std::string_view::npos)
+      return std::nullopt;
+    std::string_view width = rest.substr(widthAt, widthEnd - widthAt);
+    if (!rows.empty() && width != page.substr(rows[0].nameEnd + widthAttribute.size(),
+                                              rows[0].tail - rows[0].nameEnd - widthAttribute.size()))
+      return std::nullopt;
+    std::size_t rowEnd = widthEnd + rowTail.size();
+    if (rowEnd == 0) return std::nullopt;  // empty templates: no row to recognise
+    row.name = at + nameAt;
+    row.nameEnd = at + nameEnd;
+    row.tail = at + widthEnd;
+    row.end = at + rowEnd;
+    rows.push_back(row);
+    at += rowEnd;
+    rest.remove_prefix(rowEnd);
   }
-  return true;
+  return rows;
 }
+
+bool isPristinePage(std::string_view page, const WorkSheet& sheet) { return programRows(page, sheet).has_value(); }
 
 }  // namespace pricelist

@@ -1,7 +1,9 @@
 // The price list page as the program writes it.
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "pricelist/worksheet.h"
 
@@ -10,9 +12,24 @@ namespace pricelist {
 // Every placeholder begins with it; the row head template ends with it.
 inline constexpr std::string_view placeholderStem = "方形图片标注";
 
-// Whether `page` is exactly a page the program writes with the sheet's templates: the header,
-// generated rows with any picture names and any width, then the footer. A page that is not was
-// changed by someone, who may have filled in names and prices.
+// Where the pieces of one generated row stand in a page, as byte offsets.
+struct RowPlace {
+  std::size_t begin;      // the row head template (without its placeholder stem)
+  std::size_t name;       // the picture's name
+  std::size_t nameEnd;    // the width attribute text, then the width
+  std::size_t tail;       // the row tail template
+  std::size_t end;
+};
+
+// The rows of `page` when it is exactly a page the program writes with the sheet's templates:
+// the header, generated rows with any picture names and any width, then the footer; nothing
+// when it is not. A page that is not was changed by someone, who may have filled in names and
+// prices.
+std::optional<std::vector<RowPlace>> programRows(std::string_view page, const WorkSheet& sheet);
 bool isPristinePage(std::string_view page, const WorkSheet& sheet);
+
+// The row head template without the placeholder stem it ends with: what stands before the
+// picture's name in the page.
+std::string_view rowHeadBeforeName(const WorkSheet& sheet);
 
 }  // namespace pricelist

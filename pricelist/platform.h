@@ -43,6 +43,16 @@ struct FileContent {
   bool operator==(const FileContent&) const = default;
 };
 
+// The answer to a question with three buttons. Cancel is also what Esc and the close box give.
+enum class Answer { yes, no, cancel };
+
+// What making a new file came to.
+enum class Created { made, exists, failed };
+
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+
 struct Platform {
   virtual ~Platform() = default;
 
@@ -53,6 +63,9 @@ struct Platform {
   // The GBK bytes of a name; `lossless` is false when GBK lacks one of its characters.
   virtual Text toGbk(std::u16string_view name, bool& lossless) = 0;
 
+  // The characters of GBK bytes, as code page 936 reads them.
+  virtual std::u16string fromGbk(std::string_view bytes) = 0;
+
   // The folder dialog, opened at `startFolder` when that names an existing folder, else where the
   // dialog opens by itself; nothing when cancelled or failed.
   virtual std::optional<Text> pickFolder(const Text& title, const Text& startFolder) = 0;
@@ -60,11 +73,20 @@ struct Platform {
   virtual FileContent readFile(const Text& path) = 0;
   // Replaces the file's content whole, or leaves it exactly as it was.
   virtual WriteFailure writeFile(const Text& path, const Text& bytes) = 0;
+  // A new file with these bytes, or none at all; a file already there is never touched.
+  virtual Created createFile(const Text& path, const Text& bytes) = 0;
+  // Removes a file the build made (a copy of the earlier page it no longer needs), and then its
+  // folder if that is empty.
+  virtual void discardCopy(const Text& path) = 0;
+  // Whether the folder is there afterwards, made now or before.
+  virtual bool makeFolder(const Text& path) = 0;
+  virtual LocalTime localTime() = 0;
 
   // The keyboard focus into the field's box, for the user to mend what a message then names.
   virtual void focus(Field f) = 0;
   virtual void message(const Text& text) = 0;  // OK only
   virtual bool ask(const Text& text) = 0;      // Yes and No; true for Yes
+  virtual Answer askYesNoCancel(const Text& text) = 0;  // Yes the default
   virtual void openFolder(const Text& path) = 0;
   virtual void setClipboard(const Text& text) = 0;
 };

@@ -1,5 +1,6 @@
 #include "pricelist/program.h"
 
+#include "pricelist/keep.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 #include "pricelist/replace.h"
@@ -154,16 +155,6 @@ void Program::generationPass() {
   sheet_.write(codeText, std::move(page));
 }
 
-bool Program::mayReplacePage(const FileContent& earlier) {
-  // An empty page holds nothing to lose.
-  if (earlier.state == FileContent::State::missing || earlier.bytes.empty() || isPristinePage(earlier.bytes, sheet_))
-    return true;
-  return platform_.ask(
-      "文件夹里已经有一份 报价单.html，而且它被修改过（也许已经在 Word 里填了名称和价格）。\r\n\r\n"
-      "要用新做的报价单替换它吗？替换后，里面填写的名称和价格都会丢失。\r\n"
-      "点“否”保留原来的文件，不做新的报价单。");
-}
-
 // Spaces around the number are dropped, and the field shows what the page gets.
 bool Program::widthIsUsable() {
   const Text& typed = sheet_.read(imageWidth);
@@ -217,12 +208,15 @@ void Program::buildFolder(const Text& folder) {
     platform_.message(writeFailureMessage(WriteFailure::inUse, shownPath, hadPage));
     return;
   }
-  if (!mayReplacePage(earlier)) return;
+  Replacing replacing = prepareReplacement(platform_, sheet_, folderText, earlier);
+  if (!replacing.replace) return;
   if (WriteFailure failure = platform_.writeFile(path, sheet_.read(codeText)); failure != WriteFailure::none) {
+    // The earlier page stays as it was: its copy is not needed, and a build leaves nothing behind.
+    if (!replacing.copy.empty()) platform_.discardCopy(replacing.copy);
     platform_.message(writeFailureMessage(failure, shownPath, hadPage));
     return;
   }
-  platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！");
+  platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！" + replacing.report);
   platform_.openFolder(sheet_.read(folderField));
 }
 

@@ -36,7 +36,6 @@ class Program {
 
   void generationPass();
   bool widthIsUsable();
-  bool mayReplacePage(const FileContent& earlier);
 
   Platform& platform_;
   WorkSheet sheet_;

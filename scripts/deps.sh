@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   make cmake g++ clang libclang-rt-14-dev git python3 googletest libgtest-dev libbenchmark-dev
   mingw-w64 wine wine64 wine32:i386 fonts-wine xvfb x11-utils xdotool imagemagick
-  locales fonts-wqy-microhei poppler-utils chromium libreoffice-writer-nogui
+  locales fonts-wqy-microhei poppler-utils chromium libreoffice-writer-nogui python3-uno
 )
 
 # The 32-bit program runs under the 32-bit Wine, which comes from Debian's i386 architecture.

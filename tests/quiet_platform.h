@@ -17,8 +17,15 @@ struct QuietPlatform : pricelist::Platform {
   pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&) override {
     return pricelist::WriteFailure::none;
   }
+  pricelist::Created createFile(const pricelist::Text&, const pricelist::Text&) override {
+    return pricelist::Created::made;
+  }
+  bool makeFolder(const pricelist::Text&) override { return true; }
+  pricelist::LocalTime localTime() override { return {2026, 12, 21, 9, 5, 7}; }
+  void discardCopy(const pricelist::Text&) override {}
   void message(const pricelist::Text&) override {}
   bool ask(const pricelist::Text&) override { return false; }
+  pricelist::Answer askYesNoCancel(const pricelist::Text&) override { return pricelist::Answer::cancel; }
   void openFolder(const pricelist::Text&) override {}
   void setClipboard(const pricelist::Text&) override {}
 };

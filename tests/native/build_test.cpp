@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fake_platform.h"
+#include "pages.h"
 #include "pricelist/program.h"
 
 using namespace pricelist;
@@ -8,9 +8,9 @@ using testing_support::FakePlatform;
 
 namespace {
 
-const Text folder = "C:\\图片";
-const Text pagePath = "C:\\图片\\\\报价单.html";
-const Text done = "在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
+using testing_support::done;
+using testing_support::folder;
+using testing_support::pagePath;
 
 Text expectedPage(const std::vector<Text>& sources, const Text& width = "100") {
   WorkSheet initial;
@@ -281,19 +281,24 @@ TEST_F(Build, APageThatCannotBeReadIsNeverReplaced) {
   EXPECT_TRUE(platform.opened.empty());
 }
 
-TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserSaysYes) {
+TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserAgrees) {
+  // Typed into the header, which no rebuild carries; the one row has nothing filled in.
   const Text edited = expectedPage({"1.jpg"}).replace(expectedPage({}).size() - 40, 0, "名称：茶杯 价格：10元");
-  for (bool yes : {false, true}) {
+  for (Answer answer : {Answer::cancel, Answer::no, Answer::yes}) {
     FakePlatform fresh;
     Program p{fresh};
     fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
     fresh.pickerAnswers.push_back(folder);
     fresh.files[pagePath] = edited;
-    fresh.answer = yes;
+    fresh.threeWayAnswer = answer;
     p.build();
-    EXPECT_EQ(fresh.questions.size(), 1u);
-    EXPECT_EQ(fresh.files[pagePath], yes ? expectedPage({"1.jpg"}) : edited);
-    EXPECT_EQ(fresh.messages, yes ? std::vector<Text>{done} : std::vector<Text>{});
+    bool replaced = answer != Answer::cancel;
+    EXPECT_EQ(fresh.threeWayQuestions.size(), 1u);
+    EXPECT_EQ(fresh.files[pagePath], replaced ? expectedPage({"1.jpg"}) : edited);
+    EXPECT_EQ(fresh.messages.size(), replaced ? 1u : 0u);
+    if (replaced) {
+      EXPECT_TRUE(fresh.messages[0].starts_with(done + "\r\n\r\n原来的报价单已原样备份在："));
+    }
   }
 }
 

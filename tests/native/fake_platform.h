@@ -23,7 +23,12 @@ struct FakePlatform : GbkPlatform {
   pricelist::WriteFailure failWith = pricelist::WriteFailure::none;
   std::vector<Text> writes;
   bool answer = false;
+  pricelist::Answer threeWayAnswer = pricelist::Answer::cancel;
   std::vector<Text> questions;
+  std::vector<Text> threeWayQuestions;
+  std::vector<Text> foldersMade;
+  bool copyFails = false;
+  pricelist::LocalTime now{2026, 12, 21, 9, 5, 7};
   std::vector<Text> messages;
   std::vector<pricelist::Field> focused;
   std::vector<Text> startFolders;  // where each folder dialog was asked to open
@@ -61,6 +66,22 @@ struct FakePlatform : GbkPlatform {
     return failWith;
   }
   void focus(pricelist::Field f) override { focused.push_back(f); }
+  pricelist::Created createFile(const Text& path, const Text& bytes) override {
+    if (copyFails) return pricelist::Created::failed;
+    if (files.count(path)) return pricelist::Created::exists;
+    files[path] = bytes;
+    return pricelist::Created::made;
+  }
+  void discardCopy(const Text& path) override { files.erase(path); }
+  bool makeFolder(const Text& path) override {
+    foldersMade.push_back(path);
+    return !copyFails;
+  }
+  pricelist::LocalTime localTime() override { return now; }
+  pricelist::Answer askYesNoCancel(const Text& text) override {
+    threeWayQuestions.push_back(text);
+    return threeWayAnswer;
+  }
   void message(const Text& text) override { messages.push_back(text); }
   bool ask(const Text& text) override {
     questions.push_back(text);

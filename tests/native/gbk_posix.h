@@ -55,9 +55,38 @@ inline std::string convert(std::string_view text, const char* from, const char* 
   return out;
 }
 
+// GBK bytes as UTF-16 the way code page 936 reads them: a byte pair GBK has no character for
+// comes out as U+FFFD.
+inline std::u16string utf16OfGbk(std::string_view bytes) {
+  std::u16string out;
+  iconv_t cd = iconv_open("UTF-16LE", "GBK");
+  std::string buffer(bytes.size() * 2 + 16, '\0');
+  for (std::size_t i = 0; i < bytes.size();) {
+    char* in = const_cast<char*>(bytes.data()) + i;
+    std::size_t inLeft = bytes.size() - i;
+    char* o = buffer.data();
+    std::size_t outLeft = buffer.size();
+    bool stopped = iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1);
+    for (char* c = buffer.data(); c + 1 < o; c += 2)
+      out += static_cast<char16_t>(static_cast<unsigned char>(c[0]) | static_cast<unsigned char>(c[1]) << 8);
+    i = bytes.size() - inLeft;
+    if (!stopped) break;
+    // A byte that begins no character of GBK: one U+FFFD for it, or for it and a byte in the
+    // trail range after it; an ASCII byte after it stays a character of its own.
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    unsigned char trail = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+    out += u'\uFFFD';
+    i += b >= 0x81 && b <= 0xFE && trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return out;
+}
+
 // The quiet platform with GBK conversions as code page 936 makes them.
 struct GbkPlatform : QuietPlatform {
   Text toGbk(std::u16string_view name, bool& lossless) override { return gbkOf(name, lossless); }
+  std::u16string fromGbk(std::string_view bytes) override { return utf16OfGbk(bytes); }
 };
 
 }  // namespace testing_support

@@ -96,6 +96,11 @@ def main():
         for word in ["序号", "图片", "名称", "价格"]:
             if word not in text:
                 failures.append(f"writer: the header cell {word} is missing")
+    return finish(failures)
+
+
+def finish(failures):
+    """Says what failed; the exit status of the check."""
     for failure in failures:
         print("FAIL", failure)
     print(f"{0 if failures else 1} passed, {1 if failures else 0} failed")

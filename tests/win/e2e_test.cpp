@@ -42,24 +42,30 @@ TEST(EndToEnd, BuildsThePageOfTheChosenFolder) {
             expectedPage({"1.png", "2.png", "10.png", "a&amp;b.jpg", "x y%25%23.png", "图片.jpg"}));
 }
 
-// A page already in the folder: the program's own is replaced, one the user changed only when
-// the user says so, and one that another program holds stays as it is, which the user is told.
+// A page already in the folder: the program's own is replaced; one the user changed is kept in a
+// copy and replaced by a page that keeps what was filled in, or a fresh one, or left alone, as the
+// user answers; one that another program holds stays as it is, which the user is told.
 TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
   const std::string fresh = expectedPage({"1.png"});
   std::string edited = fresh;
-  edited.insert(edited.find("&nbsp;"), "名称和价格");  // filled in by the user
+  edited.replace(edited.find("&nbsp;"), 6, "<b>名称和价格</b>");  // filled in by the user
+  std::string carried = fresh;
+  carried.replace(carried.find("&nbsp;"), 6, "名称和价格");
+  enum Answer { none, yes, no, cancel, closeBox };
   struct Case {
     const char* what;
     std::string earlier;
     const wchar_t* heldWith;  // share mode of a program holding it; none: not held
-    std::optional<int> answer;  // to the question whether to replace it; none: not asked
-    bool replaced;
+    Answer answer;            // to the question what to do with the changed page
+    std::optional<std::string> after;  // the page afterwards; none: the earlier one
   };
   const Case cases[] = {
-      {"its own page", fresh, nullptr, std::nullopt, true},
-      {"edited, keep it", edited, nullptr, IDNO, false},
-      {"edited, replace it", edited, nullptr, IDYES, true},
-      {"held by Word", fresh, L"none", std::nullopt, false},
+      {"its own page", fresh, nullptr, none, fresh},
+      {"edited, keep what was filled in", edited, nullptr, yes, carried},
+      {"edited, a fresh page", edited, nullptr, no, fresh},
+      {"edited, leave it", edited, nullptr, cancel, std::nullopt},
+      {"edited, the box closed", edited, nullptr, closeBox, std::nullopt},
+      {"held by Word", fresh, L"none", none, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -78,18 +84,28 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
     ASSERT_NO_FATAL_FAILURE(run.choose(pictures.path()));
     HWND box = run.messageBox();
     ASSERT_NE(box, nullptr);
-    if (c.answer) {
-      EXPECT_EQ(driver::visibleButtons(box), (std::set<int>{IDYES, IDNO}));
-      driver::pressButton(box, *c.answer);
-      if (c.answer == IDYES) box = run.messageBox(box);
+    bool copied = c.answer == yes || c.answer == no;
+    if (c.answer != none) {
+      EXPECT_EQ(driver::visibleButtons(box), (std::set<int>{IDYES, IDNO, IDCANCEL}));
+      std::wstring question = ProgramRun::textOf(box);
+      for (const wchar_t* says : {L"点“是”：保留填好的名称和价格", L"点“否”：做一份全新的、空白的报价单", L"点“取消”：什么都不做"})
+        EXPECT_NE(question.find(says), std::wstring::npos);
+      LONG yesStyle = GetWindowLongW(GetDlgItem(box, IDYES), GWL_STYLE);
+      EXPECT_EQ(yesStyle & BS_TYPEMASK, BS_DEFPUSHBUTTON) << "keeping is the default";
+      if (c.answer == closeBox)
+        PostMessageW(box, WM_CLOSE, 0, 0);
+      else
+        driver::pressButton(box, c.answer == yes ? IDYES : c.answer == no ? IDNO : IDCANCEL);
+      if (copied) box = run.messageBox(box);
     }
-    if (!c.answer || c.answer == IDYES) {
+    std::wstring said;
+    if (c.answer == none || copied) {
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
-      EXPECT_EQ(driver::messageText(box) == completion, c.replaced);
+      said = ProgramRun::textOf(box);
       driver::pressButton(box, IDOK);
     }
-    if (c.replaced) {
+    if (c.after) {
       EXPECT_TRUE(driver::waitFor([&] { return !shell.opened().empty(); }));
     }
     EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(box); }));
@@ -101,10 +117,68 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
       EXPECT_EQ(holder->wait(), 0u);
     }
 
-    EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), c.replaced ? fresh : c.earlier);
-    EXPECT_EQ(driver::entries(pictures.path()), (std::vector<std::wstring>{L"1.png", L"报价单.html"}));
-    EXPECT_EQ(shell.opened(), c.replaced ? std::vector<std::wstring>{pictures.path()} : std::vector<std::wstring>{});
+    EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), c.after.value_or(c.earlier));
+    std::vector<std::wstring> copies = driver::entries(pictures / L"报价单备份");
+    EXPECT_EQ(driver::entries(pictures.path()),
+              copied ? (std::vector<std::wstring>{L"1.png", L"报价单.html", L"报价单备份"})
+                     : (std::vector<std::wstring>{L"1.png", L"报价单.html"}));
+    ASSERT_EQ(copies.size(), copied ? 1u : 0u);
+    if (copied) {
+      EXPECT_EQ(driver::readBytes(pictures / (L"报价单备份\\" + copies[0])), c.earlier) << "the copy, byte for byte";
+      std::wstring report = completion + L"\r\n\r\n原来的报价单已原样备份在：\r\n" + pictures.path() +
+                            L"\\报价单备份\\" + copies[0];
+      if (c.answer == yes)
+        report += L"\r\n\r\n保留了 1 行填好的名称和价格；新图片 0 张，加了空白的行；已经不在文件夹里的图片 0 张，去掉了它们的行（备份里还有）。";
+      EXPECT_EQ(said, report);
+      // Local time, digits only: 报价单-YYYYMMDD-HHMMSS.html
+      EXPECT_EQ(copies[0].size(), std::wstring(L"报价单-20261221-090507.html").size());
+      EXPECT_TRUE(copies[0].starts_with(L"报价单-") && copies[0].ends_with(L".html"));
+    } else if (c.after) {
+      EXPECT_EQ(said, completion);
+    }
+    EXPECT_EQ(shell.opened(), c.after ? std::vector<std::wstring>{pictures.path()} : std::vector<std::wstring>{});
   }
+}
+
+// A page in Word's markup (GB2312; see tests/page/fixtures), built over on the real program:
+// every row keeps its name and price, through the platform's own conversions.
+TEST(EndToEnd, APageInWordsMarkupKeepsItsNamesAndPrices) {
+  const std::string fixtures = PAGE_FIXTURES;  // an ASCII path of the host
+  std::optional<std::string> word =
+      driver::readBytes(std::wstring(fixtures.begin(), fixtures.end()) + L"\\word-linked-pictures.html");
+  ASSERT_TRUE(word.has_value());
+  driver::ShellHook shell;
+  TempFolder pictures(L"商品图片");
+  for (const wchar_t* name : {L"1.jpg", L"2.jpg", L"a&b.jpg", L"图 3.jpg"}) driver::writeBytes(pictures / name, "picture");
+  driver::writeBytes(pictures / L"报价单.html", *word);
+
+  ProgramRun run;
+  ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
+  ASSERT_NO_FATAL_FAILURE(run.choose(pictures.path()));
+  HWND question = run.messageBox();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(driver::visibleButtons(question), (std::set<int>{IDYES, IDNO, IDCANCEL}));
+  driver::pressButton(question, IDYES);
+  HWND done = run.messageBox(question);
+  ASSERT_NE(done, nullptr);
+  std::wstring said = ProgramRun::textOf(done);
+  run.ok(done);
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+
+  EXPECT_NE(said.find(L"保留了 4 行填好的名称和价格；新图片 0 张"), std::wstring::npos);
+  std::vector<std::wstring> copies = driver::entries(pictures / L"报价单备份");
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(driver::readBytes(pictures / (L"报价单备份\\" + copies[0])), word);
+  auto row = [](const std::string& number, const std::string& source, const std::string& name, const std::string& price) {
+    return "  <tr>\r\n    <td height=\"104\">" + number + "</td>\r\n    <td><img src=\"" + source +
+           "\" width=\"100\"  /></td>\r\n    <td>" + name + "</td>\r\n    <td>" + price + "</td>\r\n  </tr>";
+  };
+  std::string page = expectedPage({});
+  page.insert(page.rfind("</table>"), row("1", "1.jpg", "红色连衣裙", "99元") +
+                                          row("&nbsp;", "2.jpg", "第一行<br />第二行", "&nbsp;") +
+                                          row("4", "a&amp;b.jpg", "&nbsp;", "面议<br />(电话)") +
+                                          row("3", "图 3.jpg", "A&amp;B&nbsp;\"&#x5586;", "10.5元"));
+  EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), page);
 }
 
 TEST(EndToEnd, ACancelledDialogWritesNothing) {

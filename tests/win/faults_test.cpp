@@ -55,6 +55,11 @@ class ScriptedUser : public app::Win32Platform {
     questions.push_back(text);
     return answer;
   }
+  // Yes to replace is a fresh page here; keeping what was filled in has tests of its own.
+  pricelist::Answer askYesNoCancel(const Text& text) override {
+    questions.push_back(text);
+    return answer ? pricelist::Answer::no : pricelist::Answer::cancel;
+  }
   WriteFailure writeFile(const Text& path, const Text& bytes) override {
     if (beforeWrite) beforeWrite();
     return Win32Platform::writeFile(path, bytes);
@@ -582,10 +587,23 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
 
   switch (s.outcome) {
     case Outcome::built: {
-      EXPECT_EQ(s.user.messages, std::vector<Text>{completion});
+      bool asked = s.questions > 0;  // a changed page: asked about, then kept
       EXPECT_EQ(s.user.questions.size(), s.questions);
+      ASSERT_EQ(s.user.messages.size(), 1u);
+      // A changed page was kept, byte for byte, in a folder of its own, and the message says where.
+      const std::string kept = "\r\n\r\n原来的报价单已原样备份在：\r\n";
+      if (asked) {
+        EXPECT_TRUE(s.user.messages[0].starts_with(completion + kept)) << s.user.messages[0];
+        std::vector<std::wstring> copies = entries(s.folder + L"\\报价单备份");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(s.user.messages[0], completion + kept + field + "报价单备份\\" + gbk(copies[0]));
+        EXPECT_TRUE(driver::readBytes(s.folder + L"\\报价单备份\\" + copies[0]) == s.earlier);
+      } else {
+        EXPECT_EQ(s.user.messages, std::vector<Text>{completion});
+      }
       EXPECT_TRUE(onDisk == page) << "the page as the program builds it";
       std::vector<std::wstring> expected;
+      if (asked) expected.push_back(L"报价单备份");
       for (const auto& picture : s.pictures) expected.push_back(picture.first);
       for (const std::wstring& name : before)
         if (std::find(expected.begin(), expected.end(), name) == expected.end() &&

@@ -238,6 +238,48 @@ TEST(PlatformReadFile, MissingOnlyWhenThereIsNoSuchFile) {
   }
 }
 
+// The kept copy of an earlier page: a new file or none, never one that was there.
+TEST(PlatformCreateFile, MakesANewFileAndNeverTouchesOneThatIsThere) {
+  TempFolder folder(L"商品图片");
+  app::Win32Platform platform;
+  std::string copies = gbk(folder / L"报价单备份");
+  EXPECT_TRUE(platform.makeFolder(copies));
+  EXPECT_TRUE(platform.makeFolder(copies)) << "there already";
+  std::string path = copies + "\\报价单-20261221-090507.html";
+  std::string bytes("<html>\0\r\n价目表</html>", 22);
+  EXPECT_EQ(platform.createFile(path, bytes), pricelist::Created::made);
+  EXPECT_EQ(driver::readBytes(folder / L"报价单备份\\报价单-20261221-090507.html"), bytes);
+  EXPECT_EQ(platform.createFile(path, "other"), pricelist::Created::exists);
+  EXPECT_EQ(driver::readBytes(folder / L"报价单备份\\报价单-20261221-090507.html"), bytes);
+
+  EXPECT_EQ(platform.createFile(gbk(folder / L"gone") + "\\x.html", "x"), pricelist::Created::failed);
+  driver::writeBytes(folder / L"file", "a file");
+  EXPECT_FALSE(platform.makeFolder(gbk(folder / L"file"))) << "a file of that name is no folder";
+  EXPECT_FALSE(platform.makeFolder(gbk(folder / L"gone\\deeper")));
+  EXPECT_EQ(driver::entries(folder.path()), (std::vector<std::wstring>{L"file", L"报价单备份"}));
+}
+
+TEST(PlatformLocalTime, IsTheSystemsLocalTime) {
+  auto seconds = [](const SYSTEMTIME& t) {
+    FILETIME f;
+    SystemTimeToFileTime(&t, &f);
+    return (ULARGE_INTEGER{{f.dwLowDateTime, f.dwHighDateTime}}.QuadPart) / 10000000;
+  };
+  SYSTEMTIME before, after;
+  GetLocalTime(&before);
+  pricelist::LocalTime t = app::Win32Platform().localTime();
+  GetLocalTime(&after);
+  SYSTEMTIME given{};
+  given.wYear = static_cast<WORD>(t.year);
+  given.wMonth = static_cast<WORD>(t.month);
+  given.wDay = static_cast<WORD>(t.day);
+  given.wHour = static_cast<WORD>(t.hour);
+  given.wMinute = static_cast<WORD>(t.minute);
+  given.wSecond = static_cast<WORD>(t.second);
+  EXPECT_GE(seconds(given), seconds(before));
+  EXPECT_LE(seconds(given), seconds(after));
+}
+
 // A window of the test's own, as the program's main window owns the clipboard.
 struct Window {
   HWND hwnd = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
@@ -309,6 +351,50 @@ TEST(PlatformMessageBoxes, ShowTheTextAndTheButtonsOnly) {
       EXPECT_EQ(driver::visibleButtons(box), c.buttons);
       EXPECT_EQ(driver::descendant(box, showsIcon), nullptr);
       driver::pressButton(box, c.press);
+    }
+    modal.join();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+// The question with three buttons: Yes is the default, and Esc and the close box are Cancel,
+// which leaves everything as it was.
+TEST(PlatformMessageBoxes, AskWithThreeButtons) {
+  enum How { press, escape, closeBox };
+  struct Case {
+    How how;
+    int button;
+    pricelist::Answer answer;
+  };
+  const Case cases[] = {
+      {press, IDYES, pricelist::Answer::yes},   {press, IDNO, pricelist::Answer::no},
+      {press, IDCANCEL, pricelist::Answer::cancel}, {escape, 0, pricelist::Answer::cancel},
+      {closeBox, 0, pricelist::Answer::cancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.how) * 10 + c.button);
+    bool refreshed = false;
+    app::Win32Platform platform;
+    platform.setOwner(nullptr, [&] { refreshed = true; });
+    pricelist::Answer answer = pricelist::Answer::yes;
+    std::thread modal([&] { answer = platform.askYesNoCancel("怎么办？\r\n点“是”：保留"); });
+    HWND box = driver::waitForTopWindow(GetCurrentProcessId(), L"#32770", L"提示");
+    EXPECT_TRUE(refreshed);
+    if (box) {
+      EXPECT_EQ(driver::textOf(GetDlgItem(box, 0xFFFF)), L"怎么办？\r\n点“是”：保留");
+      EXPECT_EQ(driver::visibleButtons(box), (std::set<int>{IDYES, IDNO, IDCANCEL}));
+      EXPECT_EQ(GetWindowLongW(GetDlgItem(box, IDYES), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+      EXPECT_EQ(driver::descendant(box, showsIcon), nullptr);
+      if (c.how == press) {
+        driver::pressButton(box, c.button);
+      } else if (c.how == escape) {
+        HWND focus = GetDlgItem(box, IDYES);
+        PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageW(focus, WM_KEYUP, VK_ESCAPE, 0);
+      } else {
+        PostMessageW(box, WM_CLOSE, 0, 0);
+      }
     }
     modal.join();
     ASSERT_NE(box, nullptr);

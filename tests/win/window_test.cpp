@@ -67,6 +67,10 @@ struct FakePlatform : testing_support::QuietPlatform {
   Text toGbk(std::u16string_view name, bool& lossless) override {
     return app::toGbk(std::wstring_view(reinterpret_cast<const wchar_t*>(name.data()), name.size()), &lossless);
   }
+  std::u16string fromGbk(std::string_view bytes) override {
+    std::wstring wide = app::toWide(bytes);
+    return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+  }
   std::optional<Text> pickFolder(const Text&, const Text&) override {
     ++pickerCalls;
     return std::nullopt;

@@ -1,10 +1,14 @@
 // Builds the page for a real folder of this machine, through the same commands the program runs,
-// so the page can be looked at in a browser and a word processor. Usage: make_page FOLDER
+// so the page can be looked at in a browser and a word processor, and a page a word processor
+// saved can be built over again.
+// Usage: make_page FOLDER [keep|fresh|leave]   (the answer when the earlier page was changed)
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 
 #include "../gbk_posix.h"
 #include "pricelist/program.h"
@@ -21,8 +25,11 @@ fs::path local(const Text& gbk) {
   return fs::path(utf8);
 }
 
+std::string utf8(const Text& gbk) { return testing_support::convert(gbk, "GBK", "UTF-8"); }
+
 struct LocalPlatform : testing_support::GbkPlatform {
   Text folder;
+  pricelist::Answer answer = pricelist::Answer::yes;
   std::vector<std::u16string> listFiles(const Text& pattern, unsigned) override {
     std::vector<std::u16string> names;
     fs::path dir = local(pattern.substr(0, pattern.size() - 3));
@@ -34,24 +41,55 @@ struct LocalPlatform : testing_support::GbkPlatform {
   }
   std::optional<Text> pickFolder(const Text&, const Text&) override { return folder; }
   bool folderExists(const Text& path) override { return fs::is_directory(local(path)); }
+  pricelist::FileContent readFile(const Text& path) override {
+    std::ifstream in(local(path), std::ios::binary);
+    if (!in) return {};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return {pricelist::FileContent::State::read, bytes.str()};
+  }
   pricelist::WriteFailure writeFile(const Text& path, const Text& bytes) override {
     std::ofstream out(local(path), std::ios::binary);
     out << bytes;
     return out ? pricelist::WriteFailure::none : pricelist::WriteFailure::other;
   }
-  void message(const Text& text) override { std::cout << testing_support::convert(text, "GBK", "UTF-8") << "\n"; }
-  bool ask(const Text&) override { return true; }
+  pricelist::Created createFile(const Text& path, const Text& bytes) override {
+    if (fs::exists(local(path))) return pricelist::Created::exists;
+    return writeFile(path, bytes) == pricelist::WriteFailure::none ? pricelist::Created::made : pricelist::Created::failed;
+  }
+  bool makeFolder(const Text& path) override {
+    std::error_code error;
+    fs::create_directory(local(path), error);
+    return fs::is_directory(local(path));
+  }
+  pricelist::LocalTime localTime() override {
+    std::time_t now = std::time(nullptr);
+    std::tm t = *std::localtime(&now);
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+  }
+  void message(const Text& text) override { std::cout << "message: " << utf8(text) << "\n"; }
+  bool ask(const Text& text) override {
+    std::cout << "question: " << utf8(text) << "\n";
+    return answer != pricelist::Answer::cancel;
+  }
+  pricelist::Answer askYesNoCancel(const Text& text) override {
+    std::cout << "three-way question: " << utf8(text) << "\n";
+    return answer;
+  }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_page FOLDER\n";
+  std::string answer = argc == 3 ? argv[2] : "keep";
+  if (argc < 2 || argc > 3 || (answer != "keep" && answer != "fresh" && answer != "leave")) {
+    std::cerr << "usage: make_page FOLDER [keep|fresh|leave]\n";
     return 2;
   }
   LocalPlatform platform;
   platform.folder = testing_support::convert(argv[1], "UTF-8", "GBK");
+  platform.answer = answer == "keep" ? pricelist::Answer::yes : answer == "fresh" ? pricelist::Answer::no
+                                                                                 : pricelist::Answer::cancel;
   pricelist::Program program(platform);
   program.build();
   return 0;

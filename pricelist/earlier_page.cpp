@@ -1,0 +1,508 @@
+#include "pricelist/earlier_page.h"
+
+#include <algorithm>
+
+#include "pricelist/html.h"
+#include "pricelist/names.h"
+
+namespace pricelist {
+namespace {
+
+using html::Token;
+
+char32_t asciiLower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+std::u32string folded(std::u32string_view s) {
+  std::u32string out(s);
+  for (char32_t& c : out) c = asciiLower(c);
+  return out;
+}
+
+// WHATWG's decoder: a byte sequence that is no character gives one U+FFFD.
+std::u32string decodeUtf8(std::string_view bytes, bool* valid = nullptr) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  if (valid) *valid = true;
+  for (std::size_t i = 0; i < bytes.size();) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += b;
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    char32_t code = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need = 1;
+      code = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need = 2;
+      code = b & 0x0F;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need = 3;
+      code = b & 0x07;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    }
+    std::size_t j = i + 1;
+    bool ok = need > 0;
+    for (std::size_t k = 0; ok && k < need; ++k, ++j) {
+      if (j >= bytes.size()) {
+        ok = false;
+        break;
+      }
+      unsigned char t = static_cast<unsigned char>(bytes[j]);
+      if (t < low || t > high) {
+        ok = false;
+        break;
+      }
+      low = 0x80;
+      high = 0xBF;
+      code = (code << 6) | (t & 0x3F);
+    }
+    if (ok) {
+      out += code;
+      i = j;
+    } else {
+      out += 0xFFFD;
+      if (valid) *valid = false;
+      i = std::max(i + 1, j);  // the bytes that began a character, up to the one that broke it
+    }
+  }
+  return out;
+}
+
+std::u32string decodeUtf16(std::string_view bytes, bool bigEndian) {
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    unsigned char a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    units += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+  }
+  std::u32string out = toUtf32(units);
+  if (bytes.size() % 2) out += 0xFFFD;
+  return out;
+}
+
+enum class Charset { none, utf8, gbk, unreadable };
+
+Charset charsetOfLabel(std::u32string_view label, std::string* name) {
+  while (!label.empty() && html::isSpace(label.front())) label.remove_prefix(1);
+  while (!label.empty() && html::isSpace(label.back())) label.remove_suffix(1);
+  std::u32string l = folded(label);
+  for (std::u32string_view utf8 : {U"utf-8", U"utf8", U"unicode-1-1-utf-8", U"unicode11utf8", U"unicode20utf8",
+                                   U"x-unicode20utf8"})
+    if (l == utf8) return Charset::utf8;
+  // The labels the encoding standard gives for GBK; GB2312 is read as GBK, which contains it.
+  for (std::u32string_view gbk : {U"gbk", U"gb2312", U"gb_2312", U"gb_2312-80", U"chinese", U"csgb2312",
+                                  U"csiso58gb231280", U"iso-ir-58", U"x-gbk"})
+    if (l == gbk) return Charset::gbk;
+  if (name) {
+    name->clear();
+    for (char32_t c : label) *name += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  return Charset::unreadable;
+}
+
+// The charset a <meta content="text/html; charset=..."> names.
+std::optional<std::u32string> charsetInContent(std::u32string_view content) {
+  std::u32string lower = folded(content);
+  for (std::size_t at = lower.find(U"charset"); at != std::u32string::npos; at = lower.find(U"charset", at)) {
+    std::size_t i = at + 7;
+    while (i < lower.size() && html::isSpace(lower[i])) ++i;
+    if (i >= lower.size() || lower[i] != '=') {
+      at = i;
+      continue;
+    }
+    ++i;
+    while (i < lower.size() && html::isSpace(lower[i])) ++i;
+    if (i >= lower.size()) return std::nullopt;
+    if (lower[i] == '"' || lower[i] == '\'') {
+      std::size_t close = lower.find(lower[i], i + 1);
+      if (close == std::u32string::npos) return std::nullopt;
+      return std::u32string(content.substr(i + 1, close - i - 1));
+    }
+    std::size_t end = i;
+    while (end < lower.size() && !html::isSpace(lower[end]) && lower[end] != ';') ++end;
+    return std::u32string(content.substr(i, end - i));
+  }
+  return std::nullopt;
+}
+
+// The first <meta> declaration of the first 1024 bytes, as a browser's prescan finds it. The
+// markup is ASCII in every character set the pages come in, so the bytes are read one by one.
+Charset declaredCharset(std::string_view bytes, std::string* name) {
+  std::string_view head = bytes.substr(0, 1024);
+  std::u32string wide(head.begin(), head.end());
+  for (char32_t& c : wide) c = static_cast<unsigned char>(c);
+  for (const Token& t : html::tokenize(wide)) {
+    if (t.kind != Token::startTag || t.name != U"meta") continue;
+    if (const std::u32string* charset = t.attribute(U"charset")) return charsetOfLabel(*charset, name);
+    const std::u32string* equiv = t.attribute(U"http-equiv");
+    const std::u32string* content = t.attribute(U"content");
+    if (equiv && content && folded(*equiv) == U"content-type")
+      if (std::optional<std::u32string> charset = charsetInContent(*content)) return charsetOfLabel(*charset, name);
+  }
+  return Charset::none;
+}
+
+bool isBlock(std::u32string_view name) {
+  for (std::u32string_view block :
+       {U"p", U"div", U"h1", U"h2", U"h3", U"h4", U"h5", U"h6", U"li", U"ul", U"ol", U"dl", U"dt", U"dd",
+        U"blockquote", U"pre", U"address", U"center", U"hr", U"section", U"article", U"header", U"footer",
+        U"form", U"fieldset", U"figure", U"figcaption", U"nav", U"aside", U"main", U"caption"})
+    if (name == block) return true;
+  return false;
+}
+
+// A cell's text as a reader sees it.
+class CellText {
+ public:
+  void text(std::u32string_view s) {
+    for (char32_t c : s) {
+      if (!isTextCharacter(c) && !html::isSpace(c)) continue;  // the page can hold none of them
+      if (html::isSpace(c)) {
+        space_ = !line_.empty();
+        continue;
+      }
+      if (block_ && !line_.empty()) breakLine();
+      block_ = false;
+      if (space_) line_ += ' ';
+      space_ = false;
+      line_ += c;
+    }
+  }
+  void lineBreak() { breakLine(); }
+  void block() {
+    block_ = true;
+    space_ = false;
+  }
+  std::u32string finish() {
+    lines_.push_back(std::move(line_));
+    for (std::u32string& l : lines_) {
+      auto blank = [](char32_t c) { return c == ' ' || c == 0xA0; };
+      std::size_t b = 0, e = l.size();
+      while (b < e && blank(l[b])) ++b;
+      while (e > b && blank(l[e - 1])) --e;
+      l = l.substr(b, e - b);
+    }
+    std::size_t first = 0, last = lines_.size();
+    while (first < last && lines_[first].empty()) ++first;
+    while (last > first && lines_[last - 1].empty()) --last;
+    std::u32string out;
+    for (std::size_t i = first; i < last; ++i) {
+      if (i > first) out += '\n';
+      out += lines_[i];
+    }
+    return out;
+  }
+
+ private:
+  void breakLine() {
+    lines_.push_back(std::move(line_));
+    line_.clear();
+    space_ = false;
+    block_ = false;
+  }
+  std::vector<std::u32string> lines_;
+  std::u32string line_;
+  bool space_ = false, block_ = false;
+};
+
+// The rules for parsing a non-negative integer; a span that cannot be read is 1.
+long spanOf(const Token& t, std::u32string_view attribute) {
+  const std::u32string* value = t.attribute(attribute);
+  if (!value) return 1;
+  std::size_t i = 0;
+  while (i < value->size() && html::isSpace((*value)[i])) ++i;
+  if (i < value->size() && (*value)[i] == '+') ++i;
+  long n = 0;
+  std::size_t digits = i;
+  while (i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9' && n < 100000) n = n * 10 + ((*value)[i++] - '0');
+  return i == digits ? 1 : n;
+}
+
+struct OpenTable {
+  std::optional<std::size_t> row;  // into the rows found
+  bool cellOpen = false;
+  TableCell cell;
+  CellText text;
+  long coveredRows = 0;  // rows below that a rowspan reaches into
+};
+
+class RowReader {
+ public:
+  std::vector<TableRow> finish() {
+    while (!open_.empty()) closeTable();
+    return std::move(rows_);
+  }
+
+  void take(const Token& t) {
+    bool start = t.kind == Token::startTag, end = t.kind == Token::endTag;
+    if ((start || end) && t.name == U"table") {
+      if (start) {
+        if (!open_.empty() && open_.back().cellOpen) open_.back().cell.irregular = true;
+        open_.emplace_back();
+      } else if (!open_.empty()) {
+        closeTable();
+      }
+      return;
+    }
+    if (open_.empty()) return;
+    OpenTable& table = open_.back();
+    if ((start || end) && t.name == U"tr") {
+      closeCell(table);
+      table.row.reset();
+      if (start) openRow(table);
+      return;
+    }
+    if ((start || end) && (t.name == U"td" || t.name == U"th")) {
+      closeCell(table);
+      if (end) return;
+      if (!table.row) openRow(table);
+      table.cellOpen = true;
+      table.cell = TableCell{};
+      table.text = CellText{};
+      long columns = spanOf(t, U"colspan"), rows = spanOf(t, U"rowspan");
+      if (columns != 1 || rows != 1) table.cell.irregular = true;
+      if (rows != 1) table.coveredRows = std::max(table.coveredRows, rows == 0 ? 100000 : rows - 1);
+      return;
+    }
+    if (!table.cellOpen) return;
+    switch (t.kind) {
+      case Token::text:
+        table.text.text(t.data);
+        break;
+      case Token::startTag:
+      case Token::endTag:
+        if (t.name == U"br") {
+          table.text.lineBreak();
+        } else if (t.name == U"img" && start) {
+          const std::u32string* src = t.attribute(U"src");
+          table.cell.sources.push_back(src ? *src : std::u32string());
+        } else if (isBlock(t.name)) {
+          table.text.block();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  void openRow(OpenTable& table) {
+    rows_.emplace_back();
+    rows_.back().covered = table.coveredRows > 0;
+    if (table.coveredRows > 0) --table.coveredRows;
+    table.row = rows_.size() - 1;
+  }
+
+  void closeCell(OpenTable& table) {
+    if (!table.cellOpen) return;
+    table.cellOpen = false;
+    table.cell.text = table.text.finish();
+    rows_[*table.row].cells.push_back(std::move(table.cell));
+  }
+
+  void closeTable() {
+    closeCell(open_.back());
+    open_.pop_back();
+  }
+
+  std::vector<OpenTable> open_;
+  std::vector<TableRow> rows_;
+};
+
+std::string toUtf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percentDecoded(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    int high = 0, low = 0;
+    if (s[i] == '%' && i + 2 < s.size() && (high = hexDigit(s[i + 1])) >= 0 && (low = hexDigit(s[i + 2])) >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool isSlash(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// A path's parts after resolving "." and ".."; the first part is the root ("C:", "\\server").
+std::vector<std::u16string> pathParts(std::u16string_view path) {
+  std::vector<std::u16string> parts;
+  std::size_t i = 0;
+  if (path.size() >= 2 && isSlash(path[0]) && isSlash(path[1])) {
+    parts.push_back(u"\\\\");
+    i = 2;
+  }
+  while (i <= path.size()) {
+    std::size_t next = i;
+    while (next < path.size() && !isSlash(path[next])) ++next;
+    std::u16string part(path.substr(i, next - i));
+    if (part == u"..") {
+      if (parts.size() > 1) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(std::move(part));
+    }
+    i = next + 1;
+  }
+  return parts;
+}
+
+bool sameFolder(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (std::size_t k = 0; k < a[i].size(); ++k) {
+      char16_t x = a[i][k], y = b[i][k];
+      if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+      if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+      if (x != y) return false;
+    }
+  }
+  return true;
+}
+
+bool isAbsolute(std::u16string_view path) {
+  bool drive = path.size() >= 2 && path[1] == u':' &&
+               ((path[0] >= u'a' && path[0] <= u'z') || (path[0] >= u'A' && path[0] <= u'Z'));
+  return drive || (path.size() >= 2 && isSlash(path[0]) && isSlash(path[1]));
+}
+
+// A URL scheme such as "http:"; a drive letter is none.
+bool hasScheme(std::u32string_view s) {
+  std::size_t colon = s.find(':');
+  if (colon == std::u32string::npos || colon < 2) return false;
+  for (std::size_t i = 0; i < colon; ++i) {
+    char32_t c = asciiLower(s[i]);
+    bool ok = (c >= 'a' && c <= 'z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::u32string toUtf32(std::u16string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      out += 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      out += 0xFFFD;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::u16string toUtf16(std::u32string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platform, std::string* unreadable) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return decodeUtf8(bytes.substr(3));
+  if (bytes.starts_with("\xFF\xFE")) return decodeUtf16(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return decodeUtf16(bytes.substr(2), true);
+  switch (declaredCharset(bytes, unreadable)) {
+    case Charset::utf8:
+      return decodeUtf8(bytes);
+    case Charset::gbk:
+      return toUtf32(platform.fromGbk(bytes));
+    case Charset::unreadable:
+      return std::nullopt;
+    case Charset::none:
+      break;
+  }
+  bool valid = false;
+  std::u32string utf8 = decodeUtf8(bytes, &valid);
+  if (valid) return utf8;
+  return toUtf32(platform.fromGbk(bytes));
+}
+
+std::vector<TableRow> tableRows(std::u32string_view page) {
+  RowReader reader;
+  html::tokenize(page, [&](const Token& t) { reader.take(t); });
+  return reader.finish();
+}
+
+SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, Platform& platform) {
+  std::u32string_view s = source;
+  while (!s.empty() && html::isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && html::isSpace(s.back())) s.remove_suffix(1);
+  SourceTarget elsewhere{SourceTarget::elsewhere, toUtf16(s)};
+  bool fileUrl = s.size() >= 5 && folded(s.substr(0, 5)) == U"file:";
+  if (fileUrl) {
+    s.remove_prefix(5);
+    // "file:///C:/x" and "file:/C:/x" name a drive's path, "file://server/x" a server's.
+    if (s.starts_with(U"///")) s.remove_prefix(3);
+    else if (s.starts_with(U"/") && !s.starts_with(U"//")) s.remove_prefix(1);
+  } else if (hasScheme(s)) {
+    return elsewhere;
+  }
+  // A query or a fragment is no part of the file's name; the program writes "#" as "%23".
+  s = s.substr(0, std::min(s.find('?'), s.find('#')));
+  std::string bytes = percentDecoded(toUtf8(s));
+  bool valid = false;
+  std::u32string decoded = decodeUtf8(bytes, &valid);
+  bool ascii = std::all_of(s.begin(), s.end(), [](char32_t c) { return c < 0x80; });
+  std::u16string path = valid ? toUtf16(decoded) : ascii ? platform.fromGbk(bytes) : std::u16string();
+  if (path.empty() || path.find(0xFFFD) != std::u16string::npos) return elsewhere;
+  elsewhere.name = path;
+
+  std::vector<std::u16string> parts = isAbsolute(path) ? pathParts(path) : pathParts(std::u16string(folder) + u"\\" + path);
+  if (parts.size() < 2 || isSlash(path.back())) return elsewhere;
+  std::u16string name = parts.back();
+  parts.pop_back();
+  if (!sameFolder(parts, pathParts(folder))) return elsewhere;
+  return {SourceTarget::file, name};
+}
+
+}  // namespace pricelist

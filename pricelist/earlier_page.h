@@ -1,0 +1,48 @@
+// Reading a price list page that may have passed through a word processor: its characters, the
+// rows of its tables, and the file each picture of a row shows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pricelist/platform.h"
+
+namespace pricelist {
+
+// The page's characters, in the character set its byte-order mark or its <meta> declares; with
+// neither, UTF-8 when the bytes are valid UTF-8 and GBK otherwise. Nothing when it declares a
+// character set this program cannot read, whose name then goes to `unreadable`.
+std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platform, std::string* unreadable);
+
+struct TableCell {
+  // What a reader sees, as plain text: lines joined by LF, runs of spaces as one, blank lines
+  // and spaces at either end left out; &nbsp; stays U+00A0 but counts as space at the ends.
+  std::u32string text;
+  std::vector<std::u32string> sources;  // the image sources, references resolved
+  bool irregular = false;               // spans columns or rows, or holds a table of its own
+};
+
+struct TableRow {
+  std::vector<TableCell> cells;
+  bool covered = false;  // a cell of a row above reaches into it
+};
+
+// The rows of every table of the page, inner tables' rows too, in the order they begin.
+std::vector<TableRow> tableRows(std::u32string_view page);
+
+// Where an image source points, relative to the page in `folder`.
+struct SourceTarget {
+  enum Kind { file, elsewhere } kind = elsewhere;
+  std::u16string name;  // a file of the page's folder; for elsewhere, the source as decoded
+};
+// Undoes what the program and word processors write into an image source: character references,
+// percent-encoding (UTF-8, or GBK when that is not valid UTF-8), a file: URL, backslashes, "./",
+// and a folder part that is the page's own folder.
+SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, Platform& platform);
+
+std::u32string toUtf32(std::u16string_view text);
+std::u16string toUtf16(std::u32string_view text);
+
+}  // namespace pricelist

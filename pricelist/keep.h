@@ -1,0 +1,27 @@
+// A build that would replace a page someone changed: the question what to do with it, the copy
+// of it that is kept, and the names and prices it brings over into the new page.
+#pragma once
+
+#include <string>
+
+#include "pricelist/platform.h"
+#include "pricelist/worksheet.h"
+
+namespace pricelist {
+
+// Name of the sub-folder of the picture folder that keeps earlier pages.
+inline constexpr std::string_view keptPagesFolder = "报价单备份";
+
+struct Replacing {
+  bool replace = false;  // false: the earlier page stays as it is and the build ends here
+  Text report;           // what to say after the completion message
+  Text copy;             // the copy of the earlier page made for it, if any
+};
+
+// Decides with the user what becomes of the earlier page, as read, before the code text replaces
+// it. A page the program wrote as it is goes without a word. One that was changed is copied
+// into the kept pages' folder first; when the user keeps what was filled in, the code text
+// gets the names and prices of the earlier rows.
+Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& folderField, const FileContent& page);
+
+}  // namespace pricelist

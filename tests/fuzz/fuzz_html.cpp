@@ -1,0 +1,40 @@
+// The tokenizer and the page reader on any bytes: tokens in order and within the input, names in
+// lower case; reading a page's rows never fails, whatever its charset declares.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "../native/gbk_posix.h"
+#include "pricelist/earlier_page.h"
+#include "pricelist/html.h"
+
+using namespace pricelist;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::u32string wide(bytes.begin(), bytes.end());
+  for (char32_t& c : wide) c = static_cast<unsigned char>(c);
+
+  std::size_t at = 0;
+  for (const html::Token& t : html::tokenize(wide)) {
+    if (t.begin < at || t.end < t.begin || t.end > wide.size()) std::abort();
+    at = t.end;
+    for (char32_t c : t.name)
+      if ((c >= 'A' && c <= 'Z') || c == 0) std::abort();
+    for (const html::Attribute& a : t.attributes)
+      for (char32_t c : a.name)
+        if (c >= 'A' && c <= 'Z') std::abort();
+    if ((t.kind == html::Token::startTag || t.kind == html::Token::endTag) && t.name.empty()) std::abort();
+  }
+
+  testing_support::GbkPlatform platform;
+  if (std::optional<std::u32string> page = decodePage(bytes, platform, nullptr)) {
+    for (const TableRow& row : tableRows(*page))
+      for (const TableCell& cell : row.cells) {
+        if (!cell.text.empty() && (cell.text.front() == ' ' || cell.text.back() == ' ' || cell.text.front() == '\n'))
+          std::abort();  // what the ends of a cell hold is no text
+        for (const std::u32string& source : cell.sources) sourceTarget(source, u"C:\\图片\\", platform);
+      }
+  }
+  return 0;
+}

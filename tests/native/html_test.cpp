@@ -1,0 +1,179 @@
+// The tokenizer against the WHATWG rules for what it reads, and the rows read from its tokens.
+#include <gtest/gtest.h>
+
+#include "pricelist/earlier_page.h"
+#include "pricelist/html.h"
+
+using namespace pricelist;
+
+namespace {
+
+std::string utf8(std::u32string_view s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      char buffer[16];
+      std::snprintf(buffer, sizeof buffer, "{%X}", static_cast<unsigned>(c));
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+// The tokens as one line: <name a="v"/> </name> "text" raw"text" !comment! DOCTYPE(...)
+std::string summary(std::u32string_view input) {
+  std::string out;
+  for (const html::Token& t : html::tokenize(input)) {
+    if (!out.empty()) out += ' ';
+    switch (t.kind) {
+      case html::Token::startTag:
+        out += "<" + utf8(t.name);
+        for (const html::Attribute& a : t.attributes) out += " " + utf8(a.name) + "=\"" + utf8(a.value) + "\"";
+        out += t.selfClosing ? "/>" : ">";
+        break;
+      case html::Token::endTag: out += "</" + utf8(t.name) + ">"; break;
+      case html::Token::text: out += "\"" + utf8(t.data) + "\""; break;
+      case html::Token::rawText: out += "raw\"" + utf8(t.data) + "\""; break;
+      case html::Token::comment: out += "!" + utf8(t.data) + "!"; break;
+      case html::Token::doctype: out += "DOCTYPE(" + utf8(t.data) + ")"; break;
+    }
+  }
+  return out;
+}
+
+TEST(Tokenizer, FollowsTheStandardForTagsAttributesAndText) {
+  struct Case {
+    std::u32string input;
+    std::string tokens;
+  } cases[] = {
+      {U"<p>a</p>", "<p> \"a\" </p>"},
+      {U"<TD WIDTH=42 Style='x'>", "<td width=\"42\" style=\"x\">"},
+      {U"<img src=1.jpg>", "<img src=\"1.jpg\">"},
+      {U"<img src=a.jpg/>", "<img src=\"a.jpg/\">"},  // the slash belongs to an unquoted value
+      {U"<img src=\"a.jpg\"/>", "<img src=\"a.jpg\"/>"},
+      {U"<br/><br />", "<br/> <br/>"},
+      {U"<a b='x'c d e = \"f\">", "<a b=\"x\" c=\"\" d=\"\" e=\"f\">"},
+      {U"<a b=1 b=2>", "<a b=\"1\">"},
+      {U"<a =b>", "<a =b=\"\">"},
+      {U"<a b=>", "<a b=\"\">"},
+      {U"<a/b>", "<a b=\"\">"},
+      {U"</td class=x>", "</td>"},
+      {U"a<b", "\"a\""},  // the input ends inside a tag, which is dropped
+      {U"a<b c=\"d", "\"a\""},
+      {U"a < b <3 <", "\"a < b <3 <\""},
+      {U"</>x", "\"x\""},
+      {U"</", "\"</\""},
+      {U"a\r\nb\rc", "\"a\nb\nc\""},
+      {std::u32string(U"<a\0b>", 5), "<a{FFFD}b>"},
+      {U"<p\r\nclass=x>", "<p class=\"x\">"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(summary(c.input), c.tokens) << utf8(c.input);
+}
+
+TEST(Tokenizer, ResolvesCharacterReferencesAsTheStandardDoes) {
+  struct Case {
+    std::u32string input;
+    std::string tokens;
+  } cases[] = {
+      {U"&amp;&lt;&gt;&quot;&apos;&nbsp;", "\"&<>\"'{A0}\""},
+      {U"&amp &lt x&gtx", "\"& < x>x\""},  // old names without their semicolon
+      {U"&notit; &notin;", "\"{AC}it; {2209}\""},
+      {U"&AMP; &Amp;", "\"& &Amp;\""},
+      {U"&bogus; & &; &#; &#x; &#xg;", "\"&bogus; & &; &#; &#x; &#xg;\""},
+      {U"&#65;&#x41;&#X41&#0065", "\"AAAA\""},
+      {U"&#0; &#xD800; &#x110000; &#99999999999999999999;", "\"{FFFD} {FFFD} {FFFD} {FFFD}\""},
+      {U"&#128;&#x9F;&#x81;", "\"{20AC}{178}{81}\""},
+      {U"&#21894;&#x1F600;", "\"{5586}{1F600}\""},
+      {U"&copyx &copy;", "\"{A9}x {A9}\""},
+      // In an attribute, an old name followed by "=" or a letter stays as it is: an address.
+      {U"<a href=\"?a=1&copy=2&amp;b&copyx&copy;\">", "<a href=\"?a=1&copy=2&b&copyx{A9}\">"},
+      {U"<img src=a&amp;b.jpg alt='&lt'>", "<img src=\"a&b.jpg\" alt=\"<\">"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(summary(c.input), c.tokens) << utf8(c.input);
+  EXPECT_EQ(utf8(html::resolveReferences(U"a&amp;b&#x1F600;.jpg")), "a&b{1F600}.jpg");
+}
+
+TEST(Tokenizer, CommentsDoctypesAndRawText) {
+  struct Case {
+    std::u32string input;
+    std::string tokens;
+  } cases[] = {
+      {U"<!-- a -->b", "! a ! \"b\""},
+      {U"<!---->", "!!"},
+      {U"<!-->x", "!! \"x\""},
+      {U"<!--->x", "!! \"x\""},
+      {U"<!-- a -- b -->", "! a -- b !"},
+      {U"<!--a--->", "!a-!"},
+      {U"<!--a--!>b", "!a! \"b\""},
+      {U"<!--a--!b-->", "!a--!b!"},
+      {U"<!-- <td> -->", "! <td> !"},
+      {U"<!-- not closed <td>", "! not closed <td>!"},
+      {U"<!--[if gte vml 1]><v:imagedata src=\"x.jpg\"/><![endif]-->", "![if gte vml 1]><v:imagedata src=\"x.jpg\"/><![endif]!"},
+      {U"<![if !vml]><img src=\"a.jpg\"><![endif]>", "![if !vml]! <img src=\"a.jpg\"> ![endif]!"},
+      {U"<?xml version=\"1.0\"?><p>", "!?xml version=\"1.0\"?! <p>"},
+      {U"</ x>", "! x!"},
+      {U"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\">", "DOCTYPE( html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\")"},
+      {U"<style>td{} a<b>c</td></style>d", "<style> raw\"td{} a<b>c</td>\" </style> \"d\""},
+      {U"<script>if (a<b) x(\"<td>\")</scripty></SCRIPT >", "<script> raw\"if (a<b) x(\"<td>\")</scripty>\" </script>"},
+      {U"<style>never closed <td>", "<style> raw\"never closed <td>\""},
+      {U"<title>a&amp;<b></title>", "<title> \"a&<b>\" </title>"},
+      {U"<plaintext></plaintext>", "<plaintext> raw\"</plaintext>\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(summary(c.input), c.tokens) << utf8(c.input);
+}
+
+TEST(Tokenizer, TokensSayWhereTheyStand) {
+  std::u32string input = U"ab<td x=1>&amp;<!--c--></td>";
+  std::vector<html::Token> tokens = html::tokenize(input);
+  ASSERT_EQ(tokens.size(), 5u);
+  std::size_t at = 0;
+  for (const html::Token& t : tokens) {
+    EXPECT_EQ(t.begin, at);
+    at = t.end;
+  }
+  EXPECT_EQ(at, input.size());
+  EXPECT_EQ(input.substr(tokens[1].begin, tokens[1].end - tokens[1].begin), U"<td x=1>");
+}
+
+std::string cells(std::u32string_view page) {
+  std::string out;
+  for (const TableRow& row : tableRows(page)) {
+    out += row.covered ? "[covered" : "[";
+    for (const TableCell& cell : row.cells) {
+      out += "(" + utf8(cell.text);
+      for (const std::u32string& s : cell.sources) out += " img:" + utf8(s);
+      out += cell.irregular ? " irregular)" : ")";
+    }
+    out += "]";
+  }
+  return out;
+}
+
+TEST(TableRows, CellsAsAReaderSeesThem) {
+  struct Case {
+    std::u32string page;
+    std::string rows;
+  } cases[] = {
+      {U"<table><tr><td>a</td><td>b</td></tr></table>", "[(a)(b)]"},
+      {U"<table><tr><td>a<td>b<tr><th>c</table>", "[(a)(b)][(c)]"},  // ends implied
+      {U"<table><td>a</td></table>", "[(a)]"},
+      {U"x<td>y</td><tr>z", ""},  // no table
+      {U"<table>text<tr>between<td>in</td>after</tr></table>", "[(in)]"},  // a browser moves "after" out of the table
+      {U"<table><tr><td>  a \r\n\t b  </td></tr></table>", "[(a b)]"},
+      {U"<table><tr><td><p>1</p><p>2</p><div>3<br>4</div></td></tr></table>", "[(1\n2\n3\n4)]"},
+      {U"<table><tr><td>a<br><br>b<br></td></tr></table>", "[(a\n\nb)]"},
+      {U"<table><tr><td><p>a<br></p><p>b</p></td></tr></table>", "[(a\nb)]"},
+      {U"<table><tr><td><p>&nbsp;</p><p> &nbsp;a&nbsp;&nbsp;b&nbsp;</p><p>&nbsp;</p></td></tr></table>", "[(a{A0}{A0}b)]"},
+      {U"<table><tr><td><span>红</span><b>色</b> <font>裙</font></td></tr></table>", "[({7EA2}{8272} {88D9})]"},
+      {U"<table><tr><td><img src=\"a.jpg\"><img></td></tr></table>", "[( img:a.jpg img:)]"},
+      {U"<table><tr><td><style>p{}</style><!--c-->x</td></tr></table>", "[(x)]"},
+      {U"<table><tr><td colspan=2>a</td><td colspan=\" 1\">b</td><td rowspan=2>c</td></tr><tr><td>d</td></tr><tr><td>e</td></tr></table>",
+       "[(a irregular)(b)(c irregular)][covered(d)][(e)]"},
+      {U"<table><tr><td>a<table><tr><td>b</td></tr></table>c</td></tr></table>", "[(ac irregular)][(b)]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cells(c.page), c.rows) << utf8(c.page);
+}
+
+}  // namespace

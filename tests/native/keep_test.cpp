@@ -1,0 +1,246 @@
+// A rebuild over a page someone changed: the question, the kept copy, and the names and prices
+// carried into the new page.
+#include <gtest/gtest.h>
+
+#include "pages.h"
+
+using namespace pricelist;
+
+namespace {
+
+using namespace testing_support;
+
+struct Rebuild : ::testing::Test {
+  FakePlatform platform;
+  Text codeText;
+  void build(const std::vector<std::u16string>& names, const Text& earlier, Answer answer) {
+    codeText = rebuild(platform, names, earlier, answer);
+  }
+  const Text& written() { return platform.files[pagePath]; }
+};
+
+// The page edited as text: one cell filled, one changed with markup, the number filled in.
+const Text editedByHand = page({row("1", "a.jpg", "<b>茶杯</b>", "10元"), blankRow("b.jpg"),
+                                row("&nbsp;", "c.jpg", "碗", "&nbsp;5 元 ")});
+
+TEST_F(Rebuild, KeepBringsTheTextsOfEveryRowWhosePictureIsStillThere) {
+  build({u"a.jpg", u"c.jpg", u"d.jpg"}, editedByHand, Answer::yes);
+  EXPECT_TRUE(platform.questions.empty());
+  ASSERT_EQ(platform.threeWayQuestions.size(), 1u);
+  EXPECT_EQ(written(), page({row("1", "a.jpg", "茶杯", "10元"), row("&nbsp;", "c.jpg", "碗", "5 元"), blankRow("d.jpg")}));
+  EXPECT_EQ(codeText, written());
+  EXPECT_EQ(platform.files[copyPath], editedByHand);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0], done + "\r\n\r\n原来的报价单已原样备份在：\r\n" + copyPath +
+                                      "\r\n\r\n保留了 2 行填好的名称和价格；新图片 1 张，加了空白的行；已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。");
+  EXPECT_EQ(platform.opened, std::vector<Text>{folder + "\\"});
+}
+
+TEST_F(Rebuild, TheThreeAnswers) {
+  struct Case {
+    Answer answer;
+    bool replaced, carried;
+  } cases[] = {{Answer::yes, true, true}, {Answer::no, true, false}, {Answer::cancel, false, false}};
+  for (const Case& c : cases) {
+    FakePlatform fresh;
+    rebuild(fresh, {u"a.jpg", u"b.jpg"}, editedByHand, c.answer);
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    ASSERT_EQ(fresh.threeWayQuestions.size(), 1u);
+    const Text& q = fresh.threeWayQuestions[0];
+    for (const char* says : {"点“是”：保留填好的名称和价格", "点“否”：做一份全新的、空白的报价单", "点“取消”：什么都不做", "报价单备份"})
+      EXPECT_NE(q.find(says), Text::npos) << says;
+    Text expected = !c.replaced ? editedByHand
+                    : c.carried ? page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")})
+                                : page({blankRow("a.jpg"), blankRow("b.jpg")});
+    EXPECT_EQ(fresh.files[pagePath], expected);
+    EXPECT_EQ(fresh.files.count(copyPath), c.replaced ? 1u : 0u);
+    if (c.replaced) {
+      EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    }
+    EXPECT_EQ(fresh.messages.size(), c.replaced ? 1u : 0u);
+    EXPECT_EQ(fresh.opened.size(), c.replaced ? 1u : 0u);
+    if (c.replaced) {
+      EXPECT_EQ(fresh.messages[0].find("保留了") != Text::npos, c.carried);
+    }
+  }
+}
+
+TEST_F(Rebuild, APageTheProgramWroteGoesWithoutQuestionOrCopy) {
+  build({u"a.jpg"}, page({blankRow("a.jpg"), blankRow("b.jpg")}), Answer::yes);
+  EXPECT_TRUE(platform.threeWayQuestions.empty());
+  EXPECT_TRUE(platform.foldersMade.empty());
+  EXPECT_EQ(written(), page({blankRow("a.jpg")}));
+  EXPECT_EQ(platform.messages, std::vector<Text>{done});
+}
+
+TEST_F(Rebuild, AnEarlierCopyIsNeverOverwritten) {
+  platform.files[copyPath] = "older copy";
+  platform.files["C:\\图片\\报价单备份\\报价单-20261221-090507-2.html"] = "another";
+  build({u"a.jpg"}, editedByHand, Answer::no);
+  EXPECT_EQ(platform.files[copyPath], "older copy");
+  EXPECT_EQ(platform.files["C:\\图片\\报价单备份\\报价单-20261221-090507-3.html"], editedByHand);
+  EXPECT_EQ(platform.foldersMade, std::vector<Text>{"C:\\图片\\报价单备份"});
+}
+
+TEST_F(Rebuild, NoCopyNoReplacement) {
+  platform.copyFails = true;
+  build({u"a.jpg"}, editedByHand, Answer::yes);
+  EXPECT_EQ(written(), editedByHand);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(platform.messages[0].find("没能备份"), Text::npos);
+  EXPECT_NE(platform.messages[0].find("原来的文件没有被改动"), Text::npos);
+  EXPECT_TRUE(platform.opened.empty());
+}
+
+// Texts go back as text: characters and line breaks, escaped, GBK, &#x...; outside GB2312.
+TEST_F(Rebuild, TextsAreWrittenAsThePageWritesText) {
+  struct Case {
+    Text earlierCell, newCell;
+  } cases[] = {
+      {"a &amp; b &lt;c&gt; \"d\"", "a &amp; b &lt;c&gt; \"d\""},
+      {"<span style='color:red'><font face=\"宋体\">红</font></span>色", "红色"},
+      {"第一行<br>第二行<br/><br />第四行", "第一行<br />第二行<br /><br />第四行"},
+      {"<p>一</p><p>二</p>", "一<br />二"},
+      {"  多个   空格\r\n 换行 ", "多个 空格 换行"},
+      {"10&nbsp;元", "10&nbsp;元"},
+      {"&#x20AC;5 &#x1F600; &#21894; 乾", "&#x20AC;5 &#x1F600; &#x5586; 乾"},  // GB2312 lacks 喆, GBK has it
+      {"&copy&reg; &amp", "&#xA9;&#xAE; &amp;"},
+      {"<!-- 注释 -->有<script>x</script>字<style>p{}</style>", "有字"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fresh;
+    rebuild(fresh, {u"a.jpg"}, page({row("&nbsp;", "a.jpg", c.earlierCell, "&nbsp;")}), Answer::yes);
+    EXPECT_EQ(fresh.files[pagePath], page({row("&nbsp;", "a.jpg", c.newCell, "&nbsp;")})) << c.earlierCell;
+  }
+}
+
+// An earlier row is matched by the file its picture shows, whatever way the source spells it.
+TEST_F(Rebuild, SourcesAreMatchedWithTheirEscapesUndone) {
+  struct Case {
+    std::u16string file;
+    Text earlierSource;
+    bool matched;
+  } cases[] = {
+      {u"a&b.jpg", "a&amp;b.jpg", true},
+      {u"a&b.jpg", "a&b.jpg", true},
+      {u"50%.jpg", "50%25.jpg", true},
+      {u"#1.jpg", "%231.jpg", true},
+      {u"#1.jpg", "#1.jpg", false},  // a fragment
+      {u"图 片.jpg", "%E5%9B%BE%20%E7%89%87.jpg", true},
+      {u"茶.jpg", "%B2%E8.jpg", true},  // percent-encoded GBK
+      {u"图.jpg", "%CD%BC.jpg", false},  // is UTF-8 too, for U+037C, and a browser reads it so
+      {u"\U0001F600.jpg", "&#x1F600;.jpg", true},
+      {u"乾.jpg", "&#x4E7E;.jpg", true},
+      {u"a.jpg", "file:///C:/图片/a.jpg", true},
+      {u"a.jpg", "file:///c:/%E5%9B%BE%E7%89%87/a.jpg", true},
+      {u"a.jpg", "C:\\图片\\a.jpg", true},
+      {u"a.jpg", "./a.jpg", true},
+      {u"a.jpg", "../图片/a.jpg", true},
+      {u"a.jpg", "file:///D:/图片/a.jpg", false},
+      {u"a.jpg", "报价单.files/a.jpg", false},
+      {u"a.jpg", "http://img.example.com/a.jpg", false},
+      {u"a.jpg", "A.jpg", false},
+      {u"a.jpg", " a.jpg ", true},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fresh;
+    rebuild(fresh, {c.file, u"z.jpg"}, page({row("1", c.earlierSource, "名", "价"), row("2", "z.jpg", "末", "尾")}), Answer::yes);
+    SCOPED_TRACE(c.earlierSource);
+    ASSERT_EQ(fresh.threeWayQuestions.size(), 1u);
+    const Text& now = fresh.files[pagePath];
+    EXPECT_EQ(now.find("<td>名</td>") != Text::npos, c.matched);
+    EXPECT_NE(now.find("<td>末</td>"), Text::npos);
+  }
+}
+
+// Where rows cannot be matched safely, keeping is not offered for them, or for the page, and the
+// question says why.
+TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
+  const Text files = "报价单.files/image001.jpg";
+  struct Case {
+    const char* what;
+    Text earlier;
+    const char* says;
+    bool offered;
+    Text page;  // the page after Yes
+  } cases[] = {
+      {"no table", "<html><body><p>茶杯 10元</p></body></html>", "找不到带图片的表格行", false, {}},
+      {"a table without pictures", "<table><tr><td>茶杯</td><td>10元</td></tr></table>", "找不到带图片的表格行", false, {}},
+      {"every picture moved", page({row("1", "报价单.files/image001.jpg", "名", "价")}), "报价单.files/image001.jpg", false, {}},
+      {"the same picture twice", page({row("1", "a.jpg", "名", "价"), row("2", "a.jpg", "别", "的")}), "同一张图片", false, {}},
+      {"one picture twice, another once",
+       page({row("1", "a.jpg", "名", "价"), row("2", "a.jpg", "别", "的"), row("3", "b.jpg", "三", "3")}),
+       "有 2 行显示的是同一张图片", true,
+       page({blankRow("a.jpg"), row("3", "b.jpg", "三", "3"), blankRow("c.jpg"), blankRow("d.jpg")})},
+      {"a row with a cell more",
+       page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>名</td><td>价</td><td>多</td></tr>",
+             row("3", "b.jpg", "三", "3")}),
+       "格子被合并、拆分或增减过", true,
+       page({blankRow("a.jpg"), row("3", "b.jpg", "三", "3"), blankRow("c.jpg"), blankRow("d.jpg")})},
+      {"merged cells",
+       page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td colspan=\"2\">名</td></tr>",
+             "<tr><td rowspan=2>x</td><td><img src=\"b.jpg\"></td><td>名</td><td>价</td></tr>",
+             "<tr><td><img src=\"c.jpg\"></td><td>名</td><td>价</td><td>?</td></tr>", row("4", "d.jpg", "四", "4")}),
+       "有 3 行的格子", true, page({blankRow("a.jpg"), blankRow("b.jpg"), blankRow("c.jpg"), row("4", "d.jpg", "四", "4")})},
+      {"two pictures in a row",
+       page({"<tr><td>1</td><td><img src=\"a.jpg\"><img src=\"b.jpg\"></td><td>名</td><td>价</td></tr>"}),
+       "格子被合并", false, {}},
+      {"a charset it cannot read",
+       "<html><head><meta charset=\"big5\"></head><body><table><tr><td></td><td><img src=\"a.jpg\"></td></tr></table>",
+       "字符集（big5）", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform fresh;
+    fresh.answer = true;
+    rebuild(fresh, {u"a.jpg", u"b.jpg", u"c.jpg", u"d.jpg"}, c.earlier, Answer::yes);
+    Text expected = c.page;
+    if (c.offered) {
+      ASSERT_EQ(fresh.threeWayQuestions.size(), 1u);
+      EXPECT_NE(fresh.threeWayQuestions[0].find(c.says), Text::npos) << fresh.threeWayQuestions[0];
+      EXPECT_TRUE(fresh.questions.empty());
+    } else {
+      ASSERT_EQ(fresh.questions.size(), 1u);
+      EXPECT_NE(fresh.questions[0].find(c.says), Text::npos) << fresh.questions[0];
+      EXPECT_NE(fresh.questions[0].find("点“是”：做一份全新的"), Text::npos);
+      EXPECT_TRUE(fresh.threeWayQuestions.empty());
+      expected = page({blankRow("a.jpg"), blankRow("b.jpg"), blankRow("c.jpg"), blankRow("d.jpg")});
+    }
+    EXPECT_EQ(fresh.files[copyPath], c.earlier);
+    EXPECT_EQ(fresh.files[pagePath], expected);
+  }
+}
+
+TEST_F(Rebuild, NoIsTodaysNoWhenKeepingIsNotOffered) {
+  platform.answer = false;
+  build({u"a.jpg"}, "<html><body>自己写的页面</body></html>", Answer::yes);
+  EXPECT_EQ(platform.questions.size(), 1u);
+  EXPECT_EQ(written(), "<html><body>自己写的页面</body></html>");
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_TRUE(platform.foldersMade.empty());
+}
+
+// Charsets: the byte-order mark, then <meta>, then UTF-8 when the bytes are UTF-8, else GBK.
+TEST_F(Rebuild, ThePageIsReadInItsCharset) {
+  const Text gbkRow = row("1", "图.jpg", "茶杯", "价");
+  const std::string utf8Row = testing_support::convert(gbkRow, "GBK", "UTF-8");
+  struct Case {
+    const char* what;
+    std::string earlier;
+  } cases[] = {
+      {"gb2312 declared", page({gbkRow})},
+      {"GBK declared", "<meta charset=GBK>" + Text("<table>") + gbkRow + "</table>"},
+      {"utf-8 declared", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"><table>" + utf8Row + "</table>"},
+      {"byte-order mark", "\xEF\xBB\xBF<meta charset=gb2312><table>" + utf8Row + "</table>"},
+      {"nothing declared, UTF-8", "<table>" + utf8Row + "</table>"},
+      {"nothing declared, GBK", "<table>" + gbkRow + "</table>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform fresh;
+    rebuild(fresh, {u"图.jpg"}, c.earlier, Answer::yes);
+    EXPECT_EQ(fresh.files[pagePath], page({row("1", "图.jpg", "茶杯", "价")}));
+  }
+}
+
+}  // namespace

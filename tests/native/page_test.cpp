@@ -1,0 +1,138 @@
+// Whether a page is one the program wrote as it is: every place a seller may have typed into or
+// changed, and pages built with changed templates.
+#include <gtest/gtest.h>
+
+#include "pages.h"
+#include "pricelist/page.h"
+#include "pricelist/program.h"
+
+using namespace pricelist;
+using testing_support::FakePlatform;
+
+namespace {
+
+using testing_support::folder;
+using testing_support::pagePath;
+
+Text programPage(const WorkSheet& sheet, const std::vector<Text>& names, const Text& width = "100") {
+  Text page = sheet.read(role::headerTemplate);
+  for (const Text& name : names)
+    page += Text(rowHeadBeforeName(sheet)) + name + sheet.read(role::widthAttributeText) + width +
+            sheet.read(role::rowTailTemplate);
+  return page + sheet.read(role::footerTemplate);
+}
+
+// The n-th occurrence (from 0) of `what` replaced.
+Text edit(Text page, const Text& what, std::size_t n, const Text& with) {
+  std::size_t at = page.find(what);
+  for (std::size_t i = 0; i < n && at != Text::npos; ++i) at = page.find(what, at + 1);
+  EXPECT_NE(at, Text::npos) << what;
+  if (at != Text::npos) page.replace(at, what.size(), with);
+  return page;
+}
+
+TEST(EditedPage, EveryPlaceASellerTypesIntoIsSeen) {
+  WorkSheet sheet;
+  const Text page = programPage(sheet, {"1.jpg", "2.jpg", "3.jpg"});
+  const Text cell = "<td>&nbsp;</td>";
+  const Text numberCell = "<td height=\"104\">&nbsp;</td>";
+  struct Case {
+    const char* place;
+    Text page;
+    bool pristine;
+  } cases[] = {
+      {"as written", page, true},
+      {"a name filled in the first row", edit(page, cell, 0, "<td>茶杯</td>"), false},
+      {"a price filled in the first row", edit(page, cell, 1, "<td>10元</td>"), false},
+      {"a price filled in a middle row", edit(page, cell, 3, "<td>10元</td>"), false},
+      {"a price filled in the last row", edit(page, cell, 5, "<td>10元</td>"), false},
+      {"a number filled in", edit(page, numberCell, 1, "<td height=\"104\">2</td>"), false},
+      {"a width holding a line break", edit(page, "width=\"100\"", 1, "width=\"10\r\n0\""), false},
+      {"widths unlike each other", edit(page, "width=\"100\"", 2, "width=\"120\""), false},
+      {"a quote in a width", edit(page, "width=\"100\"", 0, "width=\"\"100\""), false},
+      {"a quote in a name", edit(page, "1.jpg", 0, "1\".jpg"), false},
+      {"a line break in a name", edit(page, "2.jpg", 0, "2\r\n.jpg"), false},
+      {"the header", edit(page, "价目表", 0, "夏季价目表"), false},
+      {"the header row", edit(page, "名称", 0, "品名"), false},
+      {"the footer", edit(page, "</table>", 0, "</table>\r\n<p>联系电话：123</p>"), false},
+      {"a cell of a row removed", edit(page, cell, 2, ""), false},
+      {"the picture cell emptied", edit(page, "<img src=\"2.jpg\" width=\"100\"  />", 0, ""), false},
+      {"a line break added between rows", edit(page, "  </tr>  <tr>", 1, "  </tr>\r\n  <tr>"), false},
+      {"saved with a final line break", page + "\r\n", false},
+      {"saved with a byte-order mark", "\xEF\xBB\xBF" + page, false},
+      // A page the program writes for the folder without that picture: no word is lost with it.
+      {"a row removed whole", programPage(sheet, {"1.jpg", "3.jpg"}), true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isPristinePage(c.page, sheet), c.pristine) << c.place;
+}
+
+// Templates that quote no attribute: a width running on into the next row meets no quote, only
+// the line breaks of the row between.
+TEST(EditedPage, AFilledRowIsSeenWhenTheTemplatesQuoteNothing) {
+  WorkSheet sheet;
+  sheet.write(role::rowHeadTemplate, "  <tr>\r\n    <td height=104>&nbsp;</td>\r\n    <td><img src=方形图片标注");
+  sheet.write(role::widthAttributeText, " width=");
+  sheet.write(role::rowTailTemplate, " /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>");
+  const Text page = programPage(sheet, {"1.jpg", "2.jpg"});
+  EXPECT_TRUE(isPristinePage(page, sheet));
+  EXPECT_FALSE(isPristinePage(edit(page, "<td>&nbsp;</td>", 1, "<td>10元</td>"), sheet)) << "a price in the first row";
+  EXPECT_FALSE(isPristinePage(edit(page, "<td>&nbsp;</td>", 0, "<td>茶杯</td>"), sheet)) << "a name in the first row";
+}
+
+// Templates the user changed in the window: the program's own page is still its own, a page
+// with a filled cell is not, and keeping what was filled in works with the changed row.
+TEST(EditedPage, BuildsWithChangedTemplates) {
+  struct Case {
+    const char* what;
+    Field field;
+    Text text;
+    bool keeps;  // whether the filled cell's text is carried
+  } cases[] = {
+      {"header", role::headerTemplate,
+       "<html><head><meta charset=\"gb2312\"><title>春季新品</title></head><body><table border=\"1\">"
+       "<tr><th>序号</th><th>图片</th><th>名称</th><th>价格</th></tr>",
+       true},
+      {"row head", role::rowHeadTemplate,
+       "  <tr class=\"item\">\r\n    <td height=\"80\" align=\"center\">&nbsp;</td>\r\n    <td><img alt=\"\" src=\"方形图片标注",
+       true},
+      {"width attribute", role::widthAttributeText, "\" height=\"", true},
+      {"row tail with a fifth cell", role::rowTailTemplate,
+       "\"  /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n    <td>库存</td>\r\n  </tr>", true},
+      {"footer", role::footerTemplate, "</table>\r\n<p>联系：旺旺</p>\r\n</body>\r\n</html>", true},
+      // The image source is no longer the picture's name: no row can be matched by it.
+      {"row head that looks in a sub-folder", role::rowHeadTemplate,
+       "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"图/方形图片标注", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform;
+    Program program{platform};
+    program.sheet().write(c.field, c.text);
+    platform.folders[folder + "\\*.*"] = {u"1.jpg", u"2.jpg"};
+    for (int build = 0; build < 2; ++build) {
+      platform.pickerAnswers.push_back(folder);
+      program.build();
+    }
+    EXPECT_TRUE(platform.questions.empty() && platform.threeWayQuestions.empty()) << "its own page, built again";
+    const Text own = platform.files[pagePath];
+    EXPECT_EQ(own, programPage(program.sheet(), {"1.jpg", "2.jpg"}));
+
+    // The first row's last blank cell filled in.
+    Text filled = own;
+    std::size_t second = filled.find("2.jpg");
+    std::size_t blank = filled.rfind("&nbsp;", second);
+    ASSERT_NE(blank, Text::npos);
+    filled.replace(blank, 6, "已填");
+    EXPECT_FALSE(isPristinePage(filled, program.sheet()));
+    platform.files[pagePath] = filled;
+    platform.pickerAnswers.push_back(folder);
+    platform.threeWayAnswer = Answer::yes;
+    platform.answer = true;
+    program.build();
+    EXPECT_EQ(platform.threeWayQuestions.size() + platform.questions.size(), 1u);
+    EXPECT_EQ(platform.threeWayQuestions.size(), c.keeps ? 1u : 0u);
+    EXPECT_EQ(platform.files[pagePath], c.keeps ? filled : own);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Pages the native tests build over, and one rebuild over such a page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "pricelist/program.h"
+
+namespace testing_support {
+
+using pricelist::Answer;
+
+inline const Text folder = "C:\\图片";
+inline const Text pagePath = "C:\\图片\\\\报价单.html";  // the folder field's backslash, then the path's
+inline const Text done = "在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
+// The copy of an earlier page at the fake platform's time.
+inline const Text copyPath = "C:\\图片\\报价单备份\\报价单-20261221-090507.html";
+
+// A row as the default templates make it, with these cell contents.
+inline Text row(const Text& number, const Text& source, const Text& name, const Text& price) {
+  return "  <tr>\r\n    <td height=\"104\">" + number + "</td>\r\n    <td><img src=\"" + source +
+         "\" width=\"100\"  /></td>\r\n    <td>" + name + "</td>\r\n    <td>" + price + "</td>\r\n  </tr>";
+}
+inline Text blankRow(const Text& source) { return row("&nbsp;", source, "&nbsp;", "&nbsp;"); }
+inline Text page(const std::vector<Text>& rows) {
+  pricelist::WorkSheet initial;
+  Text p = initial.read(pricelist::role::headerTemplate);
+  for (const Text& r : rows) p += r;
+  return p + initial.read(pricelist::role::footerTemplate);
+}
+
+// One build over the folder holding `names`, with `earlier` the page already there; the
+// three-way question gets `answer`, a two-way one the platform's `answer`. Gives the code text
+// the build left in the work sheet.
+inline Text rebuild(FakePlatform& platform, const std::vector<std::u16string>& names, const Text& earlier,
+                    Answer answer) {
+  pricelist::Program program{platform};
+  platform.folders[folder + "\\*.*"] = names;
+  platform.pickerAnswers.push_back(folder);
+  platform.files[pagePath] = earlier;
+  platform.threeWayAnswer = answer;
+  program.build();
+  return program.sheet().read(pricelist::role::codeText);
+}
+
+}  // namespace testing_support

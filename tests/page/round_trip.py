@@ -1,0 +1,222 @@
+#!/usr/bin/python3
+"""A seller's week with LibreOffice Writer: the program builds the page; Writer opens it, names and
+prices are typed into its cells and it is saved as HTML (Writer's own markup, UTF-8); two pictures
+come and one goes; the program builds again and keeps what was typed. Afterwards every kept row
+holds what was typed, the new rows are empty, the removed picture's row is gone, the page Writer
+saved is kept byte for byte, and the page still shows every picture in Chromium and in Writer.
+
+Usage: round_trip.py MAKE_PAGE   (run by Debian's /usr/bin/python3, which has the uno module)
+"""
+import glob
+import html.parser
+import os
+import pathlib
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+import uno
+from com.sun.star.beans import PropertyValue
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_page  # noqa: E402  (its views of the page in Chromium and Writer)
+
+PICTURES = ["1.png", "2.png", "10.png", "a&b.png", "50%.png", "#1.png", "图片 一.png", "乗.png", "\U0001F600.png"]
+REMOVED = "2.png"
+ADDED = ["3.png", "新品 A.png"]
+
+# What is typed into each picture's row: number, name, price. Markup characters, a line break,
+# characters GB2312 lacks (喆, €), one row left as it was and one with only a price.
+TYPED = {
+    "1.png": ("1", "红色连衣裙 & <夏款>", "99元"),
+    "2.png": ("2", "要删掉的", "1元"),
+    "10.png": ("3", "第一行\n第二行", "10.5"),
+    "a&b.png": ("4", "引号 \"双\" '单'", "€12"),
+    "50%.png": ("", "", "半价 50%"),
+    "#1.png": ("6", "喆 牌茶杯", "¥8"),
+    "图片 一.png": ("7", "一号", "7元"),
+    "\U0001F600.png": ("9", "笑脸", "0元"),
+}
+
+
+def make_picture(path, shade):
+    subprocess.run(["convert", "-size", "40x30", f"xc:rgb({shade},{200 - shade // 2},120)", "PNG:" + path], check=True)
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name = name
+    p.Value = value
+    return p
+
+
+class Writer:
+    """A headless Writer on a loopback socket of its own."""
+
+    def __enter__(self):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        self.profile = tempfile.mkdtemp(prefix="lo-profile-")
+        self.process = subprocess.Popen(
+            ["soffice", "--headless", "--invisible", "--norestore", "--nologo",
+             "-env:UserInstallation=" + pathlib.Path(self.profile).as_uri(),
+             f"--accept=socket,host=127.0.0.1,port={port};urp;"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.time() + 60
+        while True:
+            try:
+                context = resolver.resolve(f"uno:socket,host=127.0.0.1,port={port};urp;StarOffice.ComponentContext")
+                break
+            except Exception:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.2)
+        self.desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+        return self
+
+    def fill_and_save(self, page, cells):
+        """cells: {"C2": text, ...}; saves the page over itself as Writer's HTML."""
+        url = pathlib.Path(page).as_uri()
+        doc = self.desktop.loadComponentFromURL(url, "_blank", 0,
+                                                (prop("Hidden", True), prop("FilterName", "HTML (StarWriter)")))
+        table = doc.getTextTables().getByIndex(0)
+        for name, text in cells.items():
+            table.getCellByName(name).setString(text)
+        doc.storeToURL(url, (prop("FilterName", "HTML (StarWriter)"),))
+        doc.close(True)
+
+    def __exit__(self, *exc):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass  # the bridge goes down with the office
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Rows(html.parser.HTMLParser):
+    """The page's table as a browser reads it: per row the image sources and the cells' texts."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.rows, self.cell = [], None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "tr":
+            self.rows.append({"cells": [], "src": []})
+        elif tag == "td":
+            self.cell = []
+            self.rows[-1]["cells"].append(self.cell)
+        elif tag == "br" and self.cell is not None:
+            self.cell.append("\n")
+        elif tag == "img":
+            self.rows[-1]["src"].append(dict(attrs).get("src"))
+
+    handle_startendtag = handle_starttag
+
+    def handle_endtag(self, tag):
+        if tag == "td":
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell.append(data)
+
+
+def page_rows(page_bytes):
+    parser = Rows()
+    parser.feed(page_bytes.decode("gbk"))
+    rows = []
+    for row in parser.rows[1:]:
+        texts = ["".join(c).strip(" \xa0") for c in row["cells"]]
+        rows.append((row["src"], texts))
+    return rows
+
+
+def source_of(name):
+    """The image source the program writes for a picture's name, as a parser reads it: "%" and "#"
+    percent-encoded; "&" and what GB2312 lacks are references, which the parser resolves."""
+    return name.replace("%", "%25").replace("#", "%23")
+
+
+def main():
+    make_page = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="round-trip-") as work:
+        folder = os.path.join(work, "店铺 图片")
+        os.mkdir(folder)
+        for i, name in enumerate(PICTURES):
+            make_picture(os.path.join(folder, name), i * 20)
+        page = os.path.join(folder, "报价单.html")
+        subprocess.run([make_page, folder], check=True, stdout=subprocess.DEVNULL)
+
+        order = [srcs[0] for srcs, _ in page_rows(open(page, "rb").read())]
+        by_source = {source_of(n): n for n in PICTURES}
+        cells = {}
+        for r, source in enumerate(order, start=2):  # row 1 is the header
+            typed = TYPED.get(by_source[source])
+            if typed:
+                for column, text in zip("ACD", typed):
+                    if text:
+                        cells[f"{column}{r}"] = text
+        with Writer() as writer:
+            writer.fill_and_save(page, cells)
+        saved = open(page, "rb").read()
+        print("Writer saved", len(saved), "bytes, charset", re.search(rb"charset=([\w-]+)", saved).group(1).decode())
+
+        os.remove(os.path.join(folder, REMOVED))
+        for i, name in enumerate(ADDED):
+            make_picture(os.path.join(folder, name), 200 - i * 30)
+        said = subprocess.run([make_page, folder, "keep"], check=True, capture_output=True, text=True).stdout
+        print(said)
+
+        rows = page_rows(open(page, "rb").read())
+        shown = {by_source.get(srcs[0], srcs[0]): texts for srcs, texts in rows}
+        expected = {n for n in PICTURES + ADDED if n != REMOVED}
+        if set(shown) != expected:
+            failures.append(f"rows: {sorted(shown)} instead of {sorted(expected)}")
+        for name in expected:
+            want = TYPED.get(name, ("", "", ""))
+            got = shown.get(name)
+            if got is None:
+                continue
+            got = (got[0], got[2], got[3])
+            if got != want:
+                failures.append(f"{name}: {got!r} instead of {want!r}")
+        kept = len([n for n in PICTURES if n != REMOVED])
+        report = f"保留了 {kept} 行填好的名称和价格；新图片 {len(ADDED)} 张，加了空白的行；已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。"
+        if report not in said:
+            failures.append(f"the message does not say: {report}")
+
+        copies = glob.glob(os.path.join(folder, "报价单备份", "报价单-*.html"))
+        if len(copies) != 1 or open(copies[0], "rb").read() != saved:
+            failures.append(f"the page Writer saved is not kept byte for byte: {copies}")
+        elif os.path.basename(copies[0]) not in said:
+            failures.append("the message does not say where the copy is")
+
+        report = check_page.chromium_report(folder)
+        want = f"images={len(expected)} loaded={len(expected)} rows={len(expected) + 1} header=序号|图片|名称|价格"
+        print("chromium:", report)
+        if report != want:
+            failures.append(f"chromium: {report!r} instead of {want!r}")
+        pictures, text = check_page.writer_report(folder, work)
+        print("writer: pictures", pictures)
+        if pictures != len(expected):
+            failures.append(f"writer: {pictures} pictures in the PDF, expected {len(expected)}")
+        if "红色连衣裙" not in text:
+            failures.append("writer: the kept name is not on the page")
+    return check_page.finish(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
