@@ -55,10 +55,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (!window) {
       result = 1;
     } else {
-      // Behind a message box the user sees the state the command has reached so far.
-      platform.setOwner(
-          window, [window] { app::beforeModal(window); }, [window](pricelist::Field f) { app::focusField(window, f); },
-          [window] { app::afterModal(window); });
+      platform.setOwner(app::dialogOwner(window));
       ShowWindow(window, show);
       UpdateWindow(window);
       MSG msg;

@@ -271,24 +271,8 @@ std::wstring Win32Platform::spelledOut(const Text& path) const {
   return best->second + toWide(std::string_view(path).substr(best->first.size()));
 }
 
-void Win32Platform::setOwner(HWND owner, std::function<void()> beforeModal,
-                             std::function<void(pricelist::Field)> focus, std::function<void()> afterModal) {
-  owner_ = owner;
-  beforeModal_ = std::move(beforeModal);
-  focus_ = std::move(focus);
-  afterModal_ = std::move(afterModal);
-}
-
 void Win32Platform::focus(pricelist::Field f) {
-  if (focus_) focus_(f);
-}
-
-Win32Platform::Modal::Modal(Win32Platform& p) : platform(p) {
-  if (platform.beforeModal_) platform.beforeModal_();
-}
-
-Win32Platform::Modal::~Modal() {
-  if (platform.afterModal_) platform.afterModal_();
+  if (owner_) owner_->focusField(f);
 }
 
 std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsigned attributeFilter) {
@@ -317,7 +301,7 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
 Text Win32Platform::toGbk(std::u16string_view name, bool& lossless) { return app::toGbk(asWide(name), &lossless); }
 
 std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& startFolder) {
-  Modal modal(*this);
+  Modal modal(owner_);
   ComScope com;
   ComPtr<IFileOpenDialog> dialog;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.out()))))
@@ -333,7 +317,7 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& sta
     if (SUCCEEDED(SHCreateItemFromParsingName(shellForm(start).c_str(), nullptr, IID_PPV_ARGS(folder.out()))))
       dialog->SetFolder(folder.p);
   }
-  if (dialog->Show(owner_) != S_OK) return std::nullopt;
+  if (dialog->Show(modal.owner()) != S_OK) return std::nullopt;
 
   ComPtr<IShellItem> item;
   if (FAILED(dialog->GetResult(item.out()))) return std::nullopt;
@@ -393,13 +377,13 @@ WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
 }
 
 void Win32Platform::message(const Text& text) {
-  Modal modal(*this);
-  MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_OK);
+  Modal modal(owner_);
+  MessageBoxW(modal.owner(), toWide(text).c_str(), messageTitle, MB_OK);
 }
 
 bool Win32Platform::ask(const Text& text) {
-  Modal modal(*this);
-  return MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_YESNO) == IDYES;
+  Modal modal(owner_);
+  return MessageBoxW(modal.owner(), toWide(text).c_str(), messageTitle, MB_YESNO) == IDYES;
 }
 
 void Win32Platform::openFolder(const Text& path) {
@@ -410,10 +394,10 @@ void Win32Platform::openFolder(const Text& path) {
   ComScope com;
   if (shown.size() >= MAX_PATH) {
     // Wine's shell parses no such path and hands it past the folder handler; Windows may.
-    if (openAsItem(owner_, shown)) return;
+    if (openAsItem(ownerWindow(), shown)) return;
     if (std::wstring brief = shortForm(folder); !brief.empty() && brief.size() < MAX_PATH) shown = brief;
   }
-  ShellExecuteW(owner_, L"open", shown.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(ownerWindow(), L"open", shown.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void Win32Platform::setClipboard(const Text& text) {
@@ -427,7 +411,7 @@ void Win32Platform::setClipboard(const Text& text) {
 
   // Clipboard viewers and managers open the clipboard for a moment after every change.
   bool open = false;
-  for (int attempt = 0; attempt < 20 && !(open = OpenClipboard(owner_)); ++attempt) Sleep(10);
+  for (int attempt = 0; attempt < 20 && !(open = OpenClipboard(ownerWindow())); ++attempt) Sleep(10);
   if (!open) {
     GlobalFree(memory);
     return;

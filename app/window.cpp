@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/gbk.h"
+#include "app/modal.h"
 #include "app/win/newer_api.h"
 
 namespace app {
@@ -144,7 +145,7 @@ std::wstring windowText(HWND h) {
   return text;
 }
 
-class MainWindow {
+class MainWindow final : public DialogOwner {
  public:
   MainWindow(HWND hwnd, const MainWindowArgs& args)
       : hwnd_(hwnd),
@@ -166,9 +167,10 @@ class MainWindow {
 
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   void refresh();
-  void beforeModal();
-  void afterModal();
-  void focusField(Field f);
+  HWND window() const override { return hwnd_; }
+  void beforeModal() override;
+  void afterModal() override;
+  void focusField(Field f) override;
 
  private:
   bool onCreate();
@@ -180,7 +182,7 @@ class MainWindow {
   void onDpiChanged(UINT dpi, const RECT& suggested);
   void onDropFiles(HDROP drop);
   void onFillTimer();
-  void openLink(Control link);
+  void openLink(const LinkTarget& target);
   void rememberFocus();
   HWND focusTarget() const;
 
@@ -190,7 +192,6 @@ class MainWindow {
   void layOut();
   void setIcons();
   void updateTabStops();
-  void run(Command command);
   void run(const std::function<void()>& step);
   void say(const std::string& gbkText);
 
@@ -199,7 +200,6 @@ class MainWindow {
 
   HWND control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
   HWND control(Field f) const { return control(controlOf(f)); }
-  static Control controlOf(Shows element);
   bool inView(HWND h) const;
   void setText(HWND h, const std::wstring& text);
   void showField(Field f);
@@ -250,8 +250,6 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_COMMAND:
       onCommand(LOWORD(wp), HIWORD(wp));
-      // The program's own writes into boxes notify from inside a refresh, which carries on.
-      if (!writing_) refresh();
       return 0;
     case WM_NOTIFY:
       return onNotify(*reinterpret_cast<const NMHDR*>(lp));
@@ -265,7 +263,6 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DROPFILES:
       onDropFiles(reinterpret_cast<HDROP>(wp));
-      refresh();
       return 0;
     case WM_ACTIVATE:
       // A box that disables the window has taken the focus already; another program has not.
@@ -316,22 +313,22 @@ HWND MainWindow::create(const ControlRow& row) {
   DWORD exStyle = 0;
   const wchar_t* windowClass = L"";
   std::wstring text = row.text ? toWide(row.text) : std::wstring();
+  const Field* f = std::get_if<Field>(&row.shows);
+  if (f) text = toWide(sheet_.read(*f));
+  if (const Caption* c = std::get_if<Caption>(&row.shows)) text = toWide(sheet_.caption(*c));
   switch (row.kind) {
-    case Kind::edit: {
-      Field f = std::get<Field>(row.shows);
+    case Kind::edit:
       windowClass = WC_EDITW;
       style |= WS_TABSTOP | ES_LEFT;
       exStyle |= WS_EX_CLIENTEDGE;
       // Multi-line boxes do not wrap: wrapping a page's long rows takes Wine minutes, and the
       // page's code reads better a line of it to a line.
-      if (sheet_.multiLine(f))
+      if (f && sheet_.multiLine(*f))
         style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
       else
         style |= ES_AUTOHSCROLL;
       if (row.notes & verticalScrollBar) style |= WS_VSCROLL;
-      text = toWide(sheet_.read(f));
       break;
-    }
     case Kind::button:
       windowClass = WC_BUTTONW;
       style |= WS_TABSTOP | BS_PUSHBUTTON;
@@ -344,7 +341,6 @@ HWND MainWindow::create(const ControlRow& row) {
       windowClass = WC_STATICW;
       style |= SS_NOPREFIX;
       style |= (row.notes & centred) ? SS_CENTER : (row.notes & wraps) ? SS_LEFT : SS_LEFTNOWORDWRAP;
-      if (auto c = std::get_if<Caption>(&row.shows)) text = toWide(sheet_.caption(*c));
       break;
     case Kind::listView:
       windowClass = WC_LISTVIEWW;
@@ -372,8 +368,9 @@ void MainWindow::setUp(const ControlRow& row, HWND h) {
       break;
     case Kind::listView: {
       SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-      Table t = std::get<Table>(row.shows);
-      const auto& columns = pricelist::tableDefinition(t).columns;
+      const Table* t = std::get_if<Table>(&row.shows);
+      if (!t) break;
+      const auto& columns = pricelist::tableDefinition(*t).columns;
       for (std::size_t i = 0; i < columns.size(); ++i) {
         std::wstring heading = toWide(columns[i].title);
         LVCOLUMNW column{};
@@ -383,7 +380,7 @@ void MainWindow::setUp(const ControlRow& row, HWND h) {
         column.iSubItem = static_cast<int>(i);
         SendMessageW(h, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
       }
-      SendMessageW(h, LVM_SETITEMCOUNT, sheet_.rowCount(t), 0);
+      SendMessageW(h, LVM_SETITEMCOUNT, sheet_.rowCount(*t), 0);
       break;
     }
     case Kind::link: {
@@ -477,33 +474,37 @@ void MainWindow::onCommand(int id, UINT code) {
   std::optional<Control> c = controlOfId(id);
   if (!c) return;  // IDOK and IDCANCEL from Enter and Esc: nothing to do
   const ControlRow& row = controlRow(*c);
-  if (row.kind == Kind::edit) {
-    Field f = std::get<Field>(row.shows);
-    if (code == EN_CHANGE && !writing_) {
-      // Only another program can change a box that is being filled; what it holds then is all
-      // there is.
-      if (filling(f)) stopFilling(f);
-      // The edit runs the field's reaction, a step like a command's.
-      run([&] { userEdited(f, control(*c)); });
-    }
-    // The user is about to type into it, so it must hold the sheet's text now.
-    if (code == EN_SETFOCUS && stale_[static_cast<std::size_t>(f)]) showField(f);
-  } else if (row.kind == Kind::button && code == BN_CLICKED) {
-    run(commandFor(*c, Event::clicked));
+  if (const Runs* runs = std::get_if<Runs>(&row.does)) {
+    if (code == BN_CLICKED) run([&] { (program_.*runs->command)(); });
+    return;
   }
+  const Field* f = std::get_if<Field>(&row.shows);
+  if (!f || !std::holds_alternative<EditsField>(row.does)) return;
+  // The program's own writes into boxes notify too: they are no edit.
+  if (code == EN_CHANGE && !writing_) {
+    // Only another program can change a box that is being filled; what it holds then is all
+    // there is.
+    if (filling(*f)) stopFilling(*f);
+    // The edit runs the field's reaction, a step like a command's.
+    run([&] { userEdited(*f, control(*c)); });
+  }
+  // The user is about to type into it, so it must hold the sheet's text now.
+  if (code == EN_SETFOCUS && stale_[static_cast<std::size_t>(*f)]) showField(*f);
 }
 
-void MainWindow::run(Command command) {
-  if (command) run([&] { (program_.*command)(); });
-}
-
-// Every step an event starts comes through here. A step that fails unexpectedly (memory runs
-// out over a huge folder, a library throws) is reported and abandoned; the window carries on, and
-// the page on disk is untouched, because it is only ever replaced whole.
+// Every step an event starts (a command, an edit's reaction, a drop) comes through here, and this
+// is where the controls are brought up to date: once a step, after it, and never with the text of
+// the box being typed in (the edit put it into the sheet as the box shows it, so it is no change to
+// show). Before a dialog the step opens, Modal brings them up to date too.
+//
+// A step that fails unexpectedly (memory runs out over a huge folder, a library throws) is
+// reported and abandoned; the window carries on, and the page on disk is untouched, because it is
+// only ever replaced whole.
 void MainWindow::run(const std::function<void()>& step) {
   std::string what;
   try {
     step();
+    refresh();
     return;
   } catch (const std::bad_alloc&) {
     what = "内存不够用了";
@@ -513,6 +514,7 @@ void MainWindow::run(const std::function<void()>& step) {
     what = "未知错误";
   }
   say(unexpectedError + what + nothingChanged);
+  refresh();
 }
 
 void MainWindow::say(const std::string& gbkText) {
@@ -520,9 +522,8 @@ void MainWindow::say(const std::string& gbkText) {
     say_(gbkText);
     return;
   }
-  beforeModal();  // behind the box the user sees the state the step reached
-  MessageBoxW(hwnd_, toWide(gbkText).c_str(), toWide(messageTitle).c_str(), MB_OK);
-  afterModal();
+  Modal modal(this);
+  MessageBoxW(modal.owner(), toWide(gbkText).c_str(), toWide(messageTitle).c_str(), MB_OK);
 }
 
 void MainWindow::beforeModal() {
@@ -562,14 +563,12 @@ void MainWindow::focusField(Field f) {
   if (IsWindowEnabled(hwnd_)) SetFocus(focus_);
 }
 
-void MainWindow::openLink(Control link) {
-  std::optional<LinkTarget> target = linkTarget(link);
-  if (!target) return;
-  if (*target->address) {
-    ShellExecuteW(hwnd_, L"open", toWide(target->address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void MainWindow::openLink(const LinkTarget& target) {
+  if (*target.address) {
+    ShellExecuteW(hwnd_, L"open", toWide(target.address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return;
   }
-  std::optional<std::wstring> page = unpackShippedPage(target->shipped, resources_);
+  std::optional<std::wstring> page = unpackShippedPage(target.shipped, resources_);
   if (!page) {
     say(pageUnavailable);
     return;
@@ -607,10 +606,10 @@ LRESULT MainWindow::onNotify(const NMHDR& hdr) {
   std::optional<Control> c = controlOfId(static_cast<int>(hdr.idFrom));
   if (!c) return 0;
   const ControlRow& row = controlRow(*c);
-  if (hdr.code == LVN_GETDISPINFOW && row.kind == Kind::listView) {
-    fillCell(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&hdr)), std::get<Table>(row.shows));
-  } else if ((hdr.code == NM_CLICK || hdr.code == NM_RETURN) && row.kind == Kind::link) {
-    openLink(*c);
+  if (const Table* t = std::get_if<Table>(&row.shows); t && hdr.code == LVN_GETDISPINFOW) {
+    fillCell(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&hdr)), *t);
+  } else if (const Opens* opens = std::get_if<Opens>(&row.does); opens && (hdr.code == NM_CLICK || hdr.code == NM_RETURN)) {
+    openLink(opens->target);
   }
   return 0;
 }
@@ -634,12 +633,6 @@ LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND h) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, row.kind == Kind::link ? linkBlue : (row.notes & red) ? redText : GetSysColor(COLOR_WINDOWTEXT));
   return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-}
-
-Control MainWindow::controlOf(Shows element) {
-  for (const ControlRow& row : controlRows())
-    if (row.shows == element) return row.id;
-  return Control::标签6;  // unreachable: every element has its control
 }
 
 bool MainWindow::inView(HWND h) const {
@@ -793,17 +786,7 @@ void refreshMainWindow(HWND mainWindow) {
   if (MainWindow* window = windowOf(mainWindow)) window->refresh();
 }
 
-void beforeModal(HWND mainWindow) {
-  if (MainWindow* window = windowOf(mainWindow)) window->beforeModal();
-}
-
-void afterModal(HWND mainWindow) {
-  if (MainWindow* window = windowOf(mainWindow)) window->afterModal();
-}
-
-void focusField(HWND mainWindow, pricelist::Field f) {
-  if (MainWindow* window = windowOf(mainWindow)) window->focusField(f);
-}
+DialogOwner* dialogOwner(HWND mainWindow) { return windowOf(mainWindow); }
 
 HWND controlWindow(HWND mainWindow, Control c) { return GetDlgItem(mainWindow, controlId(c)); }
 
