@@ -3,17 +3,17 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <array>
-#include <cwchar>
 #include <exception>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/drop.h"
 #include "app/gbk.h"
 #include "app/modal.h"
+#include "app/win/controls.h"
 #include "app/win/newer_api.h"
 
 namespace app {
@@ -59,58 +59,6 @@ Size outerSizeFor(UINT dpi, const win::Dpi& metrics) {
   return {r.right + around.right - around.left, r.bottom + around.bottom - around.top};
 }
 
-HFONT makeFont(UINT dpi, LONG weight) {
-  LOGFONTW lf{};
-  lf.lfHeight = -MulDiv(fontPoints, static_cast<int>(dpi), 72);
-  lf.lfWeight = weight;
-  lf.lfCharSet = GB2312_CHARSET;
-  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  lf.lfQuality = DEFAULT_QUALITY;
-  lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  std::wstring face = toWide(fontFace);
-  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-  return CreateFontIndirectW(&lf);
-}
-
-bool isFolder(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The folder a file lies in. A drive's root keeps its backslash: "C:" alone names the drive's
-// current folder.
-std::wstring folderOfFile(const std::wstring& path) {
-  std::size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return path;
-  std::wstring folder = path.substr(0, slash);
-  if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
-  return folder;
-}
-
-// What a drop on the window names to build: the first dropped folder, else the folder of the
-// first dropped file, which is only built once the user agrees.
-struct DropTarget {
-  std::wstring folder;
-  bool ofAFile;
-};
-DropTarget folderToBuild(const std::vector<std::wstring>& dropped) {
-  for (const std::wstring& item : dropped)
-    if (isFolder(item)) return {item, false};
-  return {folderOfFile(dropped.front()), true};
-}
-
-std::vector<std::wstring> droppedItems(HDROP drop) {
-  std::vector<std::wstring> items;
-  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring item(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-    item.resize(DragQueryFileW(drop, i, item.data(), static_cast<UINT>(item.size())));
-    if (!item.empty()) items.push_back(std::move(item));
-  }
-  return items;
-}
-
 bool takesFocus(const ControlRow& row) { return row.kind != Kind::label && row.kind != Kind::groupBox; }
 
 // Under the dialog manager a multi-line box takes Esc for a close of the window it sits in, and
@@ -139,12 +87,6 @@ std::size_t pieceEnd(const std::wstring& text, std::size_t from) {
   return lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
 }
 
-std::wstring windowText(HWND h) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 class MainWindow final : public DialogOwner {
  public:
   MainWindow(HWND hwnd, const MainWindowArgs& args)
@@ -159,8 +101,6 @@ class MainWindow final : public DialogOwner {
                                                   : GetModuleHandleW(nullptr)),
         metrics_(args.newer ? *args.newer : win::NewerFunctions::ofThisWindows()) {}
   ~MainWindow() {
-    DeleteObject(font_);
-    DeleteObject(boldFont_);
     if (bigIcon_) DestroyIcon(bigIcon_);
     if (smallIcon_) DestroyIcon(smallIcon_);
   }
@@ -196,7 +136,7 @@ class MainWindow final : public DialogOwner {
   void say(const std::string& gbkText);
 
   void userEdited(Field f, HWND edit);
-  void fillCell(NMLVDISPINFOW& info, Table t);
+  void fillCell(LVITEMW& cell, Table t);
 
   HWND control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
   HWND control(Field f) const { return control(controlOf(f)); }
@@ -219,8 +159,8 @@ class MainWindow final : public DialogOwner {
   HMODULE resources_;
   win::Dpi metrics_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
-  HFONT font_ = nullptr;
-  HFONT boldFont_ = nullptr;
+  win::Font font_;
+  win::Font boldFont_;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   std::array<HWND, controlCount> controls_{};
@@ -351,7 +291,7 @@ HWND MainWindow::create(const ControlRow& row) {
       windowClass = WC_LINK;
       // The parent paints beneath it, as beneath the labels. Focused, Enter opens it.
       style |= WS_TABSTOP | LWS_TRANSPARENT;
-      text = L"<a>" + text + L"</a>";
+      text = win::link::markup(text);
       break;
   }
   // Children of the window, not of their group box: a group box passes no WM_COMMAND on.
@@ -363,50 +303,34 @@ HWND MainWindow::create(const ControlRow& row) {
 void MainWindow::setUp(const ControlRow& row, HWND h) {
   switch (row.kind) {
     case Kind::edit:
-      SendMessageW(h, EM_SETLIMITTEXT, 0, 0);  // the code text holds the whole page
+      win::edit::takeAnyLength(h);  // the code text holds the whole page
       SetWindowSubclass(h, refuseEscape, 0, 0);
       break;
     case Kind::listView: {
-      SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+      win::listView::selectFullRows(h);
       const Table* t = std::get_if<Table>(&row.shows);
       if (!t) break;
       const auto& columns = pricelist::tableDefinition(*t).columns;
-      for (std::size_t i = 0; i < columns.size(); ++i) {
-        std::wstring heading = toWide(columns[i].title);
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = heading.data();
-        column.cx = scale(columns[i].width, dpi_);
-        column.iSubItem = static_cast<int>(i);
-        SendMessageW(h, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-      }
-      SendMessageW(h, LVM_SETITEMCOUNT, sheet_.rowCount(*t), 0);
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        win::listView::addColumn(h, static_cast<int>(i), toWide(columns[i].title), scale(columns[i].width, dpi_));
+      win::listView::setRowCount(h, sheet_.rowCount(*t));
       break;
     }
-    case Kind::link: {
-      // Lets the link take the colour of WM_CTLCOLORSTATIC instead of the system's link colour.
-      LITEM item{};
-      item.mask = LIF_ITEMINDEX | LIF_STATE;
-      item.iLink = 0;
-      item.state = LIS_ENABLED | LIS_DEFAULTCOLORS;
-      item.stateMask = LIS_ENABLED | LIS_DEFAULTCOLORS;
-      SendMessageW(h, LM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    case Kind::link:
+      win::link::useParentColours(h);  // linkBlue
       break;
-    }
     default:
       break;
   }
 }
 
 void MainWindow::makeFonts() {
-  HFONT oldFont = font_, oldBold = boldFont_;
-  font_ = makeFont(dpi_, FW_NORMAL);
-  boldFont_ = makeFont(dpi_, FW_BOLD);
+  // The old fonts go only once no control uses them any more.
+  win::Font normal(fontFace, fontPoints, dpi_, FW_NORMAL), heavy(fontFace, fontPoints, dpi_, FW_BOLD);
   for (const ControlRow& row : controlRows())
-    if (HWND h = control(row.id))
-      SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>((row.notes & bold) ? boldFont_ : font_), TRUE);
-  DeleteObject(oldFont);
-  DeleteObject(oldBold);
+    if (HWND h = control(row.id)) win::setFont(h, (row.notes & bold) ? heavy : normal);
+  font_ = std::move(normal);
+  boldFont_ = std::move(heavy);
 }
 
 void MainWindow::layOut() {
@@ -417,7 +341,7 @@ void MainWindow::layOut() {
     if (auto t = std::get_if<Table>(&row.shows)) {
       const auto& columns = pricelist::tableDefinition(*t).columns;
       for (std::size_t i = 0; i < columns.size(); ++i)
-        SendMessageW(control(row.id), LVM_SETCOLUMNWIDTH, i, scale(columns[i].width, dpi_));
+        win::listView::setColumnWidth(control(row.id), static_cast<int>(i), scale(columns[i].width, dpi_));
     }
   }
   // After the sizes, so a link lays its caption out in its final width.
@@ -599,29 +523,24 @@ void MainWindow::onDropFiles(HDROP drop) {
 
 void MainWindow::userEdited(Field f, HWND edit) {
   // The box already shows the text, so the refresh must not put it back (the caret would jump).
-  sheet_.writeFromControl(f, toGbk(windowText(edit)));
+  sheet_.writeFromControl(f, win::gbkWindowText(edit));
 }
 
 LRESULT MainWindow::onNotify(const NMHDR& hdr) {
   std::optional<Control> c = controlOfId(static_cast<int>(hdr.idFrom));
   if (!c) return 0;
   const ControlRow& row = controlRow(*c);
-  if (const Table* t = std::get_if<Table>(&row.shows); t && hdr.code == LVN_GETDISPINFOW) {
-    fillCell(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&hdr)), *t);
+  if (const Table* t = std::get_if<Table>(&row.shows)) {
+    if (LVITEMW* cell = win::listView::cellAskedFor(hdr)) fillCell(*cell, *t);
   } else if (const Opens* opens = std::get_if<Opens>(&row.does); opens && (hdr.code == NM_CLICK || hdr.code == NM_RETURN)) {
     openLink(opens->target);
   }
   return 0;
 }
 
-void MainWindow::fillCell(NMLVDISPINFOW& info, Table t) {
-  LVITEMW& item = info.item;
-  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0 || item.iItem < 0 || item.iSubItem < 0)
-    return;
-  std::wstring text = toWide(sheet_.cell(t, static_cast<std::size_t>(item.iItem), static_cast<std::size_t>(item.iSubItem)));
-  std::size_t n = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
-  std::copy_n(text.data(), n, item.pszText);
-  item.pszText[n] = L'\0';
+void MainWindow::fillCell(LVITEMW& cell, Table t) {
+  win::listView::answerCell(
+      cell, toWide(sheet_.cell(t, static_cast<std::size_t>(cell.iItem), static_cast<std::size_t>(cell.iSubItem))));
 }
 
 LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND h) {
@@ -636,10 +555,8 @@ LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND h) {
 }
 
 bool MainWindow::inView(HWND h) const {
-  RECT client, r, common;
+  RECT client, r = win::rectInClient(hwnd_, h), common;
   GetClientRect(hwnd_, &client);
-  GetWindowRect(h, &r);
-  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
   return IntersectRect(&common, &client, &r);
 }
 
@@ -661,7 +578,7 @@ void MainWindow::showField(Field f) {
   // The first piece at once, so the box shows the beginning behind any box that follows.
   fills_[i] = {std::move(text), 0};
   fills_[i].done = pieceEnd(fills_[i].text, 0);
-  SendMessageW(control(f), EM_SETREADONLY, TRUE, 0);
+  win::edit::setReadOnly(control(f), true);
   setText(control(f), fills_[i].text.substr(0, fills_[i].done));
   // The timer's turn comes after the user's input and the painting: the window stays live.
   SetTimer(hwnd_, fillTimer, USER_TIMER_MINIMUM, nullptr);
@@ -671,17 +588,8 @@ void MainWindow::fillPiece(Field f) {
   Fill& fill = fills_[static_cast<std::size_t>(f)];
   HWND box = control(f);
   std::size_t end = pieceEnd(fill.text, fill.done);
-  std::wstring piece = fill.text.substr(fill.done, end - fill.done);
-  // Added at the end, which scrolls the box there: the user's place in it is put back.
-  DWORD selStart = 0, selEnd = 0;
-  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-  LRESULT top = SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
   bool was = std::exchange(writing_, true);
-  SendMessageW(box, EM_SETSEL, fill.done, fill.done);
-  SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
-  SendMessageW(box, EM_SETSEL, selStart, selEnd);
-  SendMessageW(box, EM_SCROLLCARET, 0, 0);
-  SendMessageW(box, EM_LINESCROLL, 0, top - SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+  win::edit::insertKeepingPlace(box, fill.done, fill.text.substr(fill.done, end - fill.done));
   writing_ = was;
   fill.done = end;
   if (!filling(f)) stopFilling(f);
@@ -689,7 +597,7 @@ void MainWindow::fillPiece(Field f) {
 
 void MainWindow::stopFilling(Field f) {
   fills_[static_cast<std::size_t>(f)] = {};
-  SendMessageW(control(f), EM_SETREADONLY, FALSE, 0);
+  win::edit::setReadOnly(control(f), false);
 }
 
 void MainWindow::onFillTimer() {
@@ -714,15 +622,13 @@ void MainWindow::showCaption(Caption c) {
   setText(label, toWide(sheet_.caption(c)));
   // A label without background leaves its old text standing: the window paints beneath it anew,
   // and the labels it overlaps draw themselves again on top.
-  RECT r;
-  GetWindowRect(label, &r);
-  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+  RECT r = win::rectInClient(hwnd_, label);
   RedrawWindow(hwnd_, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void MainWindow::showTable(Table t) {
   HWND list = control(controlOf(t));
-  SendMessageW(list, LVM_SETITEMCOUNT, sheet_.rowCount(t), 0);
+  win::listView::setRowCount(list, sheet_.rowCount(t));
   InvalidateRect(list, nullptr, FALSE);  // cells of rows that stayed may have changed too
 }
 
