@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/gbk.h"
+#include "app/modal.h"
 #include "app/win32_platform.h"
 #include "app/window.h"
 #include "pricelist/program.h"
@@ -36,7 +37,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // The window catches what its commands throw; these catch the rest (a fault, a C++ exception
   // outside a command).
   crashText = app::toWide("程序遇到意外错误，需要关闭。已经保存的报价单不受影响。");
-  crashTitle = app::toWide("提示");
+  crashTitle = app::boxTitle;
   SetUnhandledExceptionFilter(onCrash);
   std::set_terminate([] { endAfterCrash(3); });
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_LINK_CLASS};

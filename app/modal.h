@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "pricelist/worksheet.h"
 
 namespace app {
@@ -42,5 +44,13 @@ class Modal {
  private:
   DialogOwner* owner_;
 };
+
+// The title of every box of the program: without one of its own a box is titled "错误" (error),
+// which none of them is.
+inline constexpr const wchar_t* boxTitle = L"提示";
+
+// A box of the program's own, inside `modal`: the GBK text, titled boxTitle, no icon; `buttons`:
+// MB_OK or MB_YESNO. What the user pressed.
+int messageBox(const Modal& modal, std::string_view gbkText, UINT buttons);
 
 }  // namespace app

@@ -19,9 +19,6 @@ namespace {
 using pricelist::Text;
 using pricelist::WriteFailure;
 
-// Without a caption of its own the box would be titled "错误" (error), which none of them is.
-constexpr const wchar_t* messageTitle = L"提示";
-
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 std::wstring_view asWide(std::u16string_view s) { return {reinterpret_cast<const wchar_t*>(s.data()), s.size()}; }
@@ -378,12 +375,12 @@ WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
 
 void Win32Platform::message(const Text& text) {
   Modal modal(owner_);
-  MessageBoxW(modal.owner(), toWide(text).c_str(), messageTitle, MB_OK);
+  messageBox(modal, text, MB_OK);
 }
 
 bool Win32Platform::ask(const Text& text) {
   Modal modal(owner_);
-  return MessageBoxW(modal.owner(), toWide(text).c_str(), messageTitle, MB_YESNO) == IDYES;
+  return messageBox(modal, text, MB_YESNO) == IDYES;
 }
 
 void Win32Platform::openFolder(const Text& path) {

@@ -38,7 +38,6 @@ constexpr COLORREF redText = RGB(255, 0, 0);
 // Wine's SysLink draws its links in its own colour whatever the parent says; Windows' takes this.
 constexpr COLORREF linkBlue = RGB(0, 0, 255);
 
-constexpr const char* messageTitle = "提示";
 constexpr const char* unexpectedError = "出现了意外的错误，这一步没有完成：";
 constexpr const char* nothingChanged = "。\r\n您的文件没有被改动，可以继续使用。";
 constexpr const char* pageUnavailable =
@@ -447,7 +446,7 @@ void MainWindow::say(const std::string& gbkText) {
     return;
   }
   Modal modal(this);
-  MessageBoxW(modal.owner(), toWide(gbkText).c_str(), toWide(messageTitle).c_str(), MB_OK);
+  messageBox(modal, gbkText, MB_OK);
 }
 
 void MainWindow::beforeModal() {
