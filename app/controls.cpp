@@ -13,73 +13,74 @@ using pricelist::Program;
 using pricelist::Table;
 
 // Read it like the design's tables: name, kind, group box, place (relative to the group box),
-// size, text, notes, and the work-sheet element shown. Field texts and captions come from the
-// work sheet, so those rows carry no text.
+// size, text, notes, the work-sheet element shown, and what the control does. Field texts and
+// captions come from the work sheet, so those rows carry no text. 按钮6 and 按钮11 do nothing: the
+// design gives them no command.
 constexpr ControlRow rows[controlCount] = {
     // The top band.
-    {超级链接框1, "超级链接框1", link, {}, {8, 8}, {160, 24}, "点击进入查看使用教程", bold, {}},
+    {超级链接框1, "超级链接框1", link, {}, {8, 8}, {160, 24}, "点击进入查看使用教程", bold, {}, Opens{{PRICELIST_TUTORIAL_URL, ShippedPage::tutorial}}},
     {分组框2, "分组框2", groupBox, {}, {8, 46}, {568, 98},
-     "请点击选择文件夹，找到要做报价单的文件夹后，点确定，稍微等待一会，直到提示完成！", bold, {}},
-    {编辑框_目录名称, "编辑框_目录名称", edit, 分组框2, {8, 18}, {424, 30}, nullptr, 0, Field::编辑框_目录名称},
-    {按钮10, "按钮10", button, 分组框2, {440, 18}, {120, 29}, "选择图片文件夹", 0, {}},
-    {标签7, "标签7", label, 分组框2, {8, 56}, {416, 32}, "注意：文件夹中必须都是图片，无其他文件！", red, {}},
-    {标签2, "标签2", label, 分组框2, {232, 58}, {200, 24}, nullptr, centred, Caption::标签2},
+     "请点击选择文件夹，找到要做报价单的文件夹后，点确定，稍微等待一会，直到提示完成！", bold, {}, {}},
+    {编辑框_目录名称, "编辑框_目录名称", edit, 分组框2, {8, 18}, {424, 30}, nullptr, 0, Field::编辑框_目录名称, EditsField{}},
+    {按钮10, "按钮10", button, 分组框2, {440, 18}, {120, 29}, "选择图片文件夹", 0, {}, Runs{&Program::build}},
+    {标签7, "标签7", label, 分组框2, {8, 56}, {416, 32}, "注意：文件夹中必须都是图片，无其他文件！", red, {}, {}},
+    {标签2, "标签2", label, 分组框2, {232, 58}, {200, 24}, nullptr, centred, Caption::标签2, {}},
     // Stands inside the frame of 分组框2, below 按钮10, but belongs to the window.
-    {按钮7, "按钮7", button, {}, {448, 104}, {120, 29}, "打开文件夹", 0, {}},
-    {分组框7, "分组框7", groupBox, {}, {584, 8}, {120, 64}, "参数设置", 0, {}},
-    {标签8, "标签8", label, 分组框7, {8, 24}, {48, 32}, "图片宽度", 0, {}},
-    {编辑框10, "编辑框10", edit, 分组框7, {64, 24}, {48, 32}, nullptr, 0, Field::编辑框10},
-    {超级链接框2, "超级链接框2", link, {}, {584, 73}, {120, 32}, "Tolvern团购网", bold, {}},
-    {超级链接框3, "超级链接框3", link, {}, {584, 104}, {120, 32}, "Tolvern人自己的网站", bold, {}},
+    {按钮7, "按钮7", button, {}, {448, 104}, {120, 29}, "打开文件夹", 0, {}, Runs{&Program::openFolder}},
+    {分组框7, "分组框7", groupBox, {}, {584, 8}, {120, 64}, "参数设置", 0, {}, {}},
+    {标签8, "标签8", label, 分组框7, {8, 24}, {48, 32}, "图片宽度", 0, {}, {}},
+    {编辑框10, "编辑框10", edit, 分组框7, {64, 24}, {48, 32}, nullptr, 0, Field::编辑框10, EditsField{}},
+    {超级链接框2, "超级链接框2", link, {}, {584, 73}, {120, 32}, "Tolvern团购网", bold, {}, Opens{{PRICELIST_SITE_URL, ShippedPage::about}}},
+    {超级链接框3, "超级链接框3", link, {}, {584, 104}, {120, 32}, "Tolvern人自己的网站", bold, {}, Opens{{PRICELIST_SITE_URL, ShippedPage::about}}},
 
     // Outside the top band, on the window itself.
-    {编辑框7, "编辑框7", edit, {}, {864, 16}, {144, 64}, nullptr, 0, Field::编辑框7},
-    {编辑框9, "编辑框9", edit, {}, {864, 88}, {144, 40}, nullptr, 0, Field::编辑框9},
-    {编辑框8, "编辑框8", edit, {}, {864, 160}, {144, 64}, nullptr, 0, Field::编辑框8},
-    {编辑框6, "编辑框6", edit, {}, {1183, 24}, {152, 56}, nullptr, 0, Field::编辑框6},
-    {编辑框5, "编辑框5", edit, {}, {1184, 85}, {152, 64}, nullptr, 0, Field::编辑框5},
-    {编辑框2, "编辑框2", edit, {}, {1184, 157}, {152, 72}, nullptr, 0, Field::编辑框2},
-    {编辑框4, "编辑框4", edit, {}, {984, 227}, {184, 202}, nullptr, 0, Field::编辑框4},
-    {按钮5, "按钮5", button, {}, {592, 263}, {152, 25}, "清空所有，重新开始", 0, {}},
-    {标签5, "标签5", label, {}, {884, 320}, {80, 32}, "2014年版", 0, {}},
-    {按钮1, "按钮1", button, {}, {880, 361}, {88, 41}, "↑复制", bold, {}},
-    {按钮4, "按钮4", button, {}, {501, 387}, {72, 24}, "←确定3/4", 0, {}},
-    {标签6, "标签6", label, {}, {1056, 552}, {88, 24}, "", 0, {}},
-    {超级列表框1, "超级列表框1", listView, {}, {632, 648}, {208, 232}, nullptr, 0, Table::超级列表框1},
+    {编辑框7, "编辑框7", edit, {}, {864, 16}, {144, 64}, nullptr, 0, Field::编辑框7, EditsField{}},
+    {编辑框9, "编辑框9", edit, {}, {864, 88}, {144, 40}, nullptr, 0, Field::编辑框9, EditsField{}},
+    {编辑框8, "编辑框8", edit, {}, {864, 160}, {144, 64}, nullptr, 0, Field::编辑框8, EditsField{}},
+    {编辑框6, "编辑框6", edit, {}, {1183, 24}, {152, 56}, nullptr, 0, Field::编辑框6, EditsField{}},
+    {编辑框5, "编辑框5", edit, {}, {1184, 85}, {152, 64}, nullptr, 0, Field::编辑框5, EditsField{}},
+    {编辑框2, "编辑框2", edit, {}, {1184, 157}, {152, 72}, nullptr, 0, Field::编辑框2, EditsField{}},
+    {编辑框4, "编辑框4", edit, {}, {984, 227}, {184, 202}, nullptr, 0, Field::编辑框4, EditsField{}},
+    {按钮5, "按钮5", button, {}, {592, 263}, {152, 25}, "清空所有，重新开始", 0, {}, Runs{&Program::clearAll}},
+    {标签5, "标签5", label, {}, {884, 320}, {80, 32}, "2014年版", 0, {}, {}},
+    {按钮1, "按钮1", button, {}, {880, 361}, {88, 41}, "↑复制", bold, {}, Runs{&Program::copy}},
+    {按钮4, "按钮4", button, {}, {501, 387}, {72, 24}, "←确定3/4", 0, {}, Runs{&Program::stepThree}},
+    {标签6, "标签6", label, {}, {1056, 552}, {88, 24}, "", 0, {}, {}},
+    {超级列表框1, "超级列表框1", listView, {}, {632, 648}, {208, 232}, nullptr, 0, Table::超级列表框1, {}},
 
     // Outer group boxes, each followed by its controls.
-    {分组框3, "分组框3", groupBox, {}, {8, 150}, {568, 264}, "第三步：输入需要替换的代码", bold, {}},
-    {编辑框3, "编辑框3", edit, 分组框3, {8, 24}, {552, 192}, nullptr, verticalScrollBar, Field::编辑框3},
+    {分组框3, "分组框3", groupBox, {}, {8, 150}, {568, 264}, "第三步：输入需要替换的代码", bold, {}, {}},
+    {编辑框3, "编辑框3", edit, 分组框3, {8, 24}, {552, 192}, nullptr, verticalScrollBar, Field::编辑框3, EditsField{}},
     {标签4, "标签4", label, 分组框3, {8, 219}, {552, 37},
      "注意：PS切片保存时要用数字，例如“1.html”。如果是从DW中复制的代码，其中存在文字，请一定先复制到 txt "
      "文本中，再复制到左侧框子里，否则会出现乱码，如果其中不存在文字，则不需要.“分隔符”图片无法替换，需要自行"
      "替换，特提示！",
-     red | wraps, {}},
+     red | wraps, {}, {}},
 
-    {分组框6, "分组框6", groupBox, {}, {8, 421}, {472, 97}, "第四步：输入文件夹中图片前的统一内容", bold, {}},
-    {编辑框_目录名称1, "编辑框_目录名称1", edit, 分组框6, {8, 18}, {368, 30}, nullptr, 0, Field::编辑框_目录名称1},
-    {按钮3, "按钮3", button, 分组框6, {382, 19}, {72, 24}, "←确定4/4", 0, {}},
-    {标签3, "标签3", label, 分组框6, {14, 50}, {362, 24}, nullptr, centred, Caption::标签3},
+    {分组框6, "分组框6", groupBox, {}, {8, 421}, {472, 97}, "第四步：输入文件夹中图片前的统一内容", bold, {}, {}},
+    {编辑框_目录名称1, "编辑框_目录名称1", edit, 分组框6, {8, 18}, {368, 30}, nullptr, 0, Field::编辑框_目录名称1, EditsField{}},
+    {按钮3, "按钮3", button, 分组框6, {382, 19}, {72, 24}, "←确定4/4", 0, {}, Runs{&Program::applyReplacements}},
+    {标签3, "标签3", label, 分组框6, {14, 50}, {362, 24}, nullptr, centred, Caption::标签3, {}},
     // Lies beyond the right edge of its group box.
-    {按钮6, "按钮6", button, 分组框6, {486, 67}, {72, 24}, "←确定4/4", 0, {}},
+    {按钮6, "按钮6", button, 分组框6, {486, 67}, {72, 24}, "←确定4/4", 0, {}, {}},
 
-    {分组框1, "分组框1", groupBox, {}, {888, 430}, {384, 264}, "第一步：黏贴需要替换的图片空间网址", bold, {}},
-    {编辑框1, "编辑框1", edit, 分组框1, {8, 24}, {368, 192}, nullptr, verticalScrollBar, Field::编辑框1},
-    {标签1, "标签1", label, 分组框1, {96, 224}, {200, 24}, nullptr, centred, Caption::标签1},
-    {按钮2, "按钮2", button, 分组框1, {304, 224}, {72, 24}, "←确定1/4", 0, {}},
+    {分组框1, "分组框1", groupBox, {}, {888, 430}, {384, 264}, "第一步：黏贴需要替换的图片空间网址", bold, {}, {}},
+    {编辑框1, "编辑框1", edit, 分组框1, {8, 24}, {368, 192}, nullptr, verticalScrollBar, Field::编辑框1, EditsField{}},
+    {标签1, "标签1", label, 分组框1, {96, 224}, {200, 24}, nullptr, centred, Caption::标签1, {}},
+    {按钮2, "按钮2", button, 分组框1, {304, 224}, {72, 24}, "←确定1/4", 0, {}, Runs{&Program::loadAddresses}},
 
-    {分组框4, "分组框4", groupBox, {}, {-8, 640}, {232, 327}, "", 0, {}},
-    {标签12, "标签12", label, 分组框4, {8, 24}, {32, 32}, "目录：", 0, {}},
-    {标签13, "标签13", label, 分组框4, {8, 103}, {216, 32}, "注意文件夹中图片必须与空间图片名相同", red, {}},
-    {超级列表框2, "超级列表框2", listView, 分组框4, {8, 158}, {216, 161}, nullptr, 0, Table::超级列表框2},
+    {分组框4, "分组框4", groupBox, {}, {-8, 640}, {232, 327}, "", 0, {}, {}},
+    {标签12, "标签12", label, 分组框4, {8, 24}, {32, 32}, "目录：", 0, {}, {}},
+    {标签13, "标签13", label, 分组框4, {8, 103}, {216, 32}, "注意文件夹中图片必须与空间图片名相同", red, {}, {}},
+    {超级列表框2, "超级列表框2", listView, 分组框4, {8, 158}, {216, 161}, nullptr, 0, Table::超级列表框2, {}},
 
-    {分组框5, "分组框5", groupBox, {}, {256, 640}, {364, 327}, "", 0, {}},
+    {分组框5, "分组框5", groupBox, {}, {256, 640}, {364, 327}, "", 0, {}, {}},
     {按钮11, "按钮11", button, 分组框5, {16, 24}, {340, 32}, "4.查看在本地文件夹的图片，在淘宝相册中对应的网址",
-     bold, {}},
+     bold, {}, {}},
     {标签15, "标签15", label, 分组框5, {20, 63}, {336, 48},
-     "提示：如果图片对应的地址不同，请查看在相册中是否有重复的\r\n\r\n名称，请点击“查看图片”检查。", wraps, {}},
-    {标签19, "标签19", label, 分组框5, {292, 111}, {56, 24}, "查看图片", 0, {}},
-    {超级列表框3, "超级列表框3", listView, 分组框5, {0, 160}, {356, 159}, nullptr, 0, Table::超级列表框3},
+     "提示：如果图片对应的地址不同，请查看在相册中是否有重复的\r\n\r\n名称，请点击“查看图片”检查。", wraps, {}, {}},
+    {标签19, "标签19", label, 分组框5, {292, 111}, {56, 24}, "查看图片", 0, {}, {}},
+    {超级列表框3, "超级列表框3", listView, 分组框5, {0, 160}, {356, 159}, nullptr, 0, Table::超级列表框3, {}},
 };
 
 constexpr bool rowsInOrder() {
@@ -89,31 +90,46 @@ constexpr bool rowsInOrder() {
 }
 static_assert(rowsInOrder(), "the table is indexed by Control");
 
-constexpr EventRow events[] = {
-    {按钮10, Event::clicked, &Program::build},
-    {按钮2, Event::clicked, &Program::loadAddresses},
-    {按钮4, Event::clicked, &Program::stepThree},
-    {按钮3, Event::clicked, &Program::applyReplacements},
-    {按钮5, Event::clicked, &Program::clearAll},
-    {按钮1, Event::clicked, &Program::copy},
-    {按钮7, Event::clicked, &Program::openFolder},
-    // The links run no command of the program: the window opens what they name (linkTarget).
-    {超级链接框1, Event::clicked, nullptr},
-    {超级链接框2, Event::clicked, nullptr},
-    {超级链接框3, Event::clicked, nullptr},
-};
+// What a control does goes with its kind: a command only on a button, a target only on a link,
+// typing into a field only in an edit box, and every edit box shows a field.
+constexpr bool doesFitsKind(const ControlRow& row) {
+  if (const Runs* runs = std::get_if<Runs>(&row.does)) return row.kind == button && runs->command;
+  if (std::holds_alternative<Opens>(row.does)) return row.kind == link;
+  if (std::holds_alternative<EditsField>(row.does))
+    return row.kind == edit && std::holds_alternative<Field>(row.shows);
+  return row.kind != edit && row.kind != link;
+}
+constexpr bool everyRowFits() {
+  for (const ControlRow& row : rows)
+    if (!doesFitsKind(row)) return false;
+  return true;
+}
+static_assert(everyRowFits(), "a row's kind and what it does disagree");
 
-struct LinkRow {
-  Control link;
-  LinkTarget target;
-};
-
-// The addresses are set when the program is built; the two site links share one.
-constexpr LinkRow links[] = {
-    {超级链接框1, {PRICELIST_TUTORIAL_URL, ShippedPage::tutorial}},
-    {超级链接框2, {PRICELIST_SITE_URL, ShippedPage::about}},
-    {超级链接框3, {PRICELIST_SITE_URL, ShippedPage::about}},
-};
+// The control of each work-sheet element, found when compiled; -1 until found.
+template <class Element, std::size_t count>
+constexpr std::array<int, count> showing() {
+  std::array<int, count> found{};
+  found.fill(-1);
+  for (const ControlRow& row : rows)
+    if (std::holds_alternative<Element>(row.shows)) {
+      int& slot = found[static_cast<std::size_t>(*std::get_if<Element>(&row.shows))];
+      slot = slot == -1 ? static_cast<int>(row.id) : -2;  // -2: shown twice
+    }
+  return found;
+}
+template <std::size_t count>
+constexpr bool eachShownOnce(const std::array<int, count>& found) {
+  for (int c : found)
+    if (c < 0) return false;
+  return true;
+}
+constexpr auto fieldControls = showing<Field, pricelist::fieldCount>();
+constexpr auto captionControls = showing<Caption, pricelist::captionCount>();
+constexpr auto tableControls = showing<Table, pricelist::tableCount>();
+static_assert(eachShownOnce(fieldControls), "every field has exactly one control");
+static_assert(eachShownOnce(captionControls), "every caption has exactly one control");
+static_assert(eachShownOnce(tableControls), "every table has exactly one control");
 
 }  // namespace
 
@@ -134,24 +150,14 @@ std::optional<Control> controlNamed(std::string_view gbkName) {
   return std::nullopt;
 }
 
+Control controlOf(Field f) { return static_cast<Control>(fieldControls[static_cast<std::size_t>(f)]); }
+Control controlOf(Caption c) { return static_cast<Control>(captionControls[static_cast<std::size_t>(c)]); }
+Control controlOf(Table t) { return static_cast<Control>(tableControls[static_cast<std::size_t>(t)]); }
+
 std::optional<Control> controlOfId(int id) {
   int index = id - firstControlId;
   if (index < 0 || index >= static_cast<int>(controlCount)) return std::nullopt;
   return static_cast<Control>(index);
-}
-
-std::span<const EventRow> eventRows() { return events; }
-
-Command commandFor(Control c, Event e) {
-  for (const EventRow& row : events)
-    if (row.control == c && row.event == e) return row.command;
-  return nullptr;
-}
-
-std::optional<LinkTarget> linkTarget(Control c) {
-  for (const LinkRow& row : links)
-    if (row.link == c) return row.target;
-  return std::nullopt;
 }
 
 }  // namespace app

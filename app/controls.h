@@ -1,4 +1,5 @@
-// The main window's 46 controls as rows of one table, and the table of what their events do.
+// The main window's 46 controls as rows of one table: where each stands, what it shows and what
+// it does.
 // Places and sizes are 96-DPI pixels; the window scales them to the monitor.
 #pragma once
 
@@ -30,7 +31,6 @@ enum class Control : unsigned char {
   分组框5, 按钮11, 标签15, 标签19, 超级列表框3,
 };
 inline constexpr std::size_t controlCount = 46;
-inline constexpr std::size_t topBandCount = 12;  // the first rows of the table
 
 enum class Kind : unsigned char { edit, button, label, groupBox, listView, link };
 
@@ -52,6 +52,26 @@ struct Size {
   int cx, cy;
 };
 
+using Command = void (pricelist::Program::*)();
+
+// What a link opens: the web address the build gave it (ASCII), or else a page the program ships.
+struct LinkTarget {
+  const char* address;  // empty: `shipped`
+  ShippedPage shipped;
+};
+
+// What the control does when the user uses it; nothing (std::monostate) for the rest.
+struct Runs {  // a button: a click runs the program's command
+  Command command;
+};
+struct Opens {  // a link: a click, or Enter while it has the focus, opens its target
+  LinkTarget target;
+};
+// An edit box: what the user types goes into the field it shows, and the work sheet runs the
+// field's reaction (the program wires the folder listing, the line count and the prefix echo).
+struct EditsField {};
+using Does = std::variant<std::monostate, Runs, Opens, EditsField>;
+
 struct ControlRow {
   Control id;
   const char* name;            // the design's name, GBK
@@ -62,6 +82,7 @@ struct ControlRow {
   const char* text;            // GBK; nullptr where the work sheet's element gives the text
   unsigned notes;
   Shows shows;
+  Does does;
 };
 
 std::span<const ControlRow> controlRows();
@@ -69,33 +90,14 @@ const ControlRow& controlRow(Control c);
 // The control's place in the window's client area (96-DPI pixels).
 Point placeInWindow(Control c);
 std::optional<Control> controlNamed(std::string_view gbkName);
+// The control that shows the work-sheet element: each has exactly one (checked when compiled).
+Control controlOf(pricelist::Field f);
+Control controlOf(pricelist::Caption c);
+Control controlOf(pricelist::Table t);
 
 // Child-window ids: clear of IDOK and IDCANCEL, which the dialog manager sends for Enter and Esc.
 inline constexpr int firstControlId = 100;
 inline int controlId(Control c) { return firstControlId + static_cast<int>(c); }
 std::optional<Control> controlOfId(int id);
-
-enum class Event : unsigned char { clicked };
-using Command = void (pricelist::Program::*)();
-
-struct EventRow {
-  Control control;
-  Event event;
-  Command command;  // nullptr: the control handles the event by itself
-};
-
-// Text changes are not listed: every field's edit goes into the work sheet, which runs the
-// field's reaction (Program wires the folder listing, line count and prefix echo).
-std::span<const EventRow> eventRows();
-// nullptr when the event has no command of the program.
-Command commandFor(Control c, Event e);
-
-// What a link opens: the web address the build gave it (ASCII), or else a page the program ships.
-struct LinkTarget {
-  const char* address;  // empty: `shipped`
-  ShippedPage shipped;
-};
-// Nothing for a control that is no link.
-std::optional<LinkTarget> linkTarget(Control c);
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/gbk.h"
+#include "app/modal.h"
 #include "app/win32_platform.h"
 #include "app/window.h"
 #include "pricelist/program.h"
@@ -36,7 +37,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // The window catches what its commands throw; these catch the rest (a fault, a C++ exception
   // outside a command).
   crashText = app::toWide("程序遇到意外错误，需要关闭。已经保存的报价单不受影响。");
-  crashTitle = app::toWide("提示");
+  crashTitle = app::boxTitle;
   SetUnhandledExceptionFilter(onCrash);
   std::set_terminate([] { endAfterCrash(3); });
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_LINK_CLASS};
@@ -55,10 +56,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (!window) {
       result = 1;
     } else {
-      // Behind a message box the user sees the state the command has reached so far.
-      platform.setOwner(
-          window, [window] { app::beforeModal(window); }, [window](pricelist::Field f) { app::focusField(window, f); },
-          [window] { app::afterModal(window); });
+      platform.setOwner(app::dialogOwner(window));
       ShowWindow(window, show);
       UpdateWindow(window);
       MSG msg;

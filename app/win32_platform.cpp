@@ -25,9 +25,6 @@ using win::ComScope;
 using win::FileHandle;
 using win::FindHandle;
 
-// Without a caption of its own the box would be titled "错误" (error), which none of them is.
-constexpr const wchar_t* messageTitle = L"提示";
-
 
 std::wstring_view asWide(std::u16string_view s) { return {reinterpret_cast<const wchar_t*>(s.data()), s.size()}; }
 
@@ -140,24 +137,8 @@ std::wstring Win32Platform::spelledOut(const Text& path) const {
   return best->second + toWide(std::string_view(path).substr(best->first.size()));
 }
 
-void Win32Platform::setOwner(HWND owner, std::function<void()> beforeModal,
-                             std::function<void(pricelist::Field)> focus, std::function<void()> afterModal) {
-  owner_ = owner;
-  beforeModal_ = std::move(beforeModal);
-  focus_ = std::move(focus);
-  afterModal_ = std::move(afterModal);
-}
-
 void Win32Platform::focus(pricelist::Field f) {
-  if (focus_) focus_(f);
-}
-
-Win32Platform::Modal::Modal(Win32Platform& p) : platform(p) {
-  if (platform.beforeModal_) platform.beforeModal_();
-}
-
-Win32Platform::Modal::~Modal() {
-  if (platform.afterModal_) platform.afterModal_();
+  if (owner_) owner_->focusField(f);
 }
 
 std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsigned attributeFilter) {
@@ -191,7 +172,7 @@ std::u16string Win32Platform::fromGbk(std::string_view bytes) {
 }
 
 std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& startFolder) {
-  Modal modal(*this);
+  Modal modal(owner_);
   ComScope com;
   ComPtr<IFileOpenDialog> dialog;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.out()))))
@@ -207,7 +188,7 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& sta
     if (SUCCEEDED(SHCreateItemFromParsingName(shellForm(start).c_str(), nullptr, IID_PPV_ARGS(folder.out()))))
       dialog->SetFolder(folder.p);
   }
-  if (dialog->Show(owner_) != S_OK) return std::nullopt;
+  if (dialog->Show(modal.owner()) != S_OK) return std::nullopt;
 
   ComPtr<IShellItem> item;
   if (FAILED(dialog->GetResult(item.out()))) return std::nullopt;
@@ -249,18 +230,18 @@ pricelist::LocalTime Win32Platform::localTime() {
 }
 
 void Win32Platform::message(const Text& text) {
-  Modal modal(*this);
-  MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_OK);
+  Modal modal(owner_);
+  messageBox(modal, text, MB_OK);
 }
 
 bool Win32Platform::ask(const Text& text) {
-  Modal modal(*this);
-  return MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_YESNO) == IDYES;
+  Modal modal(owner_);
+  return messageBox(modal, text, MB_YESNO) == IDYES;
 }
 
 pricelist::Answer Win32Platform::askYesNoCancel(const Text& text) {
-  Modal modal(*this);
-  switch (MessageBoxW(owner_, toWide(text).c_str(), messageTitle, MB_YESNOCANCEL | MB_DEFBUTTON1)) {
+  Modal modal(owner_);
+  switch (messageBox(modal, text, MB_YESNOCANCEL | MB_DEFBUTTON1)) {
     case IDYES: return pricelist::Answer::yes;
     case IDNO: return pricelist::Answer::no;
     default: return pricelist::Answer::cancel;
@@ -275,10 +256,10 @@ void Win32Platform::openFolder(const Text& path) {
   ComScope com;
   if (shown.size() >= MAX_PATH) {
     // Wine's shell parses no such path and hands it past the folder handler; Windows may.
-    if (openAsItem(owner_, shown)) return;
+    if (openAsItem(ownerWindow(), shown)) return;
     if (std::wstring brief = shortForm(folder); !brief.empty() && brief.size() < MAX_PATH) shown = brief;
   }
-  ShellExecuteW(owner_, L"open", shown.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(ownerWindow(), L"open", shown.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void Win32Platform::setClipboard(const Text& text) {
@@ -292,7 +273,7 @@ void Win32Platform::setClipboard(const Text& text) {
 
   // Clipboard viewers and managers open the clipboard for a moment after every change.
   bool open = false;
-  for (int attempt = 0; attempt < 20 && !(open = OpenClipboard(owner_)); ++attempt) Sleep(10);
+  for (int attempt = 0; attempt < 20 && !(open = OpenClipboard(ownerWindow())); ++attempt) Sleep(10);
   if (!open) {
     GlobalFree(memory);
     return;

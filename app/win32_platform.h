@@ -7,17 +7,16 @@
 #include <map>
 #include <string>
 
+#include "app/modal.h"
 #include "pricelist/platform.h"
 
 namespace app {
 
 class Win32Platform : public pricelist::Platform {
  public:
-  // Dialogs are owned by `owner`; `beforeModal` brings the window up to date before one opens;
-  // `focus` puts the keyboard focus into a field's box; `afterModal` gives the focus back to a
-  // control once a dialog has gone.
-  void setOwner(HWND owner, std::function<void()> beforeModal, std::function<void(pricelist::Field)> focus = nullptr,
-                std::function<void()> afterModal = nullptr);
+  // The window that owns the dialogs and the shell's windows, and takes the focus into a field;
+  // nullptr: none. It must outlive the platform's use of it.
+  void setOwner(DialogOwner* owner) { owner_ = owner; }
 
   // The program's GBK text for a path the system handed over: a folder dropped on the window, or
   // the folder dialog's choice. GBK lacks some characters a path may hold (emoji, Hangul); each
@@ -56,18 +55,11 @@ class Win32Platform : public pricelist::Platform {
   void setClipboard(const pricelist::Text& text) override;
 
  private:
-  // Around every dialog: the window brought up to date before, the focus given back after.
-  struct Modal {
-    explicit Modal(Win32Platform& platform);
-    ~Modal();
-    Win32Platform& platform;
-  };
   std::wstring spelledOut(const pricelist::Text& path) const;  // with remembered paths put back
 
-  HWND owner_ = nullptr;
-  std::function<void()> beforeModal_;
-  std::function<void(pricelist::Field)> focus_;
-  std::function<void()> afterModal_;
+  HWND ownerWindow() const { return owner_ ? owner_->window() : nullptr; }
+
+  DialogOwner* owner_ = nullptr;
   std::map<pricelist::Text, std::wstring> spelled_;  // lossy GBK text -> the path it stands for
 };
 

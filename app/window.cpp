@@ -3,16 +3,17 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <array>
-#include <cwchar>
 #include <exception>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/drop.h"
 #include "app/gbk.h"
+#include "app/modal.h"
+#include "app/win/controls.h"
 #include "app/win/newer_api.h"
 
 namespace app {
@@ -37,7 +38,6 @@ constexpr COLORREF redText = RGB(255, 0, 0);
 // Wine's SysLink draws its links in its own colour whatever the parent says; Windows' takes this.
 constexpr COLORREF linkBlue = RGB(0, 0, 255);
 
-constexpr const char* messageTitle = "提示";
 constexpr const char* unexpectedError = "出现了意外的错误，这一步没有完成：";
 constexpr const char* nothingChanged = "。\r\n您的文件没有被改动，可以继续使用。";
 constexpr const char* pageUnavailable =
@@ -56,58 +56,6 @@ Size outerSizeFor(UINT dpi, const win::Dpi& metrics) {
   RECT r{0, 0, scale(outerSize.cx - (frame.right - frame.left), dpi), scale(outerSize.cy - (frame.bottom - frame.top), dpi)};
   RECT around = metrics.frame(frameStyle, 0, dpi);
   return {r.right + around.right - around.left, r.bottom + around.bottom - around.top};
-}
-
-HFONT makeFont(UINT dpi, LONG weight) {
-  LOGFONTW lf{};
-  lf.lfHeight = -MulDiv(fontPoints, static_cast<int>(dpi), 72);
-  lf.lfWeight = weight;
-  lf.lfCharSet = GB2312_CHARSET;
-  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
-  lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-  lf.lfQuality = DEFAULT_QUALITY;
-  lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  std::wstring face = toWide(fontFace);
-  wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-  return CreateFontIndirectW(&lf);
-}
-
-bool isFolder(const std::wstring& path) {
-  DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The folder a file lies in. A drive's root keeps its backslash: "C:" alone names the drive's
-// current folder.
-std::wstring folderOfFile(const std::wstring& path) {
-  std::size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return path;
-  std::wstring folder = path.substr(0, slash);
-  if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
-  return folder;
-}
-
-// What a drop on the window names to build: the first dropped folder, else the folder of the
-// first dropped file, which is only built once the user agrees.
-struct DropTarget {
-  std::wstring folder;
-  bool ofAFile;
-};
-DropTarget folderToBuild(const std::vector<std::wstring>& dropped) {
-  for (const std::wstring& item : dropped)
-    if (isFolder(item)) return {item, false};
-  return {folderOfFile(dropped.front()), true};
-}
-
-std::vector<std::wstring> droppedItems(HDROP drop) {
-  std::vector<std::wstring> items;
-  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring item(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-    item.resize(DragQueryFileW(drop, i, item.data(), static_cast<UINT>(item.size())));
-    if (!item.empty()) items.push_back(std::move(item));
-  }
-  return items;
 }
 
 bool takesFocus(const ControlRow& row) { return row.kind != Kind::label && row.kind != Kind::groupBox; }
@@ -138,13 +86,7 @@ std::size_t pieceEnd(const std::wstring& text, std::size_t from) {
   return lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
 }
 
-std::wstring windowText(HWND h) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-class MainWindow {
+class MainWindow final : public DialogOwner {
  public:
   MainWindow(HWND hwnd, const MainWindowArgs& args)
       : hwnd_(hwnd),
@@ -158,17 +100,16 @@ class MainWindow {
                                                   : GetModuleHandleW(nullptr)),
         metrics_(args.newer ? *args.newer : win::NewerFunctions::ofThisWindows()) {}
   ~MainWindow() {
-    DeleteObject(font_);
-    DeleteObject(boldFont_);
     if (bigIcon_) DestroyIcon(bigIcon_);
     if (smallIcon_) DestroyIcon(smallIcon_);
   }
 
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   void refresh();
-  void beforeModal();
-  void afterModal();
-  void focusField(Field f);
+  HWND window() const override { return hwnd_; }
+  void beforeModal() override;
+  void afterModal() override;
+  void focusField(Field f) override;
 
  private:
   bool onCreate();
@@ -180,7 +121,7 @@ class MainWindow {
   void onDpiChanged(UINT dpi, const RECT& suggested);
   void onDropFiles(HDROP drop);
   void onFillTimer();
-  void openLink(Control link);
+  void openLink(const LinkTarget& target);
   void rememberFocus();
   HWND focusTarget() const;
 
@@ -190,16 +131,14 @@ class MainWindow {
   void layOut();
   void setIcons();
   void updateTabStops();
-  void run(Command command);
   void run(const std::function<void()>& step);
   void say(const std::string& gbkText);
 
   void userEdited(Field f, HWND edit);
-  void fillCell(NMLVDISPINFOW& info, Table t);
+  void fillCell(LVITEMW& cell, Table t);
 
   HWND control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
   HWND control(Field f) const { return control(controlOf(f)); }
-  static Control controlOf(Shows element);
   bool inView(HWND h) const;
   void setText(HWND h, const std::wstring& text);
   void showField(Field f);
@@ -219,8 +158,8 @@ class MainWindow {
   HMODULE resources_;
   win::Dpi metrics_;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
-  HFONT font_ = nullptr;
-  HFONT boldFont_ = nullptr;
+  win::Font font_;
+  win::Font boldFont_;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   std::array<HWND, controlCount> controls_{};
@@ -250,8 +189,6 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_COMMAND:
       onCommand(LOWORD(wp), HIWORD(wp));
-      // The program's own writes into boxes notify from inside a refresh, which carries on.
-      if (!writing_) refresh();
       return 0;
     case WM_NOTIFY:
       return onNotify(*reinterpret_cast<const NMHDR*>(lp));
@@ -265,7 +202,6 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DROPFILES:
       onDropFiles(reinterpret_cast<HDROP>(wp));
-      refresh();
       return 0;
     case WM_ACTIVATE:
       // A box that disables the window has taken the focus already; another program has not.
@@ -316,22 +252,22 @@ HWND MainWindow::create(const ControlRow& row) {
   DWORD exStyle = 0;
   const wchar_t* windowClass = L"";
   std::wstring text = row.text ? toWide(row.text) : std::wstring();
+  const Field* f = std::get_if<Field>(&row.shows);
+  if (f) text = toWide(sheet_.read(*f));
+  if (const Caption* c = std::get_if<Caption>(&row.shows)) text = toWide(sheet_.caption(*c));
   switch (row.kind) {
-    case Kind::edit: {
-      Field f = std::get<Field>(row.shows);
+    case Kind::edit:
       windowClass = WC_EDITW;
       style |= WS_TABSTOP | ES_LEFT;
       exStyle |= WS_EX_CLIENTEDGE;
       // Multi-line boxes do not wrap: wrapping a page's long rows takes Wine minutes, and the
       // page's code reads better a line of it to a line.
-      if (sheet_.multiLine(f))
+      if (f && sheet_.multiLine(*f))
         style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
       else
         style |= ES_AUTOHSCROLL;
       if (row.notes & verticalScrollBar) style |= WS_VSCROLL;
-      text = toWide(sheet_.read(f));
       break;
-    }
     case Kind::button:
       windowClass = WC_BUTTONW;
       style |= WS_TABSTOP | BS_PUSHBUTTON;
@@ -344,7 +280,6 @@ HWND MainWindow::create(const ControlRow& row) {
       windowClass = WC_STATICW;
       style |= SS_NOPREFIX;
       style |= (row.notes & centred) ? SS_CENTER : (row.notes & wraps) ? SS_LEFT : SS_LEFTNOWORDWRAP;
-      if (auto c = std::get_if<Caption>(&row.shows)) text = toWide(sheet_.caption(*c));
       break;
     case Kind::listView:
       windowClass = WC_LISTVIEWW;
@@ -355,7 +290,7 @@ HWND MainWindow::create(const ControlRow& row) {
       windowClass = WC_LINK;
       // The parent paints beneath it, as beneath the labels. Focused, Enter opens it.
       style |= WS_TABSTOP | LWS_TRANSPARENT;
-      text = L"<a>" + text + L"</a>";
+      text = win::link::markup(text);
       break;
   }
   // Children of the window, not of their group box: a group box passes no WM_COMMAND on.
@@ -367,49 +302,34 @@ HWND MainWindow::create(const ControlRow& row) {
 void MainWindow::setUp(const ControlRow& row, HWND h) {
   switch (row.kind) {
     case Kind::edit:
-      SendMessageW(h, EM_SETLIMITTEXT, 0, 0);  // the code text holds the whole page
+      win::edit::takeAnyLength(h);  // the code text holds the whole page
       SetWindowSubclass(h, refuseEscape, 0, 0);
       break;
     case Kind::listView: {
-      SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-      Table t = std::get<Table>(row.shows);
-      const auto& columns = pricelist::tableDefinition(t).columns;
-      for (std::size_t i = 0; i < columns.size(); ++i) {
-        std::wstring heading = toWide(columns[i].title);
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = heading.data();
-        column.cx = scale(columns[i].width, dpi_);
-        column.iSubItem = static_cast<int>(i);
-        SendMessageW(h, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-      }
-      SendMessageW(h, LVM_SETITEMCOUNT, sheet_.rowCount(t), 0);
+      win::listView::selectFullRows(h);
+      const Table* t = std::get_if<Table>(&row.shows);
+      if (!t) break;
+      const auto& columns = pricelist::tableDefinition(*t).columns;
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        win::listView::addColumn(h, static_cast<int>(i), toWide(columns[i].title), scale(columns[i].width, dpi_));
+      win::listView::setRowCount(h, sheet_.rowCount(*t));
       break;
     }
-    case Kind::link: {
-      // Lets the link take the colour of WM_CTLCOLORSTATIC instead of the system's link colour.
-      LITEM item{};
-      item.mask = LIF_ITEMINDEX | LIF_STATE;
-      item.iLink = 0;
-      item.state = LIS_ENABLED | LIS_DEFAULTCOLORS;
-      item.stateMask = LIS_ENABLED | LIS_DEFAULTCOLORS;
-      SendMessageW(h, LM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+    case Kind::link:
+      win::link::useParentColours(h);  // linkBlue
       break;
-    }
     default:
       break;
   }
 }
 
 void MainWindow::makeFonts() {
-  HFONT oldFont = font_, oldBold = boldFont_;
-  font_ = makeFont(dpi_, FW_NORMAL);
-  boldFont_ = makeFont(dpi_, FW_BOLD);
+  // The old fonts go only once no control uses them any more.
+  win::Font normal(fontFace, fontPoints, dpi_, FW_NORMAL), heavy(fontFace, fontPoints, dpi_, FW_BOLD);
   for (const ControlRow& row : controlRows())
-    if (HWND h = control(row.id))
-      SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>((row.notes & bold) ? boldFont_ : font_), TRUE);
-  DeleteObject(oldFont);
-  DeleteObject(oldBold);
+    if (HWND h = control(row.id)) win::setFont(h, (row.notes & bold) ? heavy : normal);
+  font_ = std::move(normal);
+  boldFont_ = std::move(heavy);
 }
 
 void MainWindow::layOut() {
@@ -420,7 +340,7 @@ void MainWindow::layOut() {
     if (auto t = std::get_if<Table>(&row.shows)) {
       const auto& columns = pricelist::tableDefinition(*t).columns;
       for (std::size_t i = 0; i < columns.size(); ++i)
-        SendMessageW(control(row.id), LVM_SETCOLUMNWIDTH, i, scale(columns[i].width, dpi_));
+        win::listView::setColumnWidth(control(row.id), static_cast<int>(i), scale(columns[i].width, dpi_));
     }
   }
   // After the sizes, so a link lays its caption out in its final width.
@@ -477,33 +397,37 @@ void MainWindow::onCommand(int id, UINT code) {
   std::optional<Control> c = controlOfId(id);
   if (!c) return;  // IDOK and IDCANCEL from Enter and Esc: nothing to do
   const ControlRow& row = controlRow(*c);
-  if (row.kind == Kind::edit) {
-    Field f = std::get<Field>(row.shows);
-    if (code == EN_CHANGE && !writing_) {
-      // Only another program can change a box that is being filled; what it holds then is all
-      // there is.
-      if (filling(f)) stopFilling(f);
-      // The edit runs the field's reaction, a step like a command's.
-      run([&] { userEdited(f, control(*c)); });
-    }
-    // The user is about to type into it, so it must hold the sheet's text now.
-    if (code == EN_SETFOCUS && stale_[static_cast<std::size_t>(f)]) showField(f);
-  } else if (row.kind == Kind::button && code == BN_CLICKED) {
-    run(commandFor(*c, Event::clicked));
+  if (const Runs* runs = std::get_if<Runs>(&row.does)) {
+    if (code == BN_CLICKED) run([&] { (program_.*runs->command)(); });
+    return;
   }
+  const Field* f = std::get_if<Field>(&row.shows);
+  if (!f || !std::holds_alternative<EditsField>(row.does)) return;
+  // The program's own writes into boxes notify too: they are no edit.
+  if (code == EN_CHANGE && !writing_) {
+    // Only another program can change a box that is being filled; what it holds then is all
+    // there is.
+    if (filling(*f)) stopFilling(*f);
+    // The edit runs the field's reaction, a step like a command's.
+    run([&] { userEdited(*f, control(*c)); });
+  }
+  // The user is about to type into it, so it must hold the sheet's text now.
+  if (code == EN_SETFOCUS && stale_[static_cast<std::size_t>(*f)]) showField(*f);
 }
 
-void MainWindow::run(Command command) {
-  if (command) run([&] { (program_.*command)(); });
-}
-
-// Every step an event starts comes through here. A step that fails unexpectedly (memory runs
-// out over a huge folder, a library throws) is reported and abandoned; the window carries on, and
-// the page on disk is untouched, because it is only ever replaced whole.
+// Every step an event starts (a command, an edit's reaction, a drop) comes through here, and this
+// is where the controls are brought up to date: once a step, after it, and never with the text of
+// the box being typed in (the edit put it into the sheet as the box shows it, so it is no change to
+// show). Before a dialog the step opens, Modal brings them up to date too.
+//
+// A step that fails unexpectedly (memory runs out over a huge folder, a library throws) is
+// reported and abandoned; the window carries on, and the page on disk is untouched, because it is
+// only ever replaced whole.
 void MainWindow::run(const std::function<void()>& step) {
   std::string what;
   try {
     step();
+    refresh();
     return;
   } catch (const std::bad_alloc&) {
     what = "内存不够用了";
@@ -513,6 +437,7 @@ void MainWindow::run(const std::function<void()>& step) {
     what = "未知错误";
   }
   say(unexpectedError + what + nothingChanged);
+  refresh();
 }
 
 void MainWindow::say(const std::string& gbkText) {
@@ -520,9 +445,8 @@ void MainWindow::say(const std::string& gbkText) {
     say_(gbkText);
     return;
   }
-  beforeModal();  // behind the box the user sees the state the step reached
-  MessageBoxW(hwnd_, toWide(gbkText).c_str(), toWide(messageTitle).c_str(), MB_OK);
-  afterModal();
+  Modal modal(this);
+  messageBox(modal, gbkText, MB_OK);
 }
 
 void MainWindow::beforeModal() {
@@ -562,14 +486,12 @@ void MainWindow::focusField(Field f) {
   if (IsWindowEnabled(hwnd_)) SetFocus(focus_);
 }
 
-void MainWindow::openLink(Control link) {
-  std::optional<LinkTarget> target = linkTarget(link);
-  if (!target) return;
-  if (*target->address) {
-    ShellExecuteW(hwnd_, L"open", toWide(target->address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+void MainWindow::openLink(const LinkTarget& target) {
+  if (*target.address) {
+    ShellExecuteW(hwnd_, L"open", toWide(target.address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return;
   }
-  std::optional<std::wstring> page = unpackShippedPage(target->shipped, resources_);
+  std::optional<std::wstring> page = unpackShippedPage(target.shipped, resources_);
   if (!page) {
     say(pageUnavailable);
     return;
@@ -600,29 +522,24 @@ void MainWindow::onDropFiles(HDROP drop) {
 
 void MainWindow::userEdited(Field f, HWND edit) {
   // The box already shows the text, so the refresh must not put it back (the caret would jump).
-  sheet_.writeFromControl(f, toGbk(windowText(edit)));
+  sheet_.writeFromControl(f, win::gbkWindowText(edit));
 }
 
 LRESULT MainWindow::onNotify(const NMHDR& hdr) {
   std::optional<Control> c = controlOfId(static_cast<int>(hdr.idFrom));
   if (!c) return 0;
   const ControlRow& row = controlRow(*c);
-  if (hdr.code == LVN_GETDISPINFOW && row.kind == Kind::listView) {
-    fillCell(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&hdr)), std::get<Table>(row.shows));
-  } else if ((hdr.code == NM_CLICK || hdr.code == NM_RETURN) && row.kind == Kind::link) {
-    openLink(*c);
+  if (const Table* t = std::get_if<Table>(&row.shows)) {
+    if (LVITEMW* cell = win::listView::cellAskedFor(hdr)) fillCell(*cell, *t);
+  } else if (const Opens* opens = std::get_if<Opens>(&row.does); opens && (hdr.code == NM_CLICK || hdr.code == NM_RETURN)) {
+    openLink(opens->target);
   }
   return 0;
 }
 
-void MainWindow::fillCell(NMLVDISPINFOW& info, Table t) {
-  LVITEMW& item = info.item;
-  if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0 || item.iItem < 0 || item.iSubItem < 0)
-    return;
-  std::wstring text = toWide(sheet_.cell(t, static_cast<std::size_t>(item.iItem), static_cast<std::size_t>(item.iSubItem)));
-  std::size_t n = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
-  std::copy_n(text.data(), n, item.pszText);
-  item.pszText[n] = L'\0';
+void MainWindow::fillCell(LVITEMW& cell, Table t) {
+  win::listView::answerCell(
+      cell, toWide(sheet_.cell(t, static_cast<std::size_t>(cell.iItem), static_cast<std::size_t>(cell.iSubItem))));
 }
 
 LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND h) {
@@ -636,17 +553,9 @@ LRESULT MainWindow::onCtlColorStatic(HDC dc, HWND h) {
   return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }
 
-Control MainWindow::controlOf(Shows element) {
-  for (const ControlRow& row : controlRows())
-    if (row.shows == element) return row.id;
-  return Control::标签6;  // unreachable: every element has its control
-}
-
 bool MainWindow::inView(HWND h) const {
-  RECT client, r, common;
+  RECT client, r = win::rectInClient(hwnd_, h), common;
   GetClientRect(hwnd_, &client);
-  GetWindowRect(h, &r);
-  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
   return IntersectRect(&common, &client, &r);
 }
 
@@ -668,7 +577,7 @@ void MainWindow::showField(Field f) {
   // The first piece at once, so the box shows the beginning behind any box that follows.
   fills_[i] = {std::move(text), 0};
   fills_[i].done = pieceEnd(fills_[i].text, 0);
-  SendMessageW(control(f), EM_SETREADONLY, TRUE, 0);
+  win::edit::setReadOnly(control(f), true);
   setText(control(f), fills_[i].text.substr(0, fills_[i].done));
   // The timer's turn comes after the user's input and the painting: the window stays live.
   SetTimer(hwnd_, fillTimer, USER_TIMER_MINIMUM, nullptr);
@@ -678,17 +587,8 @@ void MainWindow::fillPiece(Field f) {
   Fill& fill = fills_[static_cast<std::size_t>(f)];
   HWND box = control(f);
   std::size_t end = pieceEnd(fill.text, fill.done);
-  std::wstring piece = fill.text.substr(fill.done, end - fill.done);
-  // Added at the end, which scrolls the box there: the user's place in it is put back.
-  DWORD selStart = 0, selEnd = 0;
-  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
-  LRESULT top = SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
   bool was = std::exchange(writing_, true);
-  SendMessageW(box, EM_SETSEL, fill.done, fill.done);
-  SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
-  SendMessageW(box, EM_SETSEL, selStart, selEnd);
-  SendMessageW(box, EM_SCROLLCARET, 0, 0);
-  SendMessageW(box, EM_LINESCROLL, 0, top - SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+  win::edit::insertKeepingPlace(box, fill.done, fill.text.substr(fill.done, end - fill.done));
   writing_ = was;
   fill.done = end;
   if (!filling(f)) stopFilling(f);
@@ -696,7 +596,7 @@ void MainWindow::fillPiece(Field f) {
 
 void MainWindow::stopFilling(Field f) {
   fills_[static_cast<std::size_t>(f)] = {};
-  SendMessageW(control(f), EM_SETREADONLY, FALSE, 0);
+  win::edit::setReadOnly(control(f), false);
 }
 
 void MainWindow::onFillTimer() {
@@ -721,15 +621,13 @@ void MainWindow::showCaption(Caption c) {
   setText(label, toWide(sheet_.caption(c)));
   // A label without background leaves its old text standing: the window paints beneath it anew,
   // and the labels it overlaps draw themselves again on top.
-  RECT r;
-  GetWindowRect(label, &r);
-  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+  RECT r = win::rectInClient(hwnd_, label);
   RedrawWindow(hwnd_, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void MainWindow::showTable(Table t) {
   HWND list = control(controlOf(t));
-  SendMessageW(list, LVM_SETITEMCOUNT, sheet_.rowCount(t), 0);
+  win::listView::setRowCount(list, sheet_.rowCount(t));
   InvalidateRect(list, nullptr, FALSE);  // cells of rows that stayed may have changed too
 }
 
@@ -793,17 +691,7 @@ void refreshMainWindow(HWND mainWindow) {
   if (MainWindow* window = windowOf(mainWindow)) window->refresh();
 }
 
-void beforeModal(HWND mainWindow) {
-  if (MainWindow* window = windowOf(mainWindow)) window->beforeModal();
-}
-
-void afterModal(HWND mainWindow) {
-  if (MainWindow* window = windowOf(mainWindow)) window->afterModal();
-}
-
-void focusField(HWND mainWindow, pricelist::Field f) {
-  if (MainWindow* window = windowOf(mainWindow)) window->focusField(f);
-}
+DialogOwner* dialogOwner(HWND mainWindow) { return windowOf(mainWindow); }
 
 HWND controlWindow(HWND mainWindow, Control c) { return GetDlgItem(mainWindow, controlId(c)); }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/controls.h"
+#include "app/modal.h"
 #include "app/resources.h"
 #include "app/win/newer_api.h"
 #include "pricelist/program.h"
@@ -36,16 +37,12 @@ struct MainWindowArgs {
 // Creates the window with all its controls, not yet shown. nullptr on failure.
 HWND createMainWindow(const MainWindowArgs& args);
 
-// Brings the controls up to date with the work sheet. The window does it after every event it
-// handles.
+// Brings the controls up to date with the work sheet. The window does it after every step an
+// event starts, and before every dialog.
 void refreshMainWindow(HWND mainWindow);
-// What the platform calls before a modal dialog opens: the controls brought up to date, and the
-// control with the focus noted, which gets it back when the dialog closes.
-void beforeModal(HWND mainWindow);
-// Once a dialog has gone: the focus back to the control that had it.
-void afterModal(HWND mainWindow);
-// The keyboard focus into the field's box, now or when the window is active again.
-void focusField(HWND mainWindow, pricelist::Field f);
+// The window as the owner of the program's dialogs, for the platform (app/modal.h); it lives as
+// long as the window.
+DialogOwner* dialogOwner(HWND mainWindow);
 
 HWND controlWindow(HWND mainWindow, Control c);
 

@@ -191,13 +191,21 @@ void Program::buildFolder(const Text& folder) {
     return;
   }
   sheet_.write(folderField, folder + "\\");
+  // Two passes on purpose: the first only writes one placeholder per file into the placeholder
+  // list, which loadAddresses turns into the address table; the second pairs those placeholders
+  // with the files and builds the page that applyReplacements fills in. One pass would pair
+  // nothing.
   generationPass();
   loadAddresses();
   generationPass();
+  // Empty, as the design has it; kept so that the build takes the same steps as the buttons.
   stepThree();
   applyReplacements();
 
   const Text& folderText = sheet_.read(folderField);
+  // The field already ends in a backslash, so the path holds two in a row: the design builds it
+  // so, and the platform makes a path whole before use, which reads them as one. The message
+  // shows the path with one.
   Text path = folderText + "\\" + Text(pageName);
   Text shownPath = folderText + Text(pageName);  // the field ends in its backslash
   FileContent earlier = platform_.readFile(path);

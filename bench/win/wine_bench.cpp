@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "tests/win/driver.h"
+#include "tests/win/program_steps.h"
 
 namespace {
 
-const std::wstring mainTitle = L"Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
-const std::wstring completion = L"在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
+using driver::completion;
 const std::wstring pageName = L"报价单.html";
 
 // A build over 100,000 files may take long under Wine; this only keeps a hung program from
@@ -152,7 +152,7 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
     return counters;
   };
 
-  HWND window = driver::waitForTopWindow(program.id(), nullptr, mainTitle);
+  HWND window = driver::waitForMainWindow(program.id());
   if (!window) return fail("no main window");
   DWORD_PTR ignored;
   if (maximised) {
@@ -160,8 +160,6 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
     if (!driver::waitFor([&] { return IsZoomed(window) != FALSE; })) return fail("the window does not maximise");
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored);
   }
-  HWND button = driver::descendantWithText(window, L"选择图片文件夹");
-  if (!button) return fail("no button 选择图片文件夹");
   if (!width.empty()) {
     HWND widthBox = driver::descendantWithText(window, L"100");
     if (!widthBox) return fail("no width field");
@@ -169,12 +167,9 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
   }
   ProgramRun run;
   run.idleWorkingSet = memory().WorkingSetSize;
-  PostMessageW(button, BM_CLICK, 0, 0);
-  HWND dialog = driver::waitForTopWindow(program.id(), L"#32770", L"选择文件夹");
-  if (!dialog) return fail("no folder dialog");
-  HWND pathBox = driver::folderPathBox(dialog);
-  if (!pathBox) return fail("no path box in the folder dialog");
-  SendMessageW(pathBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+  HWND dialog = driver::openFolderDialog(program.id(), window);
+  if (!dialog) return fail("no folder dialog after a click on 选择图片文件夹");
+  if (!driver::typeFolder(dialog, folder)) return fail("no path box in the folder dialog");
 
   // Marks for a trace of the run (WINEDEBUG=+debugstr; bench/win/phases.py reads them).
   OutputDebugStringA("wine_bench: OK in the folder dialog");
@@ -187,7 +182,7 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
     Sleep(1);
   }
   run.dialogMs = nowMs() - start;
-  while (!(box = driver::topWindow(program.id(), L"#32770", L"提示"))) {
+  while (!(box = driver::shownMessageBox(program.id()))) {
     if (nowMs() - start > buildLimitMs) return fail("no message box");
     Sleep(1);
   }

@@ -21,15 +21,26 @@ Text expectedPage(const std::vector<Text>& sources, const Text& width = "100") {
   return page + "</table>\r\n</body>\r\n</html>";
 }
 
-struct Build : ::testing::Test {
-  FakePlatform platform;
-  Program program{platform};
+// A program on the fake platform, where `folder` lists as given and the folder dialog chooses it.
+struct Scene : FakePlatform {
+  Program program{*this};
   WorkSheet& sheet = program.sheet();
 
+  void listing(const std::vector<std::u16string>& names) { folders[folder + "\\*.*"] = names; }
   void folderOf(const std::vector<std::u16string>& names) {
-    platform.folders[folder + "\\*.*"] = names;
-    platform.pickerAnswers.push_back(folder);
+    listing(names);
+    pickerAnswers.push_back(folder);
   }
+};
+
+// For the tests of one scene; a table's rows take a fresh Scene each.
+struct Build : ::testing::Test {
+  Scene scene;
+  FakePlatform& platform = scene;
+  Program& program = scene.program;
+  WorkSheet& sheet = scene.sheet;
+
+  void folderOf(const std::vector<std::u16string>& names) { scene.folderOf(names); }
 };
 
 TEST_F(Build, WritesThePageTellsAndOpensTheFolder) {
@@ -45,10 +56,9 @@ TEST_F(Build, WritesThePageTellsAndOpensTheFolder) {
        {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg", "9.jpg", "10.jpg", "11.jpg", "12.jpg"}},
   };
   for (const Case& c : cases) {
-    FakePlatform fresh;
-    Program p{fresh};
-    fresh.folders[folder + "\\*.*"] = c.names;
-    fresh.pickerAnswers.push_back(folder);
+    Scene fresh;
+    Program& p = fresh.program;
+    fresh.folderOf(c.names);
     p.build();
     SCOPED_TRACE(c.names.size());
     EXPECT_EQ(fresh.files[pagePath], expectedPage(c.sources));
@@ -81,12 +91,11 @@ TEST_F(Build, LeavesEveryIntermediateResultInTheSheet) {
 
 TEST_F(Build, WhatTheAddressTableHeldBeforeDoesNotMatter) {
   for (const char* earlier : {"", "x\r\ny\r\nz\r\nw", "方形图片标注2_\r\n方形图片标注1_", "\r\n\r\n"}) {
-    FakePlatform fresh;
-    Program p{fresh};
+    Scene fresh;
+    Program& p = fresh.program;
     p.sheet().write(role::placeholderList, earlier);
     p.loadAddresses();
-    fresh.folders[folder + "\\*.*"] = {u"a.jpg", u"b.jpg"};
-    fresh.pickerAnswers.push_back(folder);
+    fresh.folderOf({u"a.jpg", u"b.jpg"});
     p.build();
     EXPECT_EQ(fresh.files[pagePath], expectedPage({"a.jpg", "b.jpg"})) << earlier;
     EXPECT_EQ(p.sheet().rowCount(role::pairingTable), 2u);
@@ -112,8 +121,7 @@ TEST_F(Build, ANameHoldingALaterPlaceholderGetsItReplacedToo) {
 TEST_F(Build, TheEarlierPageIsNoPictureOfTheNextBuild) {
   folderOf({u"1.jpg"});
   program.build();
-  platform.folders[folder + "\\*.*"] = {u"1.jpg", u"报价单.html"};
-  platform.pickerAnswers.push_back(folder);
+  folderOf({u"1.jpg", u"报价单.html"});
   program.build();
   EXPECT_EQ(platform.files[pagePath], expectedPage({"1.jpg"}));
   EXPECT_TRUE(platform.questions.empty());  // the earlier page is the program's own
@@ -208,10 +216,9 @@ TEST_F(Build, OnlyAPositiveWholeWidthIsBuiltAndAnyOtherIsSaidBeforeTheDialog) {
   for (Way way : {Way::dialog, Way::droppedFolder, Way::droppedFile}) {
     for (const Case& c : cases) {
       SCOPED_TRACE("width [" + c.typed + "] way " + std::to_string(int(way)));
-      FakePlatform fresh;
-      Program p{fresh};
-      fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
-      fresh.pickerAnswers.push_back(folder);
+      Scene fresh;
+      Program& p = fresh.program;
+      fresh.folderOf({u"1.jpg"});
       fresh.answer = true;
       p.sheet().write(role::imageWidth, c.typed);
       if (way == Way::dialog) p.build();
@@ -252,9 +259,9 @@ TEST_F(Build, TheDialogOpensAtTheFolderOfTheField) {
 // A dropped picture names its folder only by the way: that folder is built once the user agrees.
 TEST_F(Build, TheFolderOfADroppedFileIsBuiltOnlyWhenTheUserSaysYes) {
   for (bool yes : {false, true}) {
-    FakePlatform fresh;
-    Program p{fresh};
-    fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
+    Scene fresh;
+    Program& p = fresh.program;
+    fresh.listing({u"1.jpg"});
     fresh.answer = yes;
     p.buildFolderOfFile(folder);
     ASSERT_EQ(fresh.questions.size(), 1u);
@@ -304,10 +311,9 @@ TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserAgrees) {
 
 TEST_F(Build, APageAsTheProgramWritesItIsReplacedWithoutAQuestion) {
   for (const Text& earlier : {Text(), expectedPage({}), expectedPage({"a b.jpg", "图.png"}, ""), expectedPage({"x"}, "33%")}) {
-    FakePlatform fresh;
-    Program p{fresh};
-    fresh.folders[folder + "\\*.*"] = {u"1.jpg"};
-    fresh.pickerAnswers.push_back(folder);
+    Scene fresh;
+    Program& p = fresh.program;
+    fresh.folderOf({u"1.jpg"});
     fresh.files[pagePath] = earlier;
     p.build();
     EXPECT_TRUE(fresh.questions.empty());

@@ -12,7 +12,6 @@
 namespace {
 
 using driver::ProgramRun;
-using driver::TempFolder;
 using driver::programPath;
 
 const std::wstring welcome = L"欢迎使用！请按提示操作，开始 第一步！";
@@ -29,9 +28,8 @@ constexpr int folderFieldId = 102;  // 编辑框_目录名称
 constexpr int fileCountId = 105;    // 标签2
 
 TEST(Commands, ClearAllEmptiesTheFolderFieldAndGreets) {
-  TempFolder pictures(L"商品图片");
-  driver::writeBytes(pictures / L"1.png", "picture");
-  ProgramRun run;
+  driver::PicturesAndProgram scene;
+  auto& [shell, pictures, run] = scene;
   HWND folder = run.controlWithId(folderFieldId);
   SendMessageW(folder, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((pictures.path() + L"\\").c_str()));
   EXPECT_EQ(driver::textOf(run.controlWithId(fileCountId)), L"此文件夹中共有1张");
@@ -40,12 +38,7 @@ TEST(Commands, ClearAllEmptiesTheFolderFieldAndGreets) {
   // Twice: the same state and the same greeting each time.
   for (int time = 0; time < 2; ++time) {
     SCOPED_TRACE(time);
-    run.click(L"清空所有，重新开始");
-    HWND box = run.messageBox();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(ProgramRun::textOf(box), welcome);
-    EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
-    run.ok(box);
+    ASSERT_NO_FATAL_FAILURE(run.clickForMessage(L"清空所有，重新开始", welcome));
     EXPECT_EQ(driver::textOf(folder), L"");
     EXPECT_EQ(driver::textOf(run.controlWithId(fileCountId)), L"");
   }
@@ -55,19 +48,12 @@ TEST(Commands, ClearAllEmptiesTheFolderFieldAndGreets) {
 // After a build the code text is the page; another program reads it from the clipboard.
 TEST(Commands, CopyPutsThePageOnTheClipboard) {
   driver::Exclusive clipboard(L"clipboard");
-  driver::ShellHook shell;
-  TempFolder pictures(L"商品图片");
-  for (const wchar_t* name : {L"1.png", L"图片.jpg"}) driver::writeBytes(pictures / name, "picture");
-  ProgramRun run;
+  driver::PicturesAndProgram scene({L"1.png", L"图片.jpg"});
+  auto& [shell, pictures, run] = scene;
   ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
   run.maximise();
 
-  run.click(L"↑复制");
-  HWND box = run.messageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(ProgramRun::textOf(box), copied);
-  EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
-  run.ok(box);
+  ASSERT_NO_FATAL_FAILURE(run.clickForMessage(L"↑复制", copied));
 
   driver::Process reader(driver::tool(L"read_clipboard"), {}, true);
   std::string bytes = reader.readAll();
@@ -82,10 +68,8 @@ TEST(Commands, CopyPutsThePageOnTheClipboard) {
 
 // The open-folder command hands the folder field to the shell; an empty field, nothing.
 TEST(Commands, OpenFolderOpensTheFolderOfTheField) {
-  driver::ShellHook shell;
-  TempFolder pictures(L"商品图片");
-  driver::writeBytes(pictures / L"1.png", "picture");
-  ProgramRun run;
+  driver::PicturesAndProgram scene;
+  auto& [shell, pictures, run] = scene;
   ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
   run.maximise();
   run.click(L"打开文件夹");
@@ -109,10 +93,8 @@ TEST(Commands, OpenFolderOpensTheFolderOfTheField) {
 
 // Enter in the folder field is no command: the dialog manager's IDOK reaches nobody.
 TEST(Commands, EnterInTheFolderFieldDoesNothing) {
-  driver::ShellHook shell;
-  TempFolder pictures(L"商品图片");
-  driver::writeBytes(pictures / L"1.png", "picture");
-  ProgramRun run;
+  driver::PicturesAndProgram scene;
+  auto& [shell, pictures, run] = scene;
   HWND folder = run.controlWithId(folderFieldId);
   const std::wstring typed = pictures.path() + L"\\";
   SendMessageW(folder, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
@@ -123,7 +105,7 @@ TEST(Commands, EnterInTheFolderFieldDoesNothing) {
   PostMessageW(folder, WM_KEYUP, VK_RETURN, 0xC0000001);
   run.settle();
   EXPECT_FALSE(run.showsMessageBox());
-  EXPECT_EQ(driver::topWindow(run.id(), L"#32770", L"选择文件夹"), nullptr);
+  EXPECT_EQ(driver::shownFolderDialog(run.id()), nullptr);
   EXPECT_EQ(driver::textOf(folder), typed);
   EXPECT_EQ(driver::textOf(run.controlWithId(fileCountId)), count);
   EXPECT_NE(run.close(), STILL_ACTIVE);

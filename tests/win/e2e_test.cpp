@@ -19,12 +19,8 @@ using driver::ProgramRun;
 using driver::TempFolder;
 
 TEST(EndToEnd, BuildsThePageOfTheChosenFolder) {
-  driver::ShellHook shell;
-  TempFolder pictures(L"商品图片");
-  for (const wchar_t* name : {L"10.png", L"2.png", L"图片.jpg", L"1.png", L"x y%#.png", L"a&b.jpg"})
-    driver::writeBytes(pictures / name, "picture");
-
-  ProgramRun run;
+  driver::PicturesAndProgram scene({L"10.png", L"2.png", L"图片.jpg", L"1.png", L"x y%#.png", L"a&b.jpg"});
+  auto& [shell, pictures, run] = scene;
   ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
   ASSERT_NO_FATAL_FAILURE(run.choose(pictures.path()));
   HWND box = run.messageBox();
@@ -69,9 +65,8 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    driver::ShellHook shell;
-    TempFolder pictures(L"商品图片");
-    driver::writeBytes(pictures / L"1.png", "picture");
+    driver::PicturesAndProgram scene;
+    auto& [shell, pictures, run] = scene;
     driver::writeBytes(pictures / L"报价单.html", c.earlier);
     std::optional<driver::Process> holder;
     if (c.heldWith) {
@@ -79,7 +74,6 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
       ASSERT_EQ(holder->readLine(), "ready");
     }
 
-    ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
     ASSERT_NO_FATAL_FAILURE(run.choose(pictures.path()));
     HWND box = run.messageBox();
@@ -182,11 +176,8 @@ TEST(EndToEnd, APageInWordsMarkupKeepsItsNamesAndPrices) {
 }
 
 TEST(EndToEnd, ACancelledDialogWritesNothing) {
-  driver::ShellHook shell;
-  TempFolder pictures(L"商品图片");
-  driver::writeBytes(pictures / L"1.png", "picture");
-
-  ProgramRun run;
+  driver::PicturesAndProgram scene;
+  auto& [shell, pictures, run] = scene;
   ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
   HWND dialog = run.dialog();
   run.cancel();

@@ -286,6 +286,17 @@ struct Window {
   ~Window() { DestroyWindow(hwnd); }
 };
 
+// Notes what the platform asks of the window around a dialog.
+struct TestOwner final : app::DialogOwner {
+  explicit TestOwner(HWND h = nullptr) : hwnd(h) {}
+  HWND hwnd;
+  bool beforeOpen = false, afterClose = false;
+  HWND window() const override { return hwnd; }
+  void beforeModal() override { beforeOpen = !afterClose; }
+  void afterModal() override { afterClose = beforeOpen; }
+  void focusField(pricelist::Field) override {}
+};
+
 TEST(PlatformSetClipboard, AnotherProgramReadsTheTextBack) {
   struct Case {
     std::string text;
@@ -300,7 +311,8 @@ TEST(PlatformSetClipboard, AnotherProgramReadsTheTextBack) {
   driver::Exclusive clipboard(L"clipboard");
   Window owner;
   app::Win32Platform platform;
-  platform.setOwner(owner.hwnd, nullptr);
+  TestOwner dialogOwner{owner.hwnd};
+  platform.setOwner(&dialogOwner);
   for (const Case& c : cases) {
     platform.setClipboard(c.text);
     driver::Process reader(driver::tool(L"read_clipboard"), {}, true);
@@ -333,9 +345,9 @@ TEST(PlatformMessageBoxes, ShowTheTextAndTheButtonsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.press);
-    bool refreshed = false;
+    TestOwner owner;
     app::Win32Platform platform;
-    platform.setOwner(nullptr, [&] { refreshed = true; });
+    platform.setOwner(&owner);
     bool answer = false;
     std::thread modal([&] {
       if (c.question)
@@ -344,7 +356,7 @@ TEST(PlatformMessageBoxes, ShowTheTextAndTheButtonsOnly) {
         platform.message("复制成功！直接黏贴到网店即可！");
     });
     HWND box = driver::waitForTopWindow(GetCurrentProcessId(), L"#32770", L"提示");
-    EXPECT_TRUE(refreshed);
+    EXPECT_TRUE(owner.beforeOpen);
     if (box) {
       EXPECT_EQ(driver::messageText(box),
                 c.question ? L"要替换吗？\r\n第二行" : L"复制成功！直接黏贴到网店即可！");
@@ -353,6 +365,7 @@ TEST(PlatformMessageBoxes, ShowTheTextAndTheButtonsOnly) {
       driver::pressButton(box, c.press);
     }
     modal.join();
+    EXPECT_TRUE(owner.afterClose);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(answer, c.answer);
   }
@@ -374,15 +387,15 @@ TEST(PlatformMessageBoxes, AskWithThreeButtons) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.how) * 10 + c.button);
-    bool refreshed = false;
+    TestOwner owner;
     app::Win32Platform platform;
-    platform.setOwner(nullptr, [&] { refreshed = true; });
+    platform.setOwner(&owner);
     pricelist::Answer answer = pricelist::Answer::yes;
     std::thread modal([&] { answer = platform.askYesNoCancel("怎么办？\r\n点“是”：保留"); });
     HWND box = driver::waitForTopWindow(GetCurrentProcessId(), L"#32770", L"提示");
-    EXPECT_TRUE(refreshed);
+    EXPECT_TRUE(owner.beforeOpen);
     if (box) {
-      EXPECT_EQ(driver::textOf(GetDlgItem(box, 0xFFFF)), L"怎么办？\r\n点“是”：保留");
+      EXPECT_EQ(driver::messageText(box), L"怎么办？\r\n点“是”：保留");
       EXPECT_EQ(driver::visibleButtons(box), (std::set<int>{IDYES, IDNO, IDCANCEL}));
       EXPECT_EQ(GetWindowLongW(GetDlgItem(box, IDYES), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
       EXPECT_EQ(driver::descendant(box, showsIcon), nullptr);
@@ -417,13 +430,13 @@ TEST(PlatformPickFolder, GivesTheChosenFolderOrNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder ? gbk(*c.folder) : "cancel");
-    bool refreshed = false;
+    TestOwner owner;
     app::Win32Platform platform;
-    platform.setOwner(nullptr, [&] { refreshed = true; });
+    platform.setOwner(&owner);
     std::optional<std::string> result = "not run";
     std::thread modal([&] { result = platform.pickFolder("选择文件夹", ""); });
     HWND dialog = driver::waitForTopWindow(GetCurrentProcessId(), L"#32770", L"选择文件夹");
-    EXPECT_TRUE(refreshed);
+    EXPECT_TRUE(owner.beforeOpen);
     if (dialog && c.folder) {
       SendMessageW(driver::folderPathBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.folder->c_str()));
       driver::pressButton(dialog, IDOK);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,11 +19,9 @@
 #include "app/controls.h"
 #include "pricelist/worksheet.h"
 #include "tests/win/driver.h"
+#include "tests/win/program_steps.h"
 
 namespace driver {
-
-inline const std::wstring mainTitle = L"Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
-inline const std::wstring completion = L"在打开的文件夹找到 报价单.html，然后用word打开即可编辑！";
 
 // The program beside the tests, or the one PRICELIST_PROGRAM names (the one unpacked from the
 // download, say).
@@ -55,7 +55,7 @@ inline std::string expectedPage(const std::vector<std::string>& sources, const c
 class ProgramRun {
  public:
   explicit ProgramRun(const std::wstring& exe = programPath()) : program_(exe, {}) {
-    main_ = waitForTopWindow(program_.id(), nullptr, mainTitle);
+    main_ = waitForMainWindow(program_.id());
     EXPECT_NE(main_, nullptr) << "main window of pricelist.exe";
   }
   ~ProgramRun() {
@@ -128,14 +128,11 @@ class ProgramRun {
   // A click on "选择图片文件夹", up to its open folder dialog.
   void openFolderDialog() {
     ASSERT_NE(main_, nullptr);
-    click(L"选择图片文件夹");
-    dialog_ = waitForTopWindow(program_.id(), L"#32770", L"选择文件夹");
+    dialog_ = driver::openFolderDialog(program_.id(), main_);
     ASSERT_NE(dialog_, nullptr) << "folder dialog";
   }
   void choose(const std::wstring& folder) {
-    HWND pathBox = folderPathBox(dialog_);
-    ASSERT_NE(pathBox, nullptr);
-    SendMessageW(pathBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()));
+    ASSERT_TRUE(typeFolder(dialog_, folder)) << "path box of the folder dialog";
     pressButton(dialog_, IDOK);
   }
   void cancel() { pressButton(dialog_, IDCANCEL); }
@@ -144,15 +141,26 @@ class ProgramRun {
   // The program's next message box, once the one before it (if any) is gone.
   HWND messageBox(HWND before = nullptr) {
     if (before) waitFor([&] { return !IsWindow(before); });
-    return waitForTopWindow(program_.id(), L"#32770", L"提示");
+    return waitForMessageBox(program_.id());
   }
-  bool showsMessageBox() { return topWindow(program_.id(), L"#32770", L"提示") != nullptr; }
-  bool showsFolderDialog() { return topWindow(program_.id(), L"#32770", L"选择文件夹") != nullptr; }
+  bool showsMessageBox() { return shownMessageBox(program_.id()) != nullptr; }
+  bool showsFolderDialog() { return shownFolderDialog(program_.id()) != nullptr; }
   static std::wstring textOf(HWND box) { return messageText(box); }
   void ok(HWND box) {
     pressButton(box, IDOK);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
     settle();
+  }
+
+  // A click on the button of `caption`, whose command says `text` in a box with OK only, which is
+  // then answered.
+  void clickForMessage(const std::wstring& caption, const std::wstring& text) {
+    click(caption);
+    HWND box = messageBox();
+    ASSERT_NE(box, nullptr) << "message box";
+    EXPECT_EQ(textOf(box), text);
+    EXPECT_EQ(visibleButtons(box), std::set<int>{IDOK});
+    ok(box);
   }
 
   // The build, through the folder dialog and up to the closed completion message.
@@ -200,6 +208,18 @@ class ProgramRun {
   Process program_;
   HWND main_ = nullptr;
   HWND dialog_ = nullptr;
+};
+
+// What most tests of the real program begin with: the shell watched (before the program starts,
+// which inherits where it logs), a folder "商品图片" with the pictures named, and the program up.
+// Taken apart where it is used: auto& [shell, pictures, run] = scene.
+struct PicturesAndProgram {
+  explicit PicturesAndProgram(std::initializer_list<const wchar_t*> names = {L"1.png"}) {
+    for (const wchar_t* name : names) writeBytes(pictures / name, "picture");
+  }
+  ShellHook shell;
+  TempFolder pictures{L"商品图片"};
+  ProgramRun run;
 };
 
 }  // namespace driver

@@ -316,7 +316,7 @@ TEST(ManualSteps, EachButtonDoesItsStepAndNoOther) {
        }},
       {"按钮10", pasteInto("编辑框1", placeholders), {}, nullptr,
        [](ProgramRun& run) {
-         HWND dialog = driver::waitForTopWindow(run.id(), L"#32770", L"选择文件夹");
+         HWND dialog = driver::waitForTopWindow(run.id(), driver::dialogClass, driver::folderDialogTitle);
          ASSERT_NE(dialog, nullptr);
          driver::pressButton(dialog, IDCANCEL);
          EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(dialog); }));

@@ -1,0 +1,66 @@
+// Typed calls on the common controls the main window uses, so that the window code says what it
+// does to a box or a list and the messages, casts and buffers stay here.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace app::win {
+
+// A window's text, as the system holds it and as the program's GBK.
+std::wstring windowText(HWND h);
+std::string gbkWindowText(HWND h);
+
+// Where a child window lies in its parent's client area.
+RECT rectInClient(HWND parent, HWND child);
+
+// A font the window owns; deleted with it.
+class Font {
+ public:
+  Font() = default;
+  // The face (GBK) in the size of `points` at `dpi`, in the Chinese character set.
+  Font(std::string_view gbkFace, int points, UINT dpi, LONG weight);
+  ~Font();
+  Font(Font&& other) noexcept;
+  Font& operator=(Font&& other) noexcept;
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  HFONT get() const { return h_; }
+
+ private:
+  HFONT h_ = nullptr;
+};
+void setFont(HWND h, const Font& font);
+
+namespace edit {
+void takeAnyLength(HWND box);
+void setReadOnly(HWND box, bool readOnly);
+// Puts `text` in at character `at`, the selection and the first visible line where they were:
+// adding at the end would otherwise scroll the box there.
+void insertKeepingPlace(HWND box, std::size_t at, const std::wstring& text);
+}  // namespace edit
+
+namespace listView {
+void selectFullRows(HWND list);
+void addColumn(HWND list, int index, const std::wstring& title, int width);
+void setColumnWidth(HWND list, int index, int width);
+// Of a list that asks its owner for each cell (LVS_OWNERDATA).
+void setRowCount(HWND list, std::size_t rows);
+// The cell a LVN_GETDISPINFOW asks for; nullptr when it asks for no text.
+LVITEMW* cellAskedFor(const NMHDR& notification);
+// The text into the buffer of the cell asked for, cut to its size.
+void answerCell(LVITEMW& cell, const std::wstring& text);
+}  // namespace listView
+
+namespace link {
+// A SysLink's markup for a caption that is one link as a whole.
+std::wstring markup(const std::wstring& caption);
+// Lets the link take the colour of WM_CTLCOLORSTATIC instead of the system's link colour.
+void useParentColours(HWND link);
+}  // namespace link
+
+}  // namespace app::win
