@@ -82,20 +82,20 @@ FileHandle createTemporary(const std::wstring& target, std::wstring& name, DWORD
   }
 }
 
-bool writeAll(HANDLE h, const Text& bytes, DWORD& error) {
+bool writeAll(HANDLE h, const Text& bytes, DWORD& error, const win::FileCalls& with = calls) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
     DWORD written = 0;
-    if (!calls.writeFile(h, data, chunk, &written, nullptr) || written == 0) {
+    if (!with.writeFile(h, data, chunk, &written, nullptr) || written == 0) {
       error = GetLastError();
       return false;
     }
     data += written;
     left -= written;
   }
-  if (!calls.flushFileBuffers(h)) {
+  if (!with.flushFileBuffers(h)) {
     error = GetLastError();
     return false;
   }
@@ -347,25 +347,21 @@ WriteFailure writeCarefully(const std::wstring& target, const Text& bytes) {
   return failureOf(error, Step::replacing, target);
 }
 
-// With the system's calls directly, not the table's: a failure made for the careful write is not
-// one of the copy's.
+// With the system's own calls, not the table's: a failure made for the careful write is not one
+// of the copy's.
 pricelist::Created createWhole(const std::wstring& target, const Text& bytes) {
-  FileHandle file{CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  const win::FileCalls system;
+  FileHandle file{system.createFile(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
   if (!file) {
     DWORD error = GetLastError();
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? pricelist::Created::exists
                                                                         : pricelist::Created::failed;
   }
-  bool written = true;
-  for (std::size_t done = 0; written && done < bytes.size();) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30)), wrote = 0;
-    written = WriteFile(file.h, bytes.data() + done, chunk, &wrote, nullptr) && wrote > 0;
-    done += wrote;
-  }
-  written = written && FlushFileBuffers(file.h);
+  DWORD error = 0;
+  bool written = writeAll(file.h, bytes, error, system);
   file.close();
   if (written) return pricelist::Created::made;
-  DeleteFileW(target.c_str());
+  system.deleteFile(target.c_str());
   return pricelist::Created::failed;
 }
 
