@@ -1,7 +1,8 @@
 #!/bin/bash
 # The download, checked as `make test` checks everything: made twice, from two build trees in
 # different places, it has the same bytes; unpacked, its program passes the end-to-end tests under
-# Wine (the 32-bit Win32 tests driving the unpacked pricelist.exe). Needs the Wine session of
+# Wine (the 32-bit Win32 tests driving the unpacked pricelist.exe), and its resources and header
+# are what the tests of the built program ask for. Needs the Wine session of
 # scripts/test.sh (an X display) and the win32 tree.
 set -euo pipefail
 
@@ -25,5 +26,5 @@ program=$(find "$check/unpacked" -name pricelist.exe)
 [[ -n $program ]] || { echo "dist: no pricelist.exe in the zip" >&2; exit 1; }
 PRICELIST_PROGRAM=$(winepath -w "$program" 2>/dev/null)
 export PRICELIST_PROGRAM
-wine "$BUILD/win32/win_tests.exe" --gtest_filter='EndToEnd.*' </dev/null 2>&1 | sed -u 's/\r$//' | tee "$check/e2e.log"
+wine "$BUILD/win32/win_tests.exe" --gtest_filter='EndToEnd.*:TheProgram.*' </dev/null 2>&1 | sed -u 's/\r$//' | tee "$check/e2e.log"
 [[ ${PIPESTATUS[0]} -eq 0 ]]

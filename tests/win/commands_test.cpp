@@ -3,6 +3,8 @@
 // program carries: its version, its icon, and keys that do what the user expects.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -134,6 +136,72 @@ TEST(TheProgram, HasItsIcon) {
     if (icon) DestroyIcon(icon);
   }
   FreeLibrary(exe);
+}
+
+// What the program's manifest says, as its text and as Windows reads it.
+std::string manifestOf(const std::wstring& exe) {
+  HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) return {};
+  std::string text;
+  if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_MANIFEST))
+    text.assign(static_cast<const char*>(LockResource(LoadResource(module, found))), SizeofResource(module, found));
+  FreeLibrary(module);
+  return text;
+}
+
+// Without a requested execution level Windows takes the program for one made before Vista and
+// virtualises its writes: a page meant for a protected folder lands unseen in the user's
+// VirtualStore, while the message names the folder.
+TEST(TheProgram, RunsWithTheRightsOfWhoeverStartsIt) {
+  const std::string manifest = manifestOf(programPath());
+  ASSERT_FALSE(manifest.empty());
+  std::size_t trust = manifest.find("<trustInfo");
+  std::size_t trustEnd = manifest.find("</trustInfo>", trust);
+  ASSERT_NE(trust, std::string::npos) << manifest;
+  ASSERT_NE(trustEnd, std::string::npos) << manifest;
+  std::size_t level = manifest.find("<requestedExecutionLevel ", trust);
+  ASSERT_LT(level, trustEnd) << manifest;
+  const std::string element = manifest.substr(level, manifest.find('>', level) - level);
+  EXPECT_NE(element.find("level=\"asInvoker\""), std::string::npos) << element;
+  EXPECT_NE(element.find("uiAccess=\"false\""), std::string::npos) << element;
+
+  // And the system reads it so: the activation context made from the program's manifest.
+  ACTCTXW request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+  const std::wstring exe = programPath();
+  request.lpSource = exe.c_str();
+  request.lpResourceName = MAKEINTRESOURCEW(1);
+  HANDLE context = CreateActCtxW(&request);
+  ASSERT_NE(context, INVALID_HANDLE_VALUE) << GetLastError();
+  ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel{};
+  SIZE_T written = 0;
+  ASSERT_TRUE(QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &runLevel, sizeof runLevel, &written));
+  EXPECT_EQ(runLevel.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+  EXPECT_EQ(runLevel.UiAccess, 0u);
+  ReleaseActCtx(context);
+}
+
+// A 32-bit program gets 2 GB of addresses unless its header says it can use more; on 64-bit
+// Windows the marked one gets 4 GB, and a big folder's page needs it.
+TEST(TheProgram, CanUseMoreThanTwoGigabytes) {
+  HANDLE file = CreateFileW(programPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  std::vector<char> head(4096);
+  DWORD read = 0;
+  ReadFile(file, head.data(), static_cast<DWORD>(head.size()), &read, nullptr);
+  CloseHandle(file);
+  ASSERT_GE(read, sizeof(IMAGE_DOS_HEADER));
+  IMAGE_DOS_HEADER dos;
+  std::memcpy(&dos, head.data(), sizeof dos);
+  ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+  ASSERT_LE(static_cast<DWORD>(dos.e_lfanew) + 4 + sizeof(IMAGE_FILE_HEADER), read);
+  DWORD signature;
+  std::memcpy(&signature, head.data() + dos.e_lfanew, sizeof signature);
+  ASSERT_EQ(signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
+  IMAGE_FILE_HEADER header;
+  std::memcpy(&header, head.data() + dos.e_lfanew + 4, sizeof header);
+  EXPECT_TRUE(header.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE) << std::hex << header.Characteristics;
 }
 
 TEST(TheProgram, HasItsVersion) {
