@@ -24,6 +24,7 @@ echo "dist: the same bytes from two build trees ($(sha256sum <"$zip" | cut -c1-1
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$check/unpacked"
 program=$(find "$check/unpacked" -name pricelist.exe)
 [[ -n $program ]] || { echo "dist: no pricelist.exe in the zip" >&2; exit 1; }
+python3 scripts/check_imports.py --cache "$BUILD/win32/imports-cache" "$program"
 PRICELIST_PROGRAM=$(winepath -w "$program" 2>/dev/null)
 export PRICELIST_PROGRAM
 wine "$BUILD/win32/win_tests.exe" --gtest_filter='EndToEnd.*:TheProgram.*' </dev/null 2>&1 | sed -u 's/\r$//' | tee "$check/e2e.log"
