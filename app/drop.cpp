@@ -1,5 +1,8 @@
 #include "app/drop.h"
 
+#include <shlobj.h>  // DROPFILES
+
+#include <cstring>
 #include <utility>
 
 namespace app {
@@ -18,6 +21,28 @@ std::wstring folderOfFile(const std::wstring& path) {
   std::wstring folder = path.substr(0, slash);
   if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
   return folder;
+}
+
+constexpr const char* severalItems =
+    "一次只能给一个文件夹做报价单，这次交给本程序的却有好几个（文件夹或者文件），所以什么都没有做。\r\n\r\n"
+    "请只把一个放图片的文件夹拖到程序的图标上，或者在程序里点“选择图片文件夹”。";
+
+bool isRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':'; }
+
+// A path of the command line as the file system names it: whole, and without the separator at
+// its end that Explorer leaves off too (a drive's root keeps its own).
+std::wstring wholePath(std::wstring path) {
+  // Explorer quotes a drive's root as "D:\", which the rules of the command line read as D: and a
+  // quote. No name holds a quote, so it can only be that backslash.
+  if (!path.empty() && path.back() == L'"') path.back() = L'\\';
+  DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n > 0) {
+    std::wstring whole(n, L'\0');
+    whole.resize(GetFullPathNameW(path.c_str(), n, whole.data(), nullptr));
+    if (!whole.empty()) path = std::move(whole);
+  }
+  while (path.size() > 1 && (path.back() == L'\\' || path.back() == L'/') && !isRoot(path)) path.pop_back();
+  return path;
 }
 
 // The index DragQueryFileW takes for the number of items instead of one of them.
@@ -39,7 +64,38 @@ std::vector<std::wstring> droppedItems(HDROP drop) {
 DropTarget folderToBuild(const std::vector<std::wstring>& dropped) {
   for (const std::wstring& item : dropped)
     if (isFolder(item)) return {item, false};
-  return {folderOfFile(dropped.front()), true};
+  const std::wstring& first = dropped.front();
+  // Not there at all (gone since the drop, or a command line's path that never was): asking about
+  // the folder it would lie in would build some other folder; the build says it cannot find it.
+  if (GetFileAttributesW(first.c_str()) == INVALID_FILE_ATTRIBUTES) return {first, false};
+  return {folderOfFile(first), true};
+}
+
+std::optional<StartItem> startItem(const wchar_t* commandLine) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
+  if (!arguments) return std::nullopt;
+  std::vector<std::wstring> items;
+  for (int i = 1; i < count; ++i)
+    if (*arguments[i]) items.emplace_back(arguments[i]);
+  LocalFree(arguments);
+  if (items.empty()) return std::nullopt;
+  if (items.size() > 1) return StartItem{.path = {}, .refusal = severalItems};
+  return StartItem{.path = wholePath(items.front())};
+}
+
+HDROP dropOf(const std::wstring& path) {
+  // Zeroed: the list of paths ends in an empty one.
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t));
+  if (!memory) return nullptr;
+  auto* block = static_cast<char*>(GlobalLock(memory));
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  std::memcpy(block, &header, sizeof header);
+  std::memcpy(block + sizeof header, path.data(), path.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
 }
 
 }  // namespace app

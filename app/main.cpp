@@ -3,8 +3,10 @@
 #include <ole2.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "app/drop.h"
 #include "app/gbk.h"
 #include "app/modal.h"
 #include "app/win32_platform.h"
@@ -59,6 +61,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
       platform.setOwner(app::dialogOwner(window));
       ShowWindow(window, show);
       UpdateWindow(window);
+      // A folder dropped on the program's icon, or sent to it with "发送到", is built as if it had
+      // been dropped on the window, by the same code, once the window is running.
+      if (std::optional<app::StartItem> start = app::startItem(GetCommandLineW())) {
+        if (start->refusal) {
+          app::Modal modal(app::dialogOwner(window));
+          app::messageBox(modal, start->refusal, MB_OK);
+        } else if (HDROP drop = app::dropOf(start->path)) {
+          if (!PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) GlobalFree(drop);
+        }
+      }
       MSG msg;
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // Tab and Shift+Tab move between the controls.

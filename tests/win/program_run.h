@@ -54,7 +54,9 @@ inline std::string expectedPage(const std::vector<std::string>& sources, const c
 // latest when this goes away.
 class ProgramRun {
  public:
-  explicit ProgramRun(const std::wstring& exe = programPath()) : program_(exe, {}) {
+  // `arguments`: the command line after the program's name, each quoted as Explorer quotes it.
+  explicit ProgramRun(const std::wstring& exe = programPath(), const std::vector<std::wstring>& arguments = {})
+      : program_(exe, arguments) {
     main_ = waitForMainWindow(program_.id());
     EXPECT_NE(main_, nullptr) << "main window of pricelist.exe";
   }
