@@ -17,8 +17,12 @@ struct ShippedFile {
 constexpr ShippedFile tutorialFiles[] = {
     {PRICELIST_TUTORIAL_HTML, L"tutorial.html"},
     {PRICELIST_TUTORIAL_WINDOW_PNG, L"window-96dpi.png"},
-    {PRICELIST_TUTORIAL_WRITER_PNG, L"page-writer.png"},
-    {PRICELIST_TUTORIAL_BROWSER_PNG, L"page-browser.png"},
+    {PRICELIST_TUTORIAL_BUILT_PNG, L"tutorial-built.png"},
+    {PRICELIST_TUTORIAL_FOLDER_PNG, L"tutorial-folder.png"},
+    {PRICELIST_TUTORIAL_WRITER_PNG, L"tutorial-writer.png"},
+    {PRICELIST_TUTORIAL_BROWSER_PNG, L"tutorial-browser.png"},
+    {PRICELIST_TUTORIAL_MAXIMISED_PNG, L"tutorial-maximised.png"},
+    {PRICELIST_TUTORIAL_COPIED_PNG, L"tutorial-copied.png"},
 };
 constexpr ShippedFile aboutFiles[] = {{PRICELIST_ABOUT_HTML, L"about.html"}};
 

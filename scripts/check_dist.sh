@@ -25,6 +25,7 @@ python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.arg
 program=$(find "$check/unpacked" -name pricelist.exe)
 [[ -n $program ]] || { echo "dist: no pricelist.exe in the zip" >&2; exit 1; }
 python3 scripts/check_imports.py --cache "$BUILD/win32/imports-cache" "$program"
+python3 tests/page/check_docs.py "$(dirname "$program")/tutorial/tutorial.html"
 PRICELIST_PROGRAM=$(winepath -w "$program" 2>/dev/null)
 export PRICELIST_PROGRAM
 wine "$BUILD/win32/win_tests.exe" --gtest_filter='EndToEnd.*:TheProgram.*' </dev/null 2>&1 | sed -u 's/\r$//' | tee "$check/e2e.log"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   make cmake g++ clang libclang-rt-14-dev git python3 googletest libgtest-dev libbenchmark-dev
-  mingw-w64 wine wine64 wine32:i386 fonts-wine xvfb x11-utils xdotool imagemagick
+  mingw-w64 wine wine64 wine32:i386 fonts-wine xvfb x11-utils x11-xserver-utils xdotool imagemagick
   locales fonts-wqy-microhei poppler-utils chromium libreoffice-writer-nogui python3-uno
 )
 

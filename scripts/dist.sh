@@ -35,6 +35,10 @@ python3 scripts/make_zip.py "$zip" "$when" "pricelist-$version" \
   "readme.txt=text:$tree/app/readme.txt" \
   "tutorial/tutorial.html=docs/tutorial.html" \
   "tutorial/window-96dpi.png=docs/window-96dpi.png" \
-  "tutorial/page-writer.png=docs/page-writer.png" \
-  "tutorial/page-browser.png=docs/page-browser.png"
+  "tutorial/tutorial-built.png=docs/tutorial-built.png" \
+  "tutorial/tutorial-folder.png=docs/tutorial-folder.png" \
+  "tutorial/tutorial-writer.png=docs/tutorial-writer.png" \
+  "tutorial/tutorial-browser.png=docs/tutorial-browser.png" \
+  "tutorial/tutorial-maximised.png=docs/tutorial-maximised.png" \
+  "tutorial/tutorial-copied.png=docs/tutorial-copied.png"
 echo "$zip"

@@ -4,6 +4,7 @@ row and a row per picture; converted by a word processor the table and its pictu
 
 Usage: check_page.py MAKE_PAGE   (the tool that builds the page of a folder)
 """
+import html
 import os
 import pathlib
 import re
@@ -26,12 +27,12 @@ def make_pictures(folder):
                         "PNG:" + os.path.join(folder, name)], check=True)
 
 
-def chromium_report(folder):
+def chromium_report(folder, page="报价单.html"):
     """Loads the page in an iframe of a probe page, which writes what it finds into its title."""
     probe = os.path.join(folder, "probe.htm")
     with open(probe, "w", encoding="utf-8") as f:
         f.write("""<!DOCTYPE html><html><head><meta charset="utf-8"><title>waiting</title></head><body>
-<iframe id="p" src="报价单.html" width="800" height="600"></iframe>
+<iframe id="p" src="PAGE" width="800" height="600"></iframe>
 <script>
 document.getElementById('p').onload = function () {
   var d = this.contentDocument;
@@ -41,7 +42,7 @@ document.getElementById('p').onload = function () {
   var header = rows.length ? Array.from(rows[0].cells).map(function (c) { return c.textContent; }).join('|') : '';
   document.title = 'images=' + imgs.length + ' loaded=' + loaded + ' rows=' + rows.length + ' header=' + header;
 };
-</script></body></html>""")
+</script></body></html>""".replace("PAGE", html.escape(page)))
     profile = tempfile.mkdtemp(prefix="chromium-profile-")
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     args = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",

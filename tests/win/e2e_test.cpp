@@ -224,8 +224,15 @@ TEST(EndToEnd, TheLinksOpenPagesThatExist) {
     EXPECT_NE(text.find(c.holds), std::wstring::npos) << "what the browser was handed holds the page";
     if (c.id == 100) {
       std::wstring folder = page.substr(0, page.find_last_of(L'\\') + 1);
-      for (const wchar_t* picture : {L"window-96dpi.png", L"page-writer.png", L"page-browser.png"})
+      // Every picture the tutorial shows is beside it.
+      std::size_t pictures = 0;
+      for (std::size_t at = text.find(L"<img src=\""); at != std::wstring::npos; at = text.find(L"<img src=\"", at + 1)) {
+        std::size_t from = at + 10;
+        std::wstring picture = text.substr(from, text.find(L'"', from) - from);
         EXPECT_TRUE(driver::exists(folder + picture)) << "a picture of the tutorial beside it";
+        ++pictures;
+      }
+      EXPECT_GE(pictures, 7u);
     }
   }
   EXPECT_FALSE(run.showsMessageBox());

@@ -542,7 +542,7 @@ TEST_F(MainWindowTest, LinksOpenTheirPages) {
     const wchar_t* picture;    // a file the shipped page shows, beside it
   };
   const Case cases[] = {
-      {"超级链接框1", false, PRICELIST_TUTORIAL_URL, "报价单图表制作器 使用教程", L"page-writer.png"},
+      {"超级链接框1", false, PRICELIST_TUTORIAL_URL, "报价单图表制作器 使用教程", L"tutorial-writer.png"},
       {"超级链接框2", false, PRICELIST_SITE_URL, "新版本从哪里来", nullptr},
       {"超级链接框3", false, PRICELIST_SITE_URL, "新版本从哪里来", nullptr},
       {"超级链接框1", true, PRICELIST_TUTORIAL_URL, "报价单图表制作器 使用教程", L"window-96dpi.png"},
