@@ -6,12 +6,24 @@ namespace app {
 
 constexpr UINT gbkCodePage = 936;
 
-std::wstring toWide(std::string_view gbk) {
-  if (gbk.empty()) return {};
-  int n = MultiByteToWideChar(gbkCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+namespace {
+
+std::wstring widened(std::string_view bytes, UINT codePage) {
+  if (bytes.empty()) return {};
+  int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(gbkCodePage, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), n);
+  MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
   return wide;
+}
+
+}  // namespace
+
+std::wstring toWide(std::string_view gbk) { return widened(gbk, gbkCodePage); }
+
+std::wstring fromGb18030(std::string_view bytes) {
+  // A system without code page 54936 still reads the GBK that GB18030 holds.
+  std::wstring wide = widened(bytes, 54936);
+  return wide.empty() ? toWide(bytes) : wide;
 }
 
 std::string toGbk(std::wstring_view wide, bool* lossless) {

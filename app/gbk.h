@@ -8,6 +8,8 @@
 namespace app {
 
 std::wstring toWide(std::string_view gbk);
+// GB18030 bytes, as a page may come in.
+std::wstring fromGb18030(std::string_view bytes);
 // `lossless`, when given, is set false if GBK lacks a character of the text.
 std::string toGbk(std::wstring_view wide, bool* lossless = nullptr);
 

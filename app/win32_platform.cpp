@@ -171,6 +171,11 @@ std::u16string Win32Platform::fromGbk(std::string_view bytes) {
   return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
 }
 
+std::u16string Win32Platform::fromGb18030(std::string_view bytes) {
+  std::wstring wide = app::fromGb18030(bytes);
+  return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+}
+
 std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& startFolder) {
   Modal modal(owner_);
   ComScope com;

@@ -86,7 +86,7 @@ std::u32string decodeUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-enum class Charset { none, utf8, gbk, unreadable };
+enum class Charset { none, utf8, gbk, gb18030, unreadable };
 
 Charset charsetOfLabel(std::u32string_view label, std::string* name) {
   while (!label.empty() && html::isSpace(label.front())) label.remove_prefix(1);
@@ -99,6 +99,7 @@ Charset charsetOfLabel(std::u32string_view label, std::string* name) {
   for (std::u32string_view gbk : {U"gbk", U"gb2312", U"gb_2312", U"gb_2312-80", U"chinese", U"csgb2312",
                                   U"csiso58gb231280", U"iso-ir-58", U"x-gbk"})
     if (l == gbk) return Charset::gbk;
+  if (l == U"gb18030") return Charset::gb18030;
   if (name) {
     name->clear();
     for (char32_t c : label) *name += c < 0x80 ? static_cast<char>(c) : '?';
@@ -232,11 +233,38 @@ struct OpenTable {
   long coveredRows = 0;  // rows below that a rowspan reaches into
 };
 
+// Inline markup that changes how a text looks: bold, italics, underlines, colours. Word and WPS
+// name a font in nearly every cell, which a reader does not see as formatting of the seller's.
+bool isFormatting(const Token& t) {
+  if (t.kind != Token::startTag) return false;
+  for (std::u32string_view name : {U"b", U"strong", U"i", U"em", U"u", U"s", U"strike"})
+    if (t.name == name) return true;
+  if (t.name == U"font" && t.attribute(U"color")) return true;
+  const std::u32string* style = t.attribute(U"style");
+  if (!style) return false;
+  std::u32string lower = folded(*style);
+  for (std::u32string_view property : {U"color", U"font-weight", U"font-style", U"text-decoration"})
+    for (std::size_t at = lower.find(property); at != std::u32string::npos; at = lower.find(property, at + 1))
+      // "mso-bidi-font-weight" is Word's own, for right-to-left text.
+      if (at == 0 || lower[at - 1] == ';' || html::isSpace(lower[at - 1])) return true;
+  return false;
+}
+
+void takeText(CellText& text, const Token& t) {
+  if (t.kind == Token::text) {
+    text.text(t.data);
+  } else if (t.kind == Token::startTag || t.kind == Token::endTag) {
+    if (t.name == U"br") text.lineBreak();
+    else if (isBlock(t.name)) text.block();
+  }
+}
+
 class RowReader {
  public:
-  std::vector<TableRow> finish() {
+  PageText finish() {
     while (!open_.empty()) closeTable();
-    return std::move(rows_);
+    outside_.push_back(outsideText_.finish());
+    return {std::move(rows_), std::move(outside_)};
   }
 
   void take(const Token& t) {
@@ -244,13 +272,20 @@ class RowReader {
     if ((start || end) && t.name == U"table") {
       if (start) {
         if (!open_.empty() && open_.back().cellOpen) open_.back().cell.irregular = true;
+        if (open_.empty()) {
+          outside_.push_back(outsideText_.finish());
+          outsideText_ = CellText{};
+        }
         open_.emplace_back();
       } else if (!open_.empty()) {
         closeTable();
       }
       return;
     }
-    if (open_.empty()) return;
+    if (open_.empty()) {
+      takeOutside(t);
+      return;
+    }
     OpenTable& table = open_.back();
     if ((start || end) && t.name == U"tr") {
       closeCell(table);
@@ -271,6 +306,7 @@ class RowReader {
       return;
     }
     if (!table.cellOpen) return;
+    if (isFormatting(t)) table.cell.formatted = true;
     switch (t.kind) {
       case Token::text:
         table.text.text(t.data);
@@ -292,8 +328,18 @@ class RowReader {
   }
 
  private:
+  // The head's title is no text of the body; a page without <body> has text from its start.
+  void takeOutside(const Token& t) {
+    bool tag = t.kind == Token::startTag || t.kind == Token::endTag;
+    if (tag && (t.name == U"head" || t.name == U"title")) inHead_ = t.kind == Token::startTag;
+    if (tag && t.name == U"body") inHead_ = false;
+    if (!inHead_) takeText(outsideText_, t);
+  }
+
   void openRow(OpenTable& table) {
     rows_.emplace_back();
+    rows_.back().nested = open_.size() > 1;
+    rows_.back().table = outside_.size() - 1;
     rows_.back().covered = table.coveredRows > 0;
     if (table.coveredRows > 0) --table.coveredRows;
     table.row = rows_.size() - 1;
@@ -313,6 +359,9 @@ class RowReader {
 
   std::vector<OpenTable> open_;
   std::vector<TableRow> rows_;
+  std::vector<std::u32string> outside_;
+  CellText outsideText_;
+  bool inHead_ = false;
 };
 
 std::string toUtf8(std::u32string_view text) {
@@ -383,17 +432,7 @@ std::vector<std::u16string> pathParts(std::u16string_view path) {
 }
 
 bool sameFolder(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].size() != b[i].size()) return false;
-    for (std::size_t k = 0; k < a[i].size(); ++k) {
-      char16_t x = a[i][k], y = b[i][k];
-      if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
-      if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
-      if (x != y) return false;
-    }
-  }
-  return true;
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameFileName);
 }
 
 bool isAbsolute(std::u16string_view path) {
@@ -451,27 +490,39 @@ std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platf
   if (bytes.starts_with("\xEF\xBB\xBF")) return decodeUtf8(bytes.substr(3));
   if (bytes.starts_with("\xFF\xFE")) return decodeUtf16(bytes.substr(2), false);
   if (bytes.starts_with("\xFE\xFF")) return decodeUtf16(bytes.substr(2), true);
+  bool valid = false;
+  std::u32string utf8 = decodeUtf8(bytes, &valid);
+  bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+  auto gbk = [&] { return toUtf32(platform.fromGbk(bytes)); };
   switch (declaredCharset(bytes, unreadable)) {
     case Charset::utf8:
-      return decodeUtf8(bytes);
+      if (!valid) {
+        // Saved as GBK under a meta left from elsewhere: read what the bytes are.
+        std::u32string other = gbk();
+        if (other.find(0xFFFD) == std::u32string::npos) return other;
+      }
+      return utf8;
     case Charset::gbk:
-      return toUtf32(platform.fromGbk(bytes));
+      // Notepad saves as UTF-8 and leaves the meta as it was. GBK text is valid UTF-8 by chance
+      // only when it is a few characters long, so UTF-8 that is valid is taken for what it is.
+      return valid && !ascii ? utf8 : gbk();
+    case Charset::gb18030:
+      return toUtf32(platform.fromGb18030(bytes));
     case Charset::unreadable:
       return std::nullopt;
     case Charset::none:
       break;
   }
-  bool valid = false;
-  std::u32string utf8 = decodeUtf8(bytes, &valid);
-  if (valid) return utf8;
-  return toUtf32(platform.fromGbk(bytes));
+  return valid ? utf8 : gbk();
 }
 
-std::vector<TableRow> tableRows(std::u32string_view page) {
+PageText readPage(std::u32string_view page) {
   RowReader reader;
   html::tokenize(page, [&](const Token& t) { reader.take(t); });
   return reader.finish();
 }
+
+std::vector<TableRow> tableRows(std::u32string_view page) { return readPage(page).rows; }
 
 SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, Platform& platform) {
   std::u32string_view s = source;

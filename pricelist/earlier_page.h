@@ -22,15 +22,26 @@ struct TableCell {
   std::u32string text;
   std::vector<std::u32string> sources;  // the image sources, references resolved
   bool irregular = false;               // spans columns or rows, or holds a table of its own
+  bool formatted = false;               // bold, italics, colours, fonts: what plain text loses
 };
 
 struct TableRow {
   std::vector<TableCell> cells;
   bool covered = false;  // a cell of a row above reaches into it
+  bool nested = false;   // of a table inside a cell
+  std::size_t table = 0;  // which of the page's outermost tables holds it, from 0
 };
 
 // The rows of every table of the page, inner tables' rows too, in the order they begin.
 std::vector<TableRow> tableRows(std::u32string_view page);
+
+struct PageText {
+  std::vector<TableRow> rows;  // as tableRows gives them
+  // The body's text outside its tables, read as a cell's: outside[i] stands before outermost
+  // table i, the last one after the last table.
+  std::vector<std::u32string> outside;
+};
+PageText readPage(std::u32string_view page);
 
 // Where an image source points, relative to the page in `folder`.
 struct SourceTarget {

@@ -88,6 +88,18 @@ const Entity* findEntity(std::u32string_view name) {
   return it != std::end(entities) && it->name == ascii ? it : nullptr;
 }
 
+}  // namespace
+
+std::optional<std::string_view> referenceName(char32_t code) {
+  // "apos" is no name of HTML 4, and the capitals are old spellings of names it has in lower case.
+  for (const Entity& e : entities)
+    if (e.code == code && e.name != "apos" && !std::all_of(e.name.begin(), e.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+      return e.name;
+  return std::nullopt;
+}
+
+namespace {
+
 // What a numeric reference to one of the C1 controls stands for: the windows-1252 character
 // old pages meant by it.
 constexpr std::array<char16_t, 32> c1Replacements = {

@@ -1,5 +1,6 @@
 #include "pricelist/keep.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -21,6 +22,13 @@ using html::Token;
 struct TextCellPlace {
   bool inHead;             // the row head template, else the row tail template
   std::size_t begin, end;  // the cell's content, in bytes of that template
+  std::size_t column;      // among the row's cells
+};
+
+// A place in one of the row's two templates.
+struct TemplatePlace {
+  bool inHead;
+  std::size_t at;
 };
 
 // What a row of the page looks like, as the templates make it.
@@ -28,6 +36,9 @@ struct RowShape {
   std::size_t cells = 0;
   std::size_t picture = 0;            // the cell that shows the picture
   std::vector<TextCellPlace> texts;  // the other cells, in order
+  std::vector<TemplatePlace> after;  // per cell: where a cell added behind it goes
+  TemplatePlace first{true, 0};       // where a cell added before all goes
+  std::size_t pictureEnd = 0;        // in the tail: right after the picture
 };
 
 // The markup is ASCII in GBK too, and no GBK byte is one of its characters: byte by byte, the
@@ -38,6 +49,57 @@ std::u32string bytesAsCharacters(std::string_view bytes) {
   return out;
 }
 
+// A cell of markup: its content, and where a cell added behind it would go.
+struct CellSpan {
+  std::size_t start, begin, end, after;  // start: its start tag
+};
+
+// The cells of the last row that `markup` opens, and the pictures in them.
+struct RowMarkup {
+  std::vector<CellSpan> cells;
+  std::size_t rowBegin = std::string_view::npos;  // the last <tr>
+  std::size_t tableBegin = std::string_view::npos;  // the last <table>
+  std::size_t pictures = 0;
+  std::optional<std::size_t> pictureCell;
+  std::size_t pictureEnd = 0;
+  const std::u32string* pictureSource = nullptr;
+  std::u32string source;
+};
+
+RowMarkup rowMarkup(std::string_view markup) {
+  RowMarkup m;
+  std::optional<std::size_t> open;
+  std::size_t start = 0;
+  auto close = [&](std::size_t at, std::size_t after) {
+    if (open) m.cells.push_back({start, *open, at, after});
+    open.reset();
+  };
+  for (const Token& t : html::tokenize(bytesAsCharacters(markup))) {
+    bool tag = t.kind == Token::startTag || t.kind == Token::endTag;
+    if (tag && (t.name == U"td" || t.name == U"th")) {
+      close(t.begin, t.kind == Token::endTag ? t.end : t.begin);
+      if (t.kind == Token::startTag) {
+        open = t.end;
+        start = t.begin;
+      }
+    } else if (tag && (t.name == U"tr" || t.name == U"table")) {
+      close(t.begin, t.begin);
+      if (t.kind == Token::startTag && t.name == U"tr") {
+        m.cells.clear();
+        m.rowBegin = t.begin;
+      }
+      if (t.kind == Token::startTag && t.name == U"table") m.tableBegin = t.begin;
+    } else if (t.kind == Token::startTag && t.name == U"img") {
+      ++m.pictures;
+      if (open) m.pictureCell = m.cells.size();
+      m.pictureEnd = t.end;
+      if (const std::u32string* src = t.attribute(U"src")) m.source = *src;
+    }
+  }
+  close(markup.size(), markup.size());
+  return m;
+}
+
 // The cells of a row made from the templates: nothing when they do not make one row with one
 // picture whose source is the name, and text cells that lie wholly in one template.
 std::optional<RowShape> rowShape(const WorkSheet& sheet) {
@@ -45,86 +107,287 @@ std::optional<RowShape> rowShape(const WorkSheet& sheet) {
   Text sample = Text(head) + "x" + sheet.read(widthAttributeText) + "1";
   std::size_t tailAt = sample.size();
   sample += sheet.read(rowTailTemplate);
-
-  std::vector<std::pair<std::size_t, std::size_t>> cells;
-  std::optional<std::size_t> open;
-  auto close = [&](std::size_t at) {
-    if (open) cells.emplace_back(*open, at);
-    open.reset();
-  };
+  RowMarkup m = rowMarkup(sample);
+  if (m.pictures != 1 || !m.pictureCell || m.source != U"x" || m.pictureEnd < tailAt) return std::nullopt;
   RowShape shape;
-  std::size_t pictures = 0;
-  for (const Token& t : html::tokenize(bytesAsCharacters(sample))) {
-    bool tag = t.kind == Token::startTag || t.kind == Token::endTag;
-    if (tag && (t.name == U"td" || t.name == U"th")) {
-      close(t.begin);
-      if (t.kind == Token::startTag) open = t.end;
-    } else if (tag && (t.name == U"tr" || t.name == U"table")) {
-      close(t.begin);
-    } else if (t.kind == Token::startTag && t.name == U"img") {
-      const std::u32string* src = t.attribute(U"src");
-      if (++pictures > 1 || !open || !src || *src != U"x") return std::nullopt;
-      shape.picture = cells.size();
+  shape.picture = *m.pictureCell;
+  shape.cells = m.cells.size();
+  shape.pictureEnd = m.pictureEnd - tailAt;
+  auto place = [&](std::size_t at) -> std::optional<TemplatePlace> {
+    if (at <= head.size()) return TemplatePlace{true, at};
+    if (at >= tailAt) return TemplatePlace{false, at - tailAt};
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < m.cells.size(); ++i) {
+    auto [start, begin, end, after] = m.cells[i];
+    if (i == 0) {
+      std::optional<TemplatePlace> first = place(start);
+      if (!first) return std::nullopt;
+      shape.first = *first;
     }
-  }
-  close(sample.size());
-  if (pictures != 1) return std::nullopt;
-  shape.cells = cells.size();
-  for (std::size_t i = 0; i < cells.size(); ++i) {
+    std::optional<TemplatePlace> behind = place(after);
+    if (!behind) return std::nullopt;
+    shape.after.push_back(*behind);
     if (i == shape.picture) continue;
-    auto [begin, end] = cells[i];
     if (end <= head.size())
-      shape.texts.push_back({true, begin, end});
+      shape.texts.push_back({true, begin, end, i});
     else if (begin >= tailAt)
-      shape.texts.push_back({false, begin - tailAt, end - tailAt});
+      shape.texts.push_back({false, begin - tailAt, end - tailAt, i});
     else
       return std::nullopt;
   }
   return shape;
 }
 
+// The header row the header template ends with: its cells' names and places.
+struct HeaderShape {
+  std::vector<std::u32string> names;  // one per cell of a row, or none
+  std::vector<std::size_t> after;     // per cell: where a cell added behind it goes
+  std::size_t first = 0;              // where a cell added before all goes
+  std::size_t rowBegin = 0, tableBegin = 0;
+  std::optional<std::size_t> footerTableEnd;  // in the footer template: behind the table
+  bool found = false;
+};
+
+HeaderShape headerShape(const WorkSheet& sheet, const RowShape& shape, Platform& platform) {
+  const Text& header = sheet.read(headerTemplate);
+  RowMarkup m = rowMarkup(header);
+  std::vector<TableRow> rows = tableRows(toUtf32(platform.fromGbk(header)));
+  HeaderShape h;
+  if (m.rowBegin == std::string_view::npos || m.tableBegin == std::string_view::npos || m.tableBegin > m.rowBegin ||
+      rows.empty() || rows.back().cells.size() != shape.cells || m.cells.size() != shape.cells || m.pictures)
+    return h;
+  h.found = true;
+  for (const TableCell& c : rows.back().cells) h.names.push_back(c.text);
+  for (const CellSpan& c : m.cells) h.after.push_back(c.after);
+  h.first = m.cells[0].start;
+  h.rowBegin = m.rowBegin;
+  h.tableBegin = m.tableBegin;
+  for (const Token& t : html::tokenize(bytesAsCharacters(sheet.read(footerTemplate))))
+    if (t.kind == Token::endTag && t.name == U"table") {
+      h.footerTableEnd = t.end;
+      break;
+    }
+  return h;
+}
+
+// A column the seller added to the earlier page.
+struct AddedColumn {
+  std::size_t earlier;             // its cell in an earlier row
+  std::u32string name;             // its header
+  std::optional<std::size_t> behind;  // the column of the new page it follows, else it goes first
+};
+
+// A row of the earlier page without a picture, with the picture row it followed.
+struct PlainRow {
+  std::vector<std::u32string> cells;  // by the new page's columns, added ones after them; or
+  std::u32string whole;               // when its cells do not line up: all of its text
+  bool lined = false;
+  std::size_t after = 0;              // picture rows before it
+  bool aboveHeader = false;
+};
+
+// What one picture row of the earlier page holds.
+struct Carried {
+  std::vector<std::u32string> texts;  // per text cell of the new page
+  std::vector<std::u32string> added;  // per added column
+  std::u32string beside;              // written beside the picture in its cell
+  bool filled() const {
+    auto some = [](const std::vector<std::u32string>& v) {
+      return std::any_of(v.begin(), v.end(), [](const std::u32string& t) { return !t.empty(); });
+    };
+    return some(texts) || some(added) || !beside.empty();
+  }
+};
+
 // The picture rows of the earlier page.
 struct EarlierRows {
-  std::map<std::u16string, std::vector<std::u32string>> byName;  // rows whose file is known
+  std::map<std::u16string, Carried> byName;  // rows whose file is known, by the folder's name
+  std::vector<std::optional<std::u16string>> pictureNames;  // every picture row's file, in order
+  std::vector<PlainRow> plain;
+  std::vector<AddedColumn> added;
+  bool addedCarried = false;
   std::size_t pictureRows = 0;
   std::size_t irregular = 0;  // cells merged, split, added or removed
   std::size_t elsewhere = 0;  // the picture is not one of the folder, or lies in another folder
   std::size_t repeated = 0;   // rows showing the same picture as another row
+  std::size_t otherTables = 0;  // rows with text in other tables, or in tables inside a cell
+  std::size_t formatted = 0;  // cells carried whose formatting stays behind
   std::u16string elsewhereExample;
+  std::u32string otherExample;
+  std::u32string before, after;  // the text above and below the table
+  std::u32string outsideLeft;    // text between further tables, which has no place
 };
 
-EarlierRows earlierRows(const std::vector<TableRow>& rows, const RowShape& shape, std::u16string_view folder,
-                        Platform& platform) {
-  EarlierRows found;
-  std::map<std::u16string, std::size_t> seen;
-  for (const TableRow& row : rows) {
-    std::size_t pictures = 0;
-    bool irregular = row.covered || row.cells.size() != shape.cells;
-    for (const TableCell& cell : row.cells) {
-      pictures += cell.sources.size();
-      irregular = irregular || cell.irregular;
+// Folder names as Windows finds them: the name itself first, else the one name that differs
+// only in case.
+struct FolderNames {
+  std::vector<std::u16string> names;
+  std::optional<std::u16string> find(std::u16string_view name) const {
+    std::optional<std::u16string> folded;
+    std::size_t foldedCount = 0;
+    for (const std::u16string& n : names) {
+      if (n == name) return n;
+      if (sameFileName(n, name) && foldedCount++ == 0) folded = n;
     }
-    if (pictures == 0) continue;
+    if (foldedCount == 1) return folded;
+    return std::nullopt;
+  }
+};
+
+std::u32string joined(const std::vector<std::u32string>& parts, char32_t between) {
+  std::u32string out;
+  for (const std::u32string& p : parts) {
+    if (p.empty()) continue;
+    if (!out.empty()) out += between;
+    out += p;
+  }
+  return out;
+}
+
+std::u32string cellsText(const TableRow& row) {
+  std::vector<std::u32string> texts;
+  for (const TableCell& c : row.cells) texts.push_back(c.text);
+  return joined(texts, ' ');
+}
+
+EarlierRows earlierRows(const PageText& page, const RowShape& shape, const HeaderShape& header,
+                        std::u16string_view folder, const FolderNames& files, Platform& platform) {
+  EarlierRows found;
+  const std::vector<TableRow>& rows = page.rows;
+  auto hasPicture = [](const TableRow& row) {
+    return std::any_of(row.cells.begin(), row.cells.end(), [](const TableCell& c) { return !c.sources.empty(); });
+  };
+  auto firstPicture = std::find_if(rows.begin(), rows.end(), [&](const TableRow& r) { return !r.nested && hasPicture(r); });
+  if (firstPicture == rows.end()) return found;
+  std::size_t table = firstPicture->table;
+
+  // The columns by the header row's names, wherever the seller moved them; by their places when
+  // the page has no header row.
+  std::size_t columns = shape.cells, pictureColumn = shape.picture;
+  std::vector<std::optional<std::size_t>> from(shape.cells);  // new column -> earlier cell
+  for (std::size_t i = 0; i < shape.cells; ++i) from[i] = i;
+  const TableRow* headerRow = nullptr;
+  if (header.found) {
+    for (auto it = rows.begin(); it != firstPicture; ++it) {
+      if (it->nested || it->table != table) continue;
+      auto named = [&](std::size_t column) {
+        return std::any_of(it->cells.begin(), it->cells.end(), [&](const TableCell& c) { return c.text == header.names[column]; });
+      };
+      std::size_t names = 0;
+      for (std::size_t i = 0; i < shape.cells; ++i) names += !header.names[i].empty() && named(i);
+      if (names >= 2 && named(shape.picture)) {
+        headerRow = &*it;
+        break;
+      }
+    }
+  }
+  if (headerRow) {
+    columns = headerRow->cells.size();
+    std::vector<bool> used(columns);
+    for (std::size_t i = 0; i < shape.cells; ++i) {
+      from[i].reset();
+      for (std::size_t k = 0; k < columns; ++k)
+        if (!used[k] && headerRow->cells[k].text == header.names[i]) {
+          from[i] = k;
+          used[k] = true;
+          break;
+        }
+    }
+    pictureColumn = *from[shape.picture];
+    std::optional<std::size_t> behind;
+    for (std::size_t k = 0; k < columns; ++k) {
+      auto known = std::find(from.begin(), from.end(), std::optional<std::size_t>(k));
+      if (known != from.end()) {
+        behind = static_cast<std::size_t>(known - from.begin());
+        continue;
+      }
+      const TableCell& cell = headerRow->cells[k];
+      bool usedSomewhere = !cell.text.empty() || std::any_of(rows.begin(), rows.end(), [&](const TableRow& r) {
+        return !r.nested && r.table == table && k < r.cells.size() && &r != headerRow && !r.cells[k].text.empty();
+      });
+      if (usedSomewhere) found.added.push_back({k, cell.text, behind});
+    }
+  }
+
+  auto lined = [&](const TableRow& row) {
+    if (row.covered || row.cells.size() != columns) return false;
+    return std::none_of(row.cells.begin(), row.cells.end(), [](const TableCell& c) { return c.irregular; });
+  };
+  found.addedCarried = true;
+  for (const TableRow& row : rows)
+    if (!row.nested && row.table == table && hasPicture(row) && !lined(row)) found.addedCarried = false;
+
+  std::map<std::u16string, std::size_t> seen;
+  bool aboveHeader = headerRow != nullptr;
+  for (const TableRow& row : rows) {
+    if (&row == headerRow) {
+      aboveHeader = false;
+      continue;
+    }
+    bool picture = hasPicture(row);
+    if (row.nested || row.table != table) {
+      std::u32string text = cellsText(row);
+      if (picture || !text.empty()) {
+        if (found.otherTables++ == 0) found.otherExample = picture ? std::u32string(U"图片") + text : text;
+      }
+      continue;
+    }
+    if (!picture) {
+      PlainRow plain;
+      plain.after = found.pictureNames.size();
+      plain.aboveHeader = aboveHeader;
+      plain.lined = lined(row);
+      if (plain.lined) {
+        for (std::size_t i = 0; i < shape.cells; ++i)
+          plain.cells.push_back(from[i] ? row.cells[*from[i]].text : std::u32string());
+        for (const AddedColumn& a : found.added) plain.cells.push_back(row.cells[a.earlier].text);
+      }
+      plain.whole = cellsText(row);
+      if (!plain.whole.empty()) found.plain.push_back(std::move(plain));
+      continue;
+    }
     ++found.pictureRows;
-    if (irregular || pictures != 1 || row.cells[shape.picture].sources.size() != 1) {
+    found.pictureNames.emplace_back();
+    std::size_t pictures = 0;
+    for (const TableCell& cell : row.cells) pictures += cell.sources.size();
+    if (!lined(row) || pictures != 1 || row.cells[pictureColumn].sources.size() != 1) {
       ++found.irregular;
       continue;
     }
-    SourceTarget target = sourceTarget(row.cells[shape.picture].sources[0], folder, platform);
+    SourceTarget target = sourceTarget(row.cells[pictureColumn].sources[0], folder, platform);
+    std::optional<std::u16string> name = target.kind == SourceTarget::file ? files.find(target.name) : std::nullopt;
     if (target.kind != SourceTarget::file) {
       if (found.elsewhere++ == 0) found.elsewhereExample = target.name;
       continue;
     }
-    if (std::size_t times = ++seen[target.name]; times > 1) {
+    // A picture no longer in the folder keeps its own name: its row is left out.
+    std::u16string key = name ? *name : target.name;
+    found.pictureNames.back() = key;
+    if (std::size_t times = ++seen[key]; times > 1) {
       // Which of the two rows belongs beside the picture no one can tell: neither.
       found.repeated += times == 2 ? 2 : 1;
-      found.byName.erase(target.name);
+      found.byName.erase(key);
       continue;
     }
-    std::vector<std::u32string> texts;
-    for (std::size_t i = 0; i < row.cells.size(); ++i)
-      if (i != shape.picture) texts.push_back(row.cells[i].text);
-    found.byName.emplace(target.name, std::move(texts));
+    Carried c;
+    for (const TextCellPlace& place : shape.texts) {
+      const std::optional<std::size_t>& k = from[place.column];
+      c.texts.push_back(k ? row.cells[*k].text : std::u32string());
+      if (k && row.cells[*k].formatted && !row.cells[*k].text.empty()) ++found.formatted;
+    }
+    for (const AddedColumn& a : found.added) c.added.push_back(row.cells[a.earlier].text);
+    c.beside = row.cells[pictureColumn].text;
+    found.byName.emplace(key, std::move(c));
+  }
+  if (!page.outside.empty()) {
+    found.before = page.outside[std::min(table, page.outside.size() - 1)];
+    if (table + 1 < page.outside.size()) found.after = page.outside.back();
+    std::vector<std::u32string> between;
+    for (std::size_t i = 0; i < page.outside.size(); ++i)
+      if (i != table && i + 1 != page.outside.size()) between.push_back(page.outside[i]);
+    if (table + 1 == page.outside.size()) between.clear();
+    found.outsideLeft = joined(between, ' ');
   }
   return found;
 }
@@ -132,17 +395,29 @@ EarlierRows earlierRows(const std::vector<TableRow>& rows, const RowShape& shape
 // What keeping would bring over, row by row of the new page, or why it cannot.
 struct Plan {
   Text whyNot;  // empty when keeping is offered
-  std::vector<Text> notes;  // rows whose texts stay behind, and why
-  std::vector<std::optional<std::vector<std::u32string>>> carried;  // per row of the new page
+  std::vector<Text> notes;  // what stays behind, and why
+  std::vector<std::optional<Carried>> carried;  // per row of the new page
+  std::vector<std::optional<std::u16string>> names;  // per row of the new page: its file
   std::optional<RowShape> shape;
+  HeaderShape header;
   std::vector<RowPlace> places;
-  std::size_t kept = 0, added = 0, leftOut = 0, notCarried = 0;
+  std::size_t kept = 0, filled = 0, added = 0, leftOut = 0, notCarried = 0;
+  std::size_t footerSize = 0;
   EarlierRows earlier;
 };
 
 Text shown(std::u16string_view text, Platform& platform) {
   bool lossless = false;
   return platform.toGbk(text, lossless);
+}
+
+// A short piece of a text for the question: its first characters, on one line.
+Text example(std::u32string_view text, Platform& platform) {
+  std::u32string piece(text.substr(0, 20));
+  for (char32_t& c : piece)
+    if (c == '\n') c = ' ';
+  if (text.size() > piece.size()) piece += U"…";
+  return shown(toUtf16(piece), platform);
 }
 
 Text rowsWhyNot(const EarlierRows& e, Platform& platform) {
@@ -152,9 +427,74 @@ Text rowsWhyNot(const EarlierRows& e, Platform& platform) {
     parts.push_back("有 " + decimal(e.elsewhere) + " 行的图片不在这个文件夹里（例如“" + shown(e.elsewhereExample, platform) +
                     "”；Word 或 WPS 另存为网页时，常把图片挪到一个自己的文件夹里）");
   if (e.repeated) parts.push_back("有 " + decimal(e.repeated) + " 行显示的是同一张图片，分不清哪一行是哪一张的");
-  Text joined;
-  for (const Text& p : parts) joined += (joined.empty() ? "" : "；") + p;
-  return joined;
+  Text joinedParts;
+  for (const Text& p : parts) joinedParts += (joinedParts.empty() ? "" : "；") + p;
+  return joinedParts;
+}
+
+// The lines of `text` without those the templates write themselves, each once.
+std::u32string withoutLines(std::u32string_view text, std::u32string_view own) {
+  auto lines = [](std::u32string_view t) {
+    std::vector<std::u32string> out;
+    for (std::size_t start = 0; start < t.size();) {
+      std::size_t end = std::min(t.find('\n', start), t.size());
+      out.emplace_back(t.substr(start, end - start));
+      start = end + 1;
+    }
+    return out;
+  };
+  std::vector<std::u32string> left = lines(text);
+  for (const std::u32string& line : lines(own))
+    if (auto it = std::find(left.begin(), left.end(), line); it != left.end()) left.erase(it);
+  return joined(left, '\n');
+}
+
+// What the templates put in the new page anyway is no text of the seller's to carry.
+void withoutTemplateText(EarlierRows& e, const PageText& own) {
+  if (!own.outside.empty()) {
+    e.before = withoutLines(e.before, own.outside.front());
+    if (own.outside.size() > 1) e.after = withoutLines(e.after, own.outside.back());
+  }
+  for (const TableRow& row : own.rows) {
+    std::u32string text = cellsText(row);
+    auto same = std::find_if(e.plain.begin(), e.plain.end(), [&](const PlainRow& r) { return r.whole == text; });
+    if (!text.empty() && same != e.plain.end()) e.plain.erase(same);
+  }
+}
+
+// What of the earlier page the new one will not hold, each said with a count and an example:
+// the seller reads it before anything is replaced.
+std::vector<Text> leftBehind(const Plan& p, Platform& platform) {
+  const EarlierRows& e = p.earlier;
+  std::vector<Text> notes;
+  if (Text why = rowsWhyNot(e, platform); !why.empty()) notes.push_back(why + "。这些行的名称和价格不会带过来");
+  std::size_t goneFilled = 0;
+  std::u16string goneExample;
+  for (const auto& [name, carried] : e.byName) {
+    bool inFolder = std::find(p.names.begin(), p.names.end(), std::optional(name)) != p.names.end();
+    if (!inFolder && carried.filled() && goneFilled++ == 0) goneExample = name;
+  }
+  if (goneFilled)
+    notes.push_back("有 " + decimal(goneFilled) + " 行填了内容的图片已经不在文件夹里（例如“" + shown(goneExample, platform) +
+                    "”），它们的行会去掉");
+  if (!e.added.empty() && !e.addedCarried) {
+    Text names;
+    for (const AddedColumn& a : e.added) names += (names.empty() ? "“" : "、“") + example(a.name, platform) + "”";
+    notes.push_back("后来加的 " + decimal(e.added.size()) + " 栏（" + names + "）不会带过来，因为有的带图片的行格子对不上");
+  }
+  if (e.otherTables)
+    notes.push_back("别的表格里（或格子里套的表格里）有 " + decimal(e.otherTables) + " 行（例如“" + example(e.otherExample, platform) +
+                    "”）不会带过来");
+  if (!e.outsideLeft.empty())
+    notes.push_back("表格和表格之间的文字（例如“" + example(e.outsideLeft, platform) + "”）不会带过来");
+  bool headerPlaced = p.header.found, footerPlaced = p.header.footerTableEnd.has_value();
+  if (!e.before.empty() && !headerPlaced)
+    notes.push_back("表格上面的文字（例如“" + example(e.before, platform) + "”）不会带过来");
+  if (!e.after.empty() && !footerPlaced)
+    notes.push_back("表格下面的文字（例如“" + example(e.after, platform) + "”）不会带过来");
+  if (e.formatted)
+    notes.push_back("有 " + decimal(e.formatted) + " 个格子里的粗体、颜色或字体不会带过来，只带文字和换行");
+  return notes;
 }
 
 Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const Text& folderField) {
@@ -173,8 +513,19 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
     return p;
   }
   p.places = std::move(*places);
+  p.footerSize = sheet.read(footerTemplate).size();
+  p.header = headerShape(sheet, *p.shape, platform);
   std::u16string folder = platform.fromGbk(folderField);
-  p.earlier = earlierRows(tableRows(*characters), *p.shape, folder, platform);
+  FolderNames folderNames;
+  for (std::size_t r = 0; r < files; ++r) {
+    // The file table holds the name as the page's image source does.
+    std::u32string source = html::resolveReferences(toUtf32(platform.fromGbk(sheet.cell(fileTable, r, 1))));
+    SourceTarget target = sourceTarget(source, folder, platform);
+    p.names.push_back(target.kind == SourceTarget::file ? std::optional(target.name) : std::nullopt);
+    if (target.kind == SourceTarget::file) folderNames.names.push_back(target.name);
+  }
+  p.earlier = earlierRows(readPage(*characters), *p.shape, p.header, folder, folderNames, platform);
+  withoutTemplateText(p.earlier, readPage(toUtf32(platform.fromGbk(sheet.read(codeText)))));
   const EarlierRows& e = p.earlier;
   if (e.pictureRows == 0) {
     p.whyNot = "在这份报价单里找不到带图片的表格行";
@@ -182,17 +533,15 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
   }
 
   std::size_t matched = 0;
-  for (std::size_t r = 0; r < files; ++r) {
-    // The file table holds the name as the page's image source does.
-    std::u32string source = html::resolveReferences(toUtf32(platform.fromGbk(sheet.cell(fileTable, r, 1))));
-    SourceTarget target = sourceTarget(source, folder, platform);
-    auto it = target.kind == SourceTarget::file ? e.byName.find(target.name) : e.byName.end();
+  for (const std::optional<std::u16string>& name : p.names) {
+    auto it = name ? e.byName.find(*name) : e.byName.end();
     if (it == e.byName.end()) {
       p.carried.emplace_back();
       ++p.added;
     } else {
       p.carried.push_back(it->second);
       ++p.kept;
+      p.filled += it->second.filled();
       ++matched;
     }
   }
@@ -200,11 +549,23 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
   p.notCarried = e.irregular + e.elsewhere + e.repeated;
   if (p.kept == 0) {
     Text why = rowsWhyNot(e, platform);
-    p.whyNot = "这份报价单里没有一行的图片能和文件夹里现在的图片对上" + (why.empty() ? Text() : "（" + why + "）");
+    if (e.byName.empty())
+      p.whyNot = "这份报价单里带图片的行都没法对上（" + why + "）";
+    else
+      p.whyNot = "这份报价单里的图片现在都不在文件夹里了（例如“" + shown(e.byName.begin()->first, platform) + "”）" +
+                 (why.empty() ? Text() : "；另外" + why);
     return p;
   }
-  if (Text why = rowsWhyNot(e, platform); !why.empty()) p.notes.push_back(why);
+  p.notes = leftBehind(p, platform);
   return p;
+}
+
+// The notes of what stays behind, for the end of the question.
+Text notesText(const Plan& p) {
+  Text out;
+  for (const Text& note : p.notes) out += "\r\n\r\n注意：" + note + "。";
+  if (!out.empty()) out += "\r\n\r\n没带过来的内容在备份里还能找到。";
+  return out;
 }
 
 const Text changedPage = "文件夹里已经有一份 报价单.html，而且它被修改过（也许已经填了名称和价格）。\r\n\r\n";
@@ -216,8 +577,7 @@ Text threeWayQuestion(const Plan& p) {
            "点“取消”：什么都不做，原来的文件保持不变。\r\n\r\n"
            "选“是”或“否”，原来的报价单都会先原样备份到文件夹里的“" +
            Text(keptPagesFolder) + "”里。";
-  for (const Text& note : p.notes) q += "\r\n\r\n注意：" + note + "。这些行的名称和价格不会带过来，在备份里还能找到。";
-  return q;
+  return q + notesText(p);
 }
 
 Text twoWayQuestion(const Plan& p) {
@@ -239,37 +599,143 @@ Text cellContent(std::u32string_view text, Platform& platform) {
   return out;
 }
 
-// One of the row's two templates, as it stands in the page, with the carried texts in its cells.
-Text withTexts(std::string_view piece, const RowShape& shape, bool head, const std::vector<std::u32string>& texts,
-               Platform& platform) {
+Text cellOf(std::u32string_view text, Platform& platform, std::string_view attributes = {}) {
+  Text content = cellContent(text, platform);
+  return "<td" + Text(attributes) + ">" + (content.empty() ? Text("&nbsp;") : content) + "</td>";
+}
+
+// A change to a piece of markup: [begin, end) gives way to the text.
+struct Edit {
+  std::size_t begin, end;
+  Text text;
+};
+
+Text edited(std::string_view piece, std::vector<Edit> edits) {
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
   Text out;
   std::size_t at = 0;
-  for (std::size_t i = 0; i < shape.texts.size(); ++i) {
-    const TextCellPlace& place = shape.texts[i];
-    if (place.inHead != head || i >= texts.size()) continue;
-    // A cell left empty keeps what the template puts there.
-    Text content = cellContent(texts[i], platform);
-    if (content.empty()) continue;
-    out.append(piece.substr(at, place.begin - at)).append(content);
-    at = place.end;
+  for (const Edit& e : edits) {
+    if (e.begin < at) continue;
+    out.append(piece.substr(at, e.begin - at)).append(e.text);
+    at = e.end;
   }
   return out.append(piece.substr(at));
 }
 
-Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
+// Where added column a goes in the row's templates.
+TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
+  return a.behind ? shape.after[*a.behind] : shape.first;
+}
+
+// The changes to one of the row's two templates: the carried texts in its cells, the text beside
+// the picture, the added columns' cells.
+std::vector<Edit> rowEdits(const Plan& p, const std::optional<Carried>& c, bool head, Platform& platform) {
+  const RowShape& shape = *p.shape;
+  const EarlierRows& e = p.earlier;
+  std::vector<Edit> edits;
+  if (c) {
+    for (std::size_t i = 0; i < shape.texts.size() && i < c->texts.size(); ++i) {
+      const TextCellPlace& place = shape.texts[i];
+      // A cell left empty keeps what the template puts there.
+      Text content = cellContent(c->texts[i], platform);
+      if (place.inHead == head && !content.empty()) edits.push_back({place.begin, place.end, content});
+    }
+    if (!head && !c->beside.empty())
+      edits.push_back({shape.pictureEnd, shape.pictureEnd, "<br />" + cellContent(c->beside, platform)});
+  }
+  if (e.addedCarried)
+    for (std::size_t a = 0; a < e.added.size(); ++a) {
+      TemplatePlace place = addedPlace(shape, e.added[a]);
+      if (place.inHead == head)
+        edits.push_back({place.at, place.at, "\r\n    " + cellOf(c ? c->added[a] : std::u32string(), platform)});
+    }
+  return edits;
+}
+
+// A row of the earlier page without a picture, as a row of the new page.
+Text plainRow(const PlainRow& row, const Plan& p, Platform& platform) {
+  const RowShape& shape = *p.shape;
+  const EarlierRows& e = p.earlier;
+  std::size_t columns = shape.cells + (e.addedCarried ? e.added.size() : 0);
+  Text out = "  <tr>\r\n";
+  if (row.lined && (e.added.empty() || e.addedCarried)) {
+    auto addedBehind = [&](std::optional<std::size_t> column) {
+      for (std::size_t a = 0; a < e.added.size(); ++a)
+        if (e.added[a].behind == column) out += "    " + cellOf(row.cells[shape.cells + a], platform) + "\r\n";
+    };
+    addedBehind(std::nullopt);
+    for (std::size_t i = 0; i < shape.cells; ++i) {
+      out += "    " + cellOf(row.cells[i], platform) + "\r\n";
+      addedBehind(i);
+    }
+  } else {
+    out += "    " + cellOf(row.whole, platform, " colspan=\"" + decimal(columns) + "\"") + "\r\n";
+  }
+  return out + "  </tr>";
+}
+
+// Text above or below the table, a paragraph for each line.
+Text paragraphs(std::u32string_view text, Platform& platform) {
   Text out;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find('\n', start), text.size());
+    out += "<p>" + cellContent(text.substr(start, end - start), platform) + "</p>\r\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
+  const EarlierRows& e = p.earlier;
+  const HeaderShape& h = p.header;
+
+  // Each row without a picture goes behind the picture row it followed, or the nearest one
+  // before that which the new page still has; else first.
+  std::map<std::u16string, std::size_t> rowOf;
+  for (std::size_t k = 0; k < p.names.size(); ++k)
+    if (p.names[k]) rowOf.emplace(*p.names[k], k);
+  std::vector<Text> behindRow(p.places.size());
+  Text aboveHeader, first;
+  for (const PlainRow& row : e.plain) {
+    Text markup = plainRow(row, p, platform);
+    if (row.aboveHeader && h.found) {
+      aboveHeader += markup;
+      continue;
+    }
+    std::optional<std::size_t> anchor;
+    for (std::size_t q = row.after; q-- > 0 && !anchor;)
+      if (e.pictureNames[q])
+        if (auto it = rowOf.find(*e.pictureNames[q]); it != rowOf.end()) anchor = it->second;
+    (anchor ? behindRow[*anchor] : first) += markup;
+  }
+
+  std::size_t headerEnd = p.places.empty() ? page.size() - p.footerSize : p.places[0].begin;
+  std::vector<Edit> headerEdits;
+  if (h.found) {
+    if (!e.before.empty()) headerEdits.push_back({h.tableBegin, h.tableBegin, paragraphs(e.before, platform)});
+    if (!aboveHeader.empty()) headerEdits.push_back({h.rowBegin, h.rowBegin, aboveHeader});
+    if (e.addedCarried)
+      for (const AddedColumn& a : e.added) {
+        std::size_t at = a.behind ? h.after[*a.behind] : h.first;
+        headerEdits.push_back({at, at, "\r\n    " + cellOf(a.name, platform)});
+      }
+  }
+  Text out = edited(page.substr(0, headerEnd), headerEdits) + first;
   out.reserve(page.size() + page.size() / 4);
-  std::size_t at = 0;
+  std::size_t at = headerEnd;
   for (std::size_t k = 0; k < p.places.size(); ++k) {
     const RowPlace& row = p.places[k];
-    if (!p.carried[k]) continue;
     out.append(page.substr(at, row.begin - at));
-    out += withTexts(page.substr(row.begin, row.name - row.begin), *p.shape, true, *p.carried[k], platform);
+    out += edited(page.substr(row.begin, row.name - row.begin), rowEdits(p, p.carried[k], true, platform));
     out.append(page.substr(row.name, row.tail - row.name));
-    out += withTexts(page.substr(row.tail, row.end - row.tail), *p.shape, false, *p.carried[k], platform);
+    out += edited(page.substr(row.tail, row.end - row.tail), rowEdits(p, p.carried[k], false, platform));
+    out += behindRow[k];
     at = row.end;
   }
-  return out.append(page.substr(at));
+  std::vector<Edit> footerEdits;
+  if (h.footerTableEnd && !e.after.empty())
+    footerEdits.push_back({*h.footerTableEnd, *h.footerTableEnd, "\r\n" + paragraphs(e.after, platform)});
+  return out + edited(page.substr(at), footerEdits);
 }
 
 // The earlier page, byte for byte, in the kept pages' folder under a name that says when; the
@@ -322,7 +788,7 @@ Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& f
   Replacing r{true, "\r\n\r\n原来的报价单已原样备份在：\r\n" + *copy, *copy};
   if (keep) {
     sheet.write(codeText, carriedPage(sheet.read(codeText), p, platform));
-    r.report += "\r\n\r\n保留了 " + decimal(p.kept) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
+    r.report += "\r\n\r\n保留了 " + decimal(p.filled) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
                 " 张，加了空白的行；已经不在文件夹里的图片 " + decimal(p.leftOut) + " 张，去掉了它们的行（备份里还有）。";
     if (p.notCarried) r.report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里。";
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "pricelist/html.h"
 #include "pricelist/text.h"
 
 namespace pricelist {
@@ -45,6 +46,12 @@ void appendCharacter(Text& out, char32_t code, std::string_view gbk, Escape esca
     out += gbk;
     return;
   }
+  // Writer misreads numeric references to the characters of Latin-1 in a gb2312 page, and its next
+  // save loses them; it reads the names of HTML 4 right.
+  if (std::optional<std::string_view> name = html::referenceName(code)) {
+    out.append("&").append(*name).append(";");
+    return;
+  }
   char reference[16];
   std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(code));
   out += reference;
@@ -52,16 +59,6 @@ void appendCharacter(Text& out, char32_t code, std::string_view gbk, Escape esca
 
 constexpr std::u16string_view pageName = u"报价单.html";
 constexpr std::u16string_view temporaryEnding = u".tmp";
-
-// Windows folds case in file names; the names compared here have no letters but ASCII ones that
-// could differ.
-bool sameName(std::u16string_view a, std::u16string_view b) {
-  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
 
 void appendDecimal(std::u16string& out, unsigned long n) {
   char digits[24];
@@ -129,7 +126,37 @@ Text pageForm(std::u16string_view name, Platform& platform, Escape escape) {
   return out;
 }
 
-bool isPageName(std::u16string_view name) { return sameName(name, pageName); }
+// The upper-case form of a UTF-16 unit as Windows' file systems fold names: one unit for one,
+// no locale, no special casing. Letters outside these scripts stay as they are, so two names
+// that differ only there count as two files.
+static char16_t fileNameUpper(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) ||
+      (c >= 0x430 && c <= 0x44F) || (c >= 0xFF41 && c <= 0xFF5A))
+    return static_cast<char16_t>(c - 0x20);
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
+  // Latin Extended-A pairs upper and lower case side by side, upper first, except where ı, ĸ
+  // and ŉ break the rhythm.
+  bool oddLower = (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+  bool evenLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+  if ((oddLower && c % 2 == 1) || (evenLower && c % 2 == 0)) return static_cast<char16_t>(c - 1);
+  return c;
+}
+
+bool sameFileName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fileNameUpper(a[i]) != fileNameUpper(b[i])) return false;
+  return true;
+}
+
+// LibreOffice's lock file and the owner file Word and WPS keep beside a page they have open:
+// they come and go with the page and show no picture.
+bool isPageName(std::u16string_view name) {
+  for (std::u16string_view own : {pageName, std::u16string_view(u".~lock.报价单.html#"), std::u16string_view(u"~$报价单.html")})
+    if (sameFileName(name, own)) return true;
+  return false;
+}
 
 std::u16string temporaryName(std::u16string_view file, unsigned long process, unsigned attempt) {
   std::u16string name(file);
@@ -141,19 +168,19 @@ std::u16string temporaryName(std::u16string_view file, unsigned long process, un
 }
 
 std::optional<unsigned long> temporaryOwner(std::u16string_view name, std::u16string_view file) {
-  if (name.size() <= file.size() + 1 || !sameName(name.substr(0, file.size()), file) || name[file.size()] != u'.')
+  if (name.size() <= file.size() + 1 || !sameFileName(name.substr(0, file.size()), file) || name[file.size()] != u'.')
     return std::nullopt;
   name.remove_prefix(file.size() + 1);
   std::optional<unsigned long> process = takeDecimal(name);
   if (!process || !name.starts_with(u'-')) return std::nullopt;
   name.remove_prefix(1);
-  if (!takeDecimal(name) || !sameName(name, temporaryEnding)) return std::nullopt;
+  if (!takeDecimal(name) || !sameFileName(name, temporaryEnding)) return std::nullopt;
   return process;
 }
 
 bool isReplaceTemporary(std::u16string_view name) {
-  if (name.size() < 2 + 1 + temporaryEnding.size() || !sameName(name.substr(0, 2), u"rf") ||
-      !sameName(name.substr(name.size() - temporaryEnding.size()), temporaryEnding))
+  if (name.size() < 2 + 1 + temporaryEnding.size() || !sameFileName(name.substr(0, 2), u"rf") ||
+      !sameFileName(name.substr(name.size() - temporaryEnding.size()), temporaryEnding))
     return false;
   std::u16string_view digits = name.substr(2, name.size() - 2 - temporaryEnding.size());
   auto isHex = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };

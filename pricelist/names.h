@@ -11,11 +11,12 @@ namespace pricelist {
 
 // The name as the image source attribute needs it: "&" as "&amp;", "%" as "%25", "#" as "%23",
 // a space at the beginning or the end as "%20", and a character outside GB2312, the page's
-// declared character set, as "&#x...;". Everything else is copied as it is.
+// declared character set, as its HTML 4 name ("&yen;") or else as "&#x...;". Everything else is copied as it is.
 Text sourceForm(std::u16string_view name, Platform& platform);
 
 // Text typed into a cell as the page holds it: "&", "<" and ">" as references, U+00A0 as
-// "&nbsp;", controls other than the tab left out, and characters outside GB2312 as "&#x...;".
+// "&nbsp;", controls other than the tab left out, and characters outside GB2312 as a name or
+// "&#x...;", as in a source.
 Text textForm(std::u16string_view text, Platform& platform);
 
 // Whether a character can stand in the page's text: XHTML allows no control but the tab and
@@ -25,10 +26,15 @@ bool isTextCharacter(char32_t code);
 // The form of some characters in the page, or nothing for the GBK bytes of the character.
 using Escape = std::optional<std::string_view> (*)(char32_t code);
 // The text in the page's bytes: each character as `escape` gives it, else its GBK bytes when
-// it is in GB2312, else as "&#x...;".
+// it is in GB2312, else by its HTML 4 name, else as "&#x...;".
 Text pageForm(std::u16string_view text, Platform& platform, Escape escape);
 
-// Whether the name is the page's own, compared as Windows compares file names.
+// Whether two names are those of one file, as Windows compares file names: ordinal, case folded
+// by the file system's upper-case table.
+bool sameFileName(std::u16string_view a, std::u16string_view b);
+
+// Whether the name is the page's own, or the lock or owner file a word processor keeps beside it
+// while the page is open; compared as Windows compares file names.
 bool isPageName(std::u16string_view name);
 
 // A file is put in place from a copy written beside it first, named after the file, the process

@@ -65,6 +65,8 @@ struct Platform {
 
   // The characters of GBK bytes, as code page 936 reads them.
   virtual std::u16string fromGbk(std::string_view bytes) = 0;
+  // The characters of GB18030 bytes, as code page 54936 reads them.
+  virtual std::u16string fromGb18030(std::string_view bytes) = 0;
 
   // The folder dialog, opened at `startFolder` when that names an existing folder, else where the
   // dialog opens by itself; nothing when cancelled or failed.

@@ -289,7 +289,7 @@ TEST_F(Build, APageThatCannotBeReadIsNeverReplaced) {
 }
 
 TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserAgrees) {
-  // Typed into the header, which no rebuild carries; the one row has nothing filled in.
+  // Typed into the header's last cell; the one row has nothing filled in.
   const Text edited = expectedPage({"1.jpg"}).replace(expectedPage({}).size() - 40, 0, "名称：茶杯 价格：10元");
   for (Answer answer : {Answer::cancel, Answer::no, Answer::yes}) {
     FakePlatform fresh;
@@ -301,7 +301,11 @@ TEST_F(Build, AnEditedPageIsReplacedOnlyWhenTheUserAgrees) {
     p.build();
     bool replaced = answer != Answer::cancel;
     EXPECT_EQ(fresh.threeWayQuestions.size(), 1u);
-    EXPECT_EQ(fresh.files[pagePath], replaced ? expectedPage({"1.jpg"}) : edited);
+    if (answer == Answer::yes) {
+      EXPECT_NE(fresh.files[pagePath].find("名称：茶杯 价格：10元"), Text::npos) << "kept as the seller's own column";
+    } else {
+      EXPECT_EQ(fresh.files[pagePath], replaced ? expectedPage({"1.jpg"}) : edited);
+    }
     EXPECT_EQ(fresh.messages.size(), replaced ? 1u : 0u);
     if (replaced) {
       EXPECT_TRUE(fresh.messages[0].starts_with(done + "\r\n\r\n原来的报价单已原样备份在："));

@@ -87,6 +87,13 @@ inline std::u16string utf16OfGbk(std::string_view bytes) {
 struct GbkPlatform : QuietPlatform {
   Text toGbk(std::u16string_view name, bool& lossless) override { return gbkOf(name, lossless); }
   std::u16string fromGbk(std::string_view bytes) override { return utf16OfGbk(bytes); }
+  std::u16string fromGb18030(std::string_view bytes) override {
+    std::string le = convert(bytes, "GB18030", "UTF-16LE");
+    std::u16string out;
+    for (std::size_t i = 0; i + 1 < le.size(); i += 2)
+      out += static_cast<char16_t>(static_cast<unsigned char>(le[i]) | static_cast<unsigned char>(le[i + 1]) << 8);
+    return out;
+  }
 };
 
 }  // namespace testing_support

@@ -103,8 +103,9 @@ TEST_F(Rebuild, TextsAreWrittenAsThePageWritesText) {
       {"<p>一</p><p>二</p>", "一<br />二"},
       {"  多个   空格\r\n 换行 ", "多个 空格 换行"},
       {"10&nbsp;元", "10&nbsp;元"},
-      {"&#x20AC;5 &#x1F600; &#21894; 乾", "&#x20AC;5 &#x1F600; &#x5586; 乾"},  // GB2312 lacks 喆, GBK has it
-      {"&copy&reg; &amp", "&#xA9;&#xAE; &amp;"},
+      {"&#x20AC;5 &#x1F600; &#21894; 乾", "&euro;5 &#x1F600; &#x5586; 乾"},  // GB2312 lacks 喆, GBK has it
+      {"&copy&reg; &amp", "&copy;&reg; &amp;"},  // Writer misreads &#xA9; in a gb2312 page
+      {"&#xA5;5 &#xB0; &#xB1; &#xD7; &#xF7; &#xB7; &#xE9;", "&yen;5 ° ± × ÷ · é"},  // GB2312 has all but ¥
       {"<!-- 注释 -->有<script>x</script>字<style>p{}</style>", "有字"},
   };
   for (const Case& c : cases) {
@@ -139,7 +140,7 @@ TEST_F(Rebuild, SourcesAreMatchedWithTheirEscapesUndone) {
       {u"a.jpg", "file:///D:/图片/a.jpg", false},
       {u"a.jpg", "报价单.files/a.jpg", false},
       {u"a.jpg", "http://img.example.com/a.jpg", false},
-      {u"a.jpg", "A.jpg", false},
+      {u"a.jpg", "A.jpg", true},  // Windows opens the same file
       {u"a.jpg", " a.jpg ", true},
   };
   for (const Case& c : cases) {

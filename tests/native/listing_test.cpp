@@ -59,7 +59,7 @@ TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
                         {"&#x4E57;", "&#x4E57;.png"},
                         {"&#x7522;品", "&#x7522;品.png"},
                         {"&#x1F600;", "&#x1F600;.png"},
-                        {"&#x20AC;", "&#x20AC;.gif"},
+                        {"&euro;", "&euro;.gif"},
                         // Spaces at either end, which browsers strip from an address; those inside stay.
                         {"%20lead", "%20lead.jpg"},
                         {"trail", "trail.jpg%20"},

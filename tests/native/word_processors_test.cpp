@@ -39,7 +39,10 @@ TEST(WordProcessorPages, KeepWhatWasFilledIn) {
     FakePlatform platform;
     rebuild(platform, {u"1.jpg", u"2.jpg", u"a&b.jpg", u"图 3.jpg"}, fixture(c.file), Answer::yes);
     ASSERT_EQ(platform.threeWayQuestions.size(), 1u);
-    EXPECT_EQ(platform.threeWayQuestions[0].find("注意"), Text::npos) << "every row matched";
+    // Every row matched; only the one bold or coloured cell is said.
+    const Text& q = platform.threeWayQuestions[0];
+    EXPECT_EQ(q.find("注意"), q.rfind("注意")) << q;
+    EXPECT_NE(q.find("注意：有 1 个格子里的粗体、颜色或字体不会带过来"), Text::npos) << q;
     EXPECT_EQ(platform.files[pagePath], c.page);
     EXPECT_EQ(platform.files[copyPath], fixture(c.file));
   }
@@ -51,7 +54,7 @@ TEST(WordProcessorPages, PicturesMovedIntoAFolderOfTheirOwnAreSaidAndNothingIsCa
   rebuild(platform, {u"1.jpg", u"2.jpg", u"a&b.jpg", u"图 3.jpg"}, fixture("word-pictures-moved.html"), Answer::yes);
   EXPECT_TRUE(platform.threeWayQuestions.empty());
   ASSERT_EQ(platform.questions.size(), 1u);
-  EXPECT_NE(platform.questions[0].find("没有一行的图片能和文件夹里现在的图片对上"), Text::npos) << platform.questions[0];
+  EXPECT_NE(platform.questions[0].find("这份报价单里带图片的行都没法对上"), Text::npos) << platform.questions[0];
   EXPECT_NE(platform.questions[0].find("有 4 行的图片不在这个文件夹里（例如“报价单.files/image001.jpg”"), Text::npos);
   EXPECT_EQ(platform.files[pagePath].find("红色"), Text::npos);
 }

@@ -4,6 +4,8 @@ prices are typed into its cells and it is saved as HTML (Writer's own markup, UT
 come and one goes; the program builds again and keeps what was typed. Afterwards every kept row
 holds what was typed, the new rows are empty, the removed picture's row is gone, the page Writer
 saved is kept byte for byte, and the page still shows every picture in Chromium and in Writer.
+Then Writer opens the program's page (gb2312) and saves it once more, and a second rebuild still
+keeps every text, the characters of Latin-1 that GB2312 lacks among them.
 
 Usage: round_trip.py MAKE_PAGE   (run by Debian's /usr/bin/python3, which has the uno module)
 """
@@ -39,6 +41,7 @@ TYPED = {
     "50%.png": ("", "", "半价 50%"),
     "#1.png": ("6", "喆 牌茶杯", "¥8"),
     "图片 一.png": ("7", "一号", "7元"),
+    "乗.png": ("8", "© ® ° ± × ÷ · é", "¥5"),
     "\U0001F600.png": ("9", "笑脸", "0元"),
 }
 
@@ -149,6 +152,21 @@ def source_of(name):
     return name.replace("%", "%25").replace("#", "%23")
 
 
+def check_texts(page_bytes, by_source, expected, when, failures):
+    """Every row of the page holds what was typed for its picture, and no row is missing."""
+    shown = {by_source.get(srcs[0], srcs[0]): texts for srcs, texts in page_rows(page_bytes)}
+    if set(shown) != expected:
+        failures.append(f"{when}: rows {sorted(shown)} instead of {sorted(expected)}")
+    for name in expected:
+        want = TYPED.get(name, ("", "", ""))
+        got = shown.get(name)
+        if got is None:
+            continue
+        got = (got[0], got[2], got[3])
+        if got != want:
+            failures.append(f"{when}: {name}: {got!r} instead of {want!r}")
+
+
 def main():
     make_page = sys.argv[1]
     failures = []
@@ -171,37 +189,33 @@ def main():
                         cells[f"{column}{r}"] = text
         with Writer() as writer:
             writer.fill_and_save(page, cells)
-        saved = open(page, "rb").read()
-        print("Writer saved", len(saved), "bytes, charset", re.search(rb"charset=([\w-]+)", saved).group(1).decode())
+            saved = open(page, "rb").read()
+            print("Writer saved", len(saved), "bytes, charset", re.search(rb"charset=([\w-]+)", saved).group(1).decode())
 
-        os.remove(os.path.join(folder, REMOVED))
-        for i, name in enumerate(ADDED):
-            make_picture(os.path.join(folder, name), 200 - i * 30)
-        said = subprocess.run([make_page, folder, "keep"], check=True, capture_output=True, text=True).stdout
-        print(said)
+            os.remove(os.path.join(folder, REMOVED))
+            for i, name in enumerate(ADDED):
+                make_picture(os.path.join(folder, name), 200 - i * 30)
+            said = subprocess.run([make_page, folder, "keep"], check=True, capture_output=True, text=True).stdout
+            print(said)
+            expected = {n for n in PICTURES + ADDED if n != REMOVED}
+            check_texts(open(page, "rb").read(), by_source, expected, "first rebuild", failures)
+            filled = len([n for n in TYPED if n != REMOVED])
+            report = f"保留了 {filled} 行填好的名称和价格；新图片 {len(ADDED)} 张，加了空白的行；已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。"
+            if report not in said:
+                failures.append(f"the message does not say: {report}")
 
-        rows = page_rows(open(page, "rb").read())
-        shown = {by_source.get(srcs[0], srcs[0]): texts for srcs, texts in rows}
-        expected = {n for n in PICTURES + ADDED if n != REMOVED}
-        if set(shown) != expected:
-            failures.append(f"rows: {sorted(shown)} instead of {sorted(expected)}")
-        for name in expected:
-            want = TYPED.get(name, ("", "", ""))
-            got = shown.get(name)
-            if got is None:
-                continue
-            got = (got[0], got[2], got[3])
-            if got != want:
-                failures.append(f"{name}: {got!r} instead of {want!r}")
-        kept = len([n for n in PICTURES if n != REMOVED])
-        report = f"保留了 {kept} 行填好的名称和价格；新图片 {len(ADDED)} 张，加了空白的行；已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。"
-        if report not in said:
-            failures.append(f"the message does not say: {report}")
+            # The program's own page through Writer once more: what it wrote must read back.
+            writer.fill_and_save(page, {})
+            again = subprocess.run([make_page, folder, "keep"], check=True, capture_output=True, text=True).stdout
+            check_texts(open(page, "rb").read(), by_source, expected, "second rebuild", failures)
+            if f"保留了 {filled} 行" not in again:
+                failures.append(f"the second rebuild does not keep {filled} rows: {again}")
 
         copies = glob.glob(os.path.join(folder, "报价单备份", "报价单-*.html"))
-        if len(copies) != 1 or open(copies[0], "rb").read() != saved:
+        first = [c for c in copies if open(c, "rb").read() == saved]
+        if len(copies) != 2 or len(first) != 1:
             failures.append(f"the page Writer saved is not kept byte for byte: {copies}")
-        elif os.path.basename(copies[0]) not in said:
+        elif os.path.basename(first[0]) not in said:
             failures.append("the message does not say where the copy is")
 
         report = check_page.chromium_report(folder)

@@ -71,6 +71,10 @@ struct FakePlatform : testing_support::QuietPlatform {
     std::wstring wide = app::toWide(bytes);
     return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
   }
+  std::u16string fromGb18030(std::string_view bytes) override {
+    std::wstring wide = app::fromGb18030(bytes);
+    return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+  }
   std::optional<Text> pickFolder(const Text&, const Text&) override {
     ++pickerCalls;
     return std::nullopt;
