@@ -344,6 +344,7 @@ EarlierRows earlierRows(const PageText& page, const RowShape& shape, const Heade
         for (const AddedColumn& a : found.added) plain.cells.push_back(row.cells[a.earlier].text);
       }
       plain.whole = cellsText(row);
+      for (const TableCell& cell : row.cells) found.formatted += cell.formatted && !cell.text.empty();
       if (!plain.whole.empty()) found.plain.push_back(std::move(plain));
       continue;
     }

@@ -245,3 +245,159 @@ TEST_F(Rebuild, ThePageIsReadInItsCharset) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+Text withBefore(Text p, const Text& markup) { return p.insert(p.find("<table"), markup); }
+Text withAfter(Text p, const Text& markup) { return p.insert(p.find("</table>") + 8, markup); }
+Text inHeader(Text p, const Text& cellAfterName) {
+  std::size_t at = p.find("</td>", p.find("名称")) + 5;
+  return p.insert(at, cellAfterName);
+}
+
+// Edited pages, each with one edit a seller makes, rebuilt with Yes: what the new page holds and
+// what the question names.
+TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> files;
+    Text earlier;
+    Text page;          // the page after Yes
+    const char* says;   // in the question, or nothing
+  } cases[] = {
+      {"a title and a note paragraph",
+       {u"a.jpg"},
+       withAfter(withBefore(page({row("1", "a.jpg", "茶杯", "10元")}), "<h1>春季新款</h1>"), "<p>备注：以上价格含运费，量大可议</p>"),
+       withAfter(withBefore(page({row("1", "a.jpg", "茶杯", "10元")}), "<p>春季新款</p>\r\n"),
+                 "\r\n<p>备注：以上价格含运费，量大可议</p>\r\n"),
+       nullptr},
+      {"a title row above the header",
+       {u"a.jpg"},
+       [] {
+         Text p = page({row("1", "a.jpg", "茶杯", "10元")});
+         return p.insert(p.find("  <tr>"), "<tr><td colspan=4><b>夏季报价</b></td></tr>");
+       }(),
+       [] {
+         Text p = page({row("1", "a.jpg", "茶杯", "10元")});
+         return p.insert(p.find("<tr>"), "  <tr>\r\n    <td colspan=\"4\">夏季报价</td>\r\n  </tr>");
+       }(),
+       "粗体、颜色或字体"},
+      {"a row without a picture goes behind the row it followed, the rows sorted anew",
+       {u"a.jpg", u"b.jpg"},
+       page({row("2", "b.jpg", "碗", "5元"), "<tr><td></td><td></td><td>二号裤 加大码</td><td>12</td></tr>",
+             row("1", "a.jpg", "茶杯", "10元")}),
+       page({row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗", "5元"),
+             "  <tr>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n    <td>二号裤 加大码</td>\r\n    <td>12</td>\r\n  </tr>"}),
+       nullptr},
+      {"text beside a picture",
+       {u"a.jpg"},
+       page({"<tr><td>1</td><td><img src=\"a.jpg\"> 新款<br>限量</td><td>茶杯</td><td>10元</td></tr>"}),
+       page({"  <tr>\r\n    <td height=\"104\">1</td>\r\n    <td><img src=\"a.jpg\" width=\"100\"  /><br />新款<br />限量</td>\r\n"
+             "    <td>茶杯</td>\r\n    <td>10元</td>\r\n  </tr>"}),
+       nullptr},
+      {"an added column at the end",
+       {u"a.jpg", u"b.jpg"},
+       [] {
+         Text p = page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>10元</td><td>30</td></tr>"});
+         return p.insert(p.find("</td>", p.find("价格")) + 5, "<td>库存</td>");
+       }(),
+       [] {
+         Text p = page({row("1", "a.jpg", "茶杯", "10元") , blankRow("b.jpg")});
+         p.insert(p.find("</td>", p.find("价格")) + 5, "\r\n    <td>库存</td>");
+         std::size_t first = p.find("10元</td>") + 9;
+         p.insert(first, "\r\n    <td>30</td>");
+         p.insert(p.rfind("&nbsp;</td>") + 11, "\r\n    <td>&nbsp;</td>");
+         return p;
+       }(),
+       nullptr},
+      {"an added column in the middle",
+       {u"a.jpg"},
+       inHeader(page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>红</td><td>10元</td></tr>"}), "<td>颜色</td>"),
+       [] {
+         Text p = inHeader(page({row("1", "a.jpg", "茶杯", "10元")}), "\r\n    <td>颜色</td>");
+         return p.insert(p.find("茶杯</td>") + 9, "\r\n    <td>红</td>");
+       }(),
+       nullptr},
+      {"columns moved: found by the header's names",
+       {u"a.jpg"},
+       [] {
+         WorkSheet initial;
+         return "<table><tr><td>名称</td><td>价格</td><td>图片</td><td>序号</td></tr>"
+                "<tr><td>茶杯</td><td>10元</td><td><img src=\"a.jpg\"></td><td>1</td></tr></table>";
+       }(),
+       page({row("1", "a.jpg", "茶杯", "10元")}),
+       nullptr},
+      {"an added column some picture rows lack is named",
+       {u"a.jpg", u"b.jpg"},
+       inHeader(page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>红</td><td>10元</td></tr>",
+                      row("2", "b.jpg", "碗", "5元")}),
+                "<td>颜色</td>"),
+       page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")}),
+       "后来加的 1 栏（“颜色”）不会带过来"},
+      {"3.PNG in the page for 3.png in the folder",
+       {u"3.png"},
+       page({row("1", "3.PNG", "茶杯", "10元")}),
+       page({row("1", "3.png", "茶杯", "10元")}),
+       nullptr},
+      {"two files that differ only in case: each its own row",
+       {u"3.PNG", u"3.png"},
+       page({row("1", "3.png", "小", "1元"), row("2", "3.PNG", "大", "2元")}),
+       page({row("2", "3.PNG", "大", "2元"), row("1", "3.png", "小", "1元")}),
+       nullptr},
+      {"a table of its own beside the price list",
+       {u"a.jpg"},
+       withAfter(page({row("1", "a.jpg", "茶杯", "10元")}), "<table><tr><td>联系电话</td><td>123</td></tr></table>"),
+       withAfter(page({row("1", "a.jpg", "茶杯", "10元")}), ""),
+       "别的表格里（或格子里套的表格里）有 1 行（例如“联系电话 123”）不会带过来"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform fresh;
+    rebuild(fresh, c.files, c.earlier, Answer::yes);
+    ASSERT_EQ(fresh.threeWayQuestions.size(), 1u) << (fresh.questions.empty() ? "" : fresh.questions[0]);
+    const Text& q = fresh.threeWayQuestions[0];
+    EXPECT_EQ(fresh.files[pagePath], c.page);
+    if (c.says) {
+      EXPECT_NE(q.find(c.says), Text::npos) << q;
+    } else {
+      EXPECT_EQ(q.find("注意"), Text::npos) << q;
+    }
+    // Built once more, the page the rebuild wrote comes out the same.
+    FakePlatform again;
+    rebuild(again, c.files, c.page, Answer::yes);
+    EXPECT_EQ(again.files[pagePath], c.page);
+  }
+}
+
+TEST(EditedPages, TheCountSaysOnlyTheRowsFilledIn) {
+  FakePlatform platform;
+  rebuild(platform, {u"a.jpg", u"b.jpg", u"c.jpg"}, page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg"), blankRow("c.jpg")}),
+          Answer::yes);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(platform.messages[0].find("保留了 1 行填好的名称和价格；新图片 0 张"), Text::npos) << platform.messages[0];
+}
+
+// Notepad saves as UTF-8 and leaves the gb2312 meta; GB18030 holds GBK whole.
+TEST(EditedPages, EncodingsASellersToolsLeave) {
+  const Text gbkPage = page({row("1", "图.jpg", "茶杯€", "价")});
+  struct Case {
+    const char* what;
+    std::string earlier;
+  } cases[] = {
+      {"UTF-8 under a gb2312 meta", convert(gbkPage, "GBK", "UTF-8")},
+      {"GB18030 declared", [&] {
+         Text p = convert(convert(gbkPage, "GBK", "UTF-8"), "UTF-8", "GB18030");
+         return p.replace(p.find("gb2312"), 6, "GB18030");
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform fresh;
+    rebuild(fresh, {u"图.jpg"}, c.earlier, Answer::yes);
+    EXPECT_EQ(fresh.files[pagePath], page({row("1", "图.jpg", "茶杯&euro;", "价")}));
+  }
+}
+
+}  // namespace

@@ -106,6 +106,38 @@ TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
   EXPECT_EQ(temporaryOwner(u"a.txt.77-3.tmp", u"报价单.html"), std::nullopt);
 }
 
+// LibreOffice's lock file and Word's or WPS's owner file lie beside the page while it is open:
+// they belong to the page. Only those exact names; Windows compares names without case.
+TEST_F(Listing, TheWordProcessorsLockFilesOfThePageAreNoPictures) {
+  struct Case {
+    std::u16string name;
+    bool listed;
+  } cases[] = {
+      {u".~lock.报价单.html#", false}, {u"~$报价单.html", false},       {u".~LOCK.报价单.HTML#", false},
+      {u"~$报价单.HTML", false},       {u".~lock.报价单.html", true},   {u".~lock.其他.html#", true},
+      {u"~$其他.docx", true},          {u"~$报价单.html.jpg", true},    {u"~报价单.html", true},
+  };
+  for (const Case& c : cases) {
+    platform.folders["C:\\p\\*.*"] = {u"1.jpg", c.name};
+    sheet.write(role::folderField, "C:\\p\\");
+    EXPECT_EQ(sheet.rowCount(role::fileTable), c.listed ? 2u : 1u) << sheet.cell(role::fileTable, 1, 1);
+  }
+}
+
+// Names compared as Windows compares file names: case folded in the scripts sellers name files in.
+TEST(FileNames, ComparedAsWindowsComparesThem) {
+  struct Case {
+    std::u16string a, b;
+    bool same;
+  } cases[] = {
+      {u"3.PNG", u"3.png", true},     {u"ÉTÉ.JPG", u"été.jpg", true}, {u"ДОМ.jpg", u"дом.jpg", true},
+      {u"ΑΒΓ.jpg", u"αβγ.jpg", true}, {u"ＡＢ.jpg", u"ａｂ.jpg", true}, {u"ŁÓDŹ.png", u"łódź.png", true},
+      {u"Ÿ.png", u"ÿ.png", true},     {u"3.png", u"3.png ", false},   {u"a.jpg", u"b.jpg", false},
+      {u"÷.png", u"×.png", false},     {u"茶.jpg", u"茶.JPG", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sameFileName(c.a, c.b), c.same);
+}
+
 TEST_F(Listing, EveryChangeListsAfreshAndAMissingFolderCountsZero) {
   platform.folders["C:\\a\\*.*"] = {u"1.jpg", u"2.jpg"};
   platform.folders["C:\\b\\*.*"] = {u"x.png"};
