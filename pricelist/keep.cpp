@@ -404,6 +404,7 @@ struct Plan {
   std::vector<RowPlace> places;
   std::size_t kept = 0, filled = 0, added = 0, leftOut = 0, notCarried = 0;
   std::size_t footerSize = 0;
+  bool own = false;  // the page is what keeping writes for this folder: the program's own
   EarlierRows earlier;
 };
 
@@ -571,8 +572,14 @@ Text notesText(const Plan& p) {
 
 const Text changedPage = "文件夹里已经有一份 报价单.html，而且它被修改过（也许已经填了名称和价格）。\r\n\r\n";
 
+// The question's opening: what the page in the folder holds.
+Text pageHolds(const Plan& p) {
+  if (!p.own) return changedPage;
+  return "文件夹里已经有一份 报价单.html，是本程序上次做的，里面有 " + decimal(p.filled) + " 行填好了名称和价格。\r\n\r\n";
+}
+
 Text threeWayQuestion(const Plan& p) {
-  Text q = changedPage +
+  Text q = pageHolds(p) +
            "点“是”：保留填好的名称和价格，按文件夹里现在的图片更新表格（新图片加空白的行，已经不在文件夹里的图片去掉它的行）。\r\n"
            "点“否”：做一份全新的、空白的报价单。\r\n"
            "点“取消”：什么都不做，原来的文件保持不变。\r\n\r\n"
@@ -760,6 +767,47 @@ std::optional<Text> keepCopy(Platform& platform, const Text& folderField, const 
   return std::nullopt;
 }
 
+// The newest copy in the kept pages' folder, when it holds exactly these bytes. Copies are named
+// by their time, and a second one of the same second by its number after it.
+std::optional<Text> newestCopyHolding(Platform& platform, const Text& folderField, const Text& bytes) {
+  Text folder = folderField + Text(keptPagesFolder) + "\\";
+  std::optional<std::pair<std::u16string, unsigned long>> newest;
+  std::u16string newestName;
+  for (const std::u16string& name : platform.listFiles(folder + "报价单-*.html", listedAttributes)) {
+    constexpr std::u16string_view begin = u"报价单-", end = u".html";
+    if (name.size() < begin.size() + 15 + end.size() || !name.starts_with(begin) || !name.ends_with(end)) continue;
+    std::u16string stamp = name.substr(begin.size(), 15);
+    std::u16string_view rest = std::u16string_view(name).substr(begin.size() + 15);
+    rest.remove_suffix(end.size());
+    unsigned long n = 1;
+    if (!rest.empty()) {
+      if (rest[0] != u'-' || rest.size() < 2 || rest.size() > 4) continue;
+      n = 0;
+      for (char16_t c : rest.substr(1)) {
+        if (c < u'0' || c > u'9') n = 100000;
+        n = n * 10 + (c - u'0');
+      }
+      if (n > 1000) continue;
+    }
+    if (!newest || std::pair(stamp, n) > *newest) {
+      newest = std::pair(stamp, n);
+      newestName = name;
+    }
+  }
+  if (!newest) return std::nullopt;
+  Text path = folder + shown(newestName, platform);
+  FileContent copy = platform.readFile(path);
+  if (copy.state != FileContent::State::read || copy.bytes != bytes) return std::nullopt;
+  return path;
+}
+
+void keepTexts(Replacing& r, WorkSheet& sheet, const Plan& p, Platform& platform) {
+  sheet.write(codeText, carriedPage(sheet.read(codeText), p, platform));
+  r.report += "\r\n\r\n保留了 " + decimal(p.filled) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
+              " 张，加了空白的行；已经不在文件夹里的图片 " + decimal(p.leftOut) + " 张，去掉了它们的行（备份里还有）。";
+  if (p.notCarried) r.report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里。";
+}
+
 }  // namespace
 
 Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& folderField, const FileContent& page) {
@@ -770,6 +818,7 @@ Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& f
   const Text* earlier = &page.bytes;
 
   Plan p = plan(*earlier, platform, sheet, folderField);
+  p.own = p.whyNot.empty() && carriedPage(sheet.read(codeText), p, platform) == *earlier;
   bool keep = false;
   if (p.whyNot.empty()) {
     Answer answer = platform.askYesNoCancel(threeWayQuestion(p));
@@ -779,6 +828,12 @@ Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& f
     return {};
   }
 
+  if (std::optional<Text> held = newestCopyHolding(platform, folderField, *earlier)) {
+    // A second copy of the same bytes would only pile up; the one there says it all.
+    Replacing r{true, "\r\n\r\n原来的报价单和备份里最近的一份一模一样，没有再备份一次：\r\n" + *held, {}};
+    if (keep) keepTexts(r, sheet, p, platform);
+    return r;
+  }
   std::optional<Text> copy = keepCopy(platform, folderField, *earlier);
   if (!copy) {
     platform.message("原来的报价单没能备份到：\r\n" + folderField + Text(keptPagesFolder) +
@@ -787,12 +842,7 @@ Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& f
     return {};
   }
   Replacing r{true, "\r\n\r\n原来的报价单已原样备份在：\r\n" + *copy, *copy};
-  if (keep) {
-    sheet.write(codeText, carriedPage(sheet.read(codeText), p, platform));
-    r.report += "\r\n\r\n保留了 " + decimal(p.filled) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
-                " 张，加了空白的行；已经不在文件夹里的图片 " + decimal(p.leftOut) + " 张，去掉了它们的行（备份里还有）。";
-    if (p.notCarried) r.report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里。";
-  }
+  if (keep) keepTexts(r, sheet, p, platform);
   return r;
 }
 

@@ -401,3 +401,42 @@ TEST(EditedPages, EncodingsASellersToolsLeave) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// After Yes the page is the program's own: built again with nothing changed, the question says
+// what it holds, and the copy already kept is not made again.
+TEST(EditedPages, ASecondRebuildAfterYesWithNothingChanged) {
+  const Text earlier = page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")});
+  FakePlatform first;
+  rebuild(first, {u"a.jpg", u"b.jpg"}, withBefore(earlier, "<p>春季</p>"), Answer::yes);
+  const Text carried = first.files[pagePath];
+
+  FakePlatform second;
+  second.files[copyPath] = carried;
+  second.files["C:\\图片\\报价单备份\\报价单-20261221-090506-3.html"] = "older";
+  second.folders["C:\\图片\\报价单备份\\报价单-*.html"] = {u"报价单-20261221-090506-3.html", u"报价单-20261221-090507.html"};
+  rebuild(second, {u"a.jpg", u"b.jpg"}, carried, Answer::yes);
+  ASSERT_EQ(second.threeWayQuestions.size(), 1u);
+  const Text& q = second.threeWayQuestions[0];
+  EXPECT_TRUE(q.starts_with("文件夹里已经有一份 报价单.html，是本程序上次做的，里面有 1 行填好了名称和价格。")) << q;
+  EXPECT_NE(q.find("点“取消”"), Text::npos);
+  EXPECT_EQ(second.files[pagePath], carried);
+  EXPECT_EQ(second.files.size(), 3u) << "no copy more";
+  ASSERT_EQ(second.messages.size(), 1u);
+  EXPECT_NE(second.messages[0].find("和备份里最近的一份一模一样，没有再备份一次：\r\n" + copyPath), Text::npos) << second.messages[0];
+
+  // Changed since, it is copied again; and a page someone edited is said to be changed.
+  FakePlatform third;
+  third.files[copyPath] = "another";
+  third.folders["C:\\图片\\报价单备份\\报价单-*.html"] = {u"报价单-20261221-090507.html"};
+  rebuild(third, {u"a.jpg", u"b.jpg"}, carried, Answer::yes);
+  EXPECT_EQ(third.files["C:\\图片\\报价单备份\\报价单-20261221-090507-2.html"], carried);
+  FakePlatform edited;
+  rebuild(edited, {u"a.jpg", u"b.jpg"}, withBefore(earlier, "<h1>春季</h1>"), Answer::yes);
+  EXPECT_TRUE(edited.threeWayQuestions.at(0).starts_with("文件夹里已经有一份 报价单.html，而且它被修改过"));
+}
+
+}  // namespace
