@@ -387,7 +387,6 @@ EarlierRows earlierRows(const PageText& page, const RowShape& shape, const Heade
     std::vector<std::u32string> between;
     for (std::size_t i = 0; i < page.outside.size(); ++i)
       if (i != table && i + 1 != page.outside.size()) between.push_back(page.outside[i]);
-    if (table + 1 == page.outside.size()) between.clear();
     found.outsideLeft = joined(between, ' ');
   }
   return found;
@@ -404,7 +403,7 @@ struct Plan {
   std::vector<RowPlace> places;
   std::size_t kept = 0, filled = 0, added = 0, leftOut = 0, notCarried = 0;
   std::size_t footerSize = 0;
-  bool own = false;  // the page is what keeping writes for this folder: the program's own
+  bool own = false;  // the page is the program's own, texts carried into it
   EarlierRows earlier;
 };
 
@@ -575,7 +574,9 @@ const Text changedPage = "文件夹里已经有一份 报价单.html，而且它
 // The question's opening: what the page in the folder holds.
 Text pageHolds(const Plan& p) {
   if (!p.own) return changedPage;
-  return "文件夹里已经有一份 报价单.html，是本程序上次做的，里面有 " + decimal(p.filled) + " 行填好了名称和价格。\r\n\r\n";
+  const auto& rows = p.earlier.byName;
+  std::size_t filled = std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.second.filled(); });
+  return "文件夹里已经有一份 报价单.html，是本程序上次做的，里面有 " + decimal(filled) + " 行填好了名称和价格。\r\n\r\n";
 }
 
 Text threeWayQuestion(const Plan& p) {
@@ -589,7 +590,7 @@ Text threeWayQuestion(const Plan& p) {
 }
 
 Text twoWayQuestion(const Plan& p) {
-  return changedPage + "里面填写的内容没法带到新的报价单里：" + p.whyNot + "。\r\n\r\n" +
+  return pageHolds(p) + "里面填写的内容没法带到新的报价单里：" + p.whyNot + "。\r\n\r\n" +
          "点“是”：做一份全新的、空白的报价单，原来的报价单先原样备份到文件夹里的“" + Text(keptPagesFolder) + "”里。\r\n" +
          "点“否”：什么都不做，原来的文件保持不变。";
 }
@@ -746,6 +747,30 @@ Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
   return out + edited(page.substr(at), footerEdits);
 }
 
+// Whether the earlier page is what keeping writes over its own pictures, in its own order: the
+// program's page with texts carried into it, which nobody changed since.
+bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, Platform& platform) {
+  const EarlierRows& e = p.earlier;
+  if (!p.shape || e.pictureRows == 0) return false;
+  Plan own = p;
+  own.names.clear();
+  own.carried.clear();
+  Text code = sheet.read(headerTemplate);
+  for (const std::optional<std::u16string>& name : e.pictureNames) {
+    auto it = name ? e.byName.find(*name) : e.byName.end();
+    if (it == e.byName.end()) return false;
+    code += Text(rowHeadBeforeName(sheet)) + sourceForm(*name, platform) + sheet.read(widthAttributeText) +
+            sheet.read(imageWidth) + sheet.read(rowTailTemplate);
+    own.names.push_back(name);
+    own.carried.push_back(it->second);
+  }
+  code += sheet.read(footerTemplate);
+  std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
+  if (!places || places->size() != own.names.size()) return false;
+  own.places = std::move(*places);
+  return carriedPage(code, own, platform) == earlier;
+}
+
 // The earlier page, byte for byte, in the kept pages' folder under a name that says when; the
 // path of the copy, or nothing when it could not be made.
 std::optional<Text> keepCopy(Platform& platform, const Text& folderField, const Text& bytes) {
@@ -818,7 +843,7 @@ Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& f
   const Text* earlier = &page.bytes;
 
   Plan p = plan(*earlier, platform, sheet, folderField);
-  p.own = p.whyNot.empty() && carriedPage(sheet.read(codeText), p, platform) == *earlier;
+  p.own = isOwnPage(*earlier, p, sheet, platform);
   bool keep = false;
   if (p.whyNot.empty()) {
     Answer answer = platform.askYesNoCancel(threeWayQuestion(p));

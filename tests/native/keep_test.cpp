@@ -428,6 +428,13 @@ TEST(EditedPages, ASecondRebuildAfterYesWithNothingChanged) {
   ASSERT_EQ(second.messages.size(), 1u);
   EXPECT_NE(second.messages[0].find("和备份里最近的一份一模一样，没有再备份一次：\r\n" + copyPath), Text::npos) << second.messages[0];
 
+  // A picture more in the folder since: the page is still the program's own.
+  FakePlatform more;
+  rebuild(more, {u"a.jpg", u"c.jpg", u"b.jpg"}, carried, Answer::yes);
+  EXPECT_TRUE(more.threeWayQuestions.at(0).starts_with("文件夹里已经有一份 报价单.html，是本程序上次做的，里面有 1 行"));
+  EXPECT_EQ(more.files[pagePath], withBefore(page({row("1", "a.jpg", "茶杯", "10元"), blankRow("c.jpg"), blankRow("b.jpg")}),
+                                             "<p>春季</p>\r\n"));
+
   // Changed since, it is copied again; and a page someone edited is said to be changed.
   FakePlatform third;
   third.files[copyPath] = "another";
