@@ -21,7 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         source.compare(i, 3, "%20") != 0)
       std::abort();
     if (b == '#' && (i < 1 || source.compare(i - 1, 3, "&#x") != 0)) std::abort();
-    if (b == '&' && source.compare(i, 5, "&amp;") != 0 && source.compare(i, 3, "&#x") != 0) std::abort();
+    if (b == '&' && source.compare(i, 5, "&amp;") != 0 && source.compare(i, 3, "&#x") != 0) {
+      // A character's HTML 4 name: letters and digits, then the semicolon.
+      std::size_t end = source.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", i + 1);
+      if (end == i + 1 || end == std::string::npos || source[end] != ';') std::abort();
+    }
     if (b >= 0x80) {
       if (i + 1 >= source.size() || !pricelist::isGb2312(b, static_cast<unsigned char>(source[i + 1]))) std::abort();
       i += 2;
