@@ -62,17 +62,16 @@ struct RowMarkup {
   std::size_t pictures = 0;
   std::optional<std::size_t> pictureCell;
   std::size_t pictureEnd = 0;
-  const std::u32string* pictureSource = nullptr;
   std::u32string source;
 };
 
 RowMarkup rowMarkup(std::string_view markup) {
   RowMarkup m;
-  std::optional<std::size_t> open;
-  std::size_t start = 0;
+  constexpr std::size_t none = std::string_view::npos;
+  std::size_t open = none, start = 0;  // the open cell's content and start tag
   auto close = [&](std::size_t at, std::size_t after) {
-    if (open) m.cells.push_back({start, *open, at, after});
-    open.reset();
+    if (open != none) m.cells.push_back({start, open, at, after});
+    open = none;
   };
   for (const Token& t : html::tokenize(bytesAsCharacters(markup))) {
     bool tag = t.kind == Token::startTag || t.kind == Token::endTag;
@@ -91,7 +90,7 @@ RowMarkup rowMarkup(std::string_view markup) {
       if (t.kind == Token::startTag && t.name == U"table") m.tableBegin = t.begin;
     } else if (t.kind == Token::startTag && t.name == U"img") {
       ++m.pictures;
-      if (open) m.pictureCell = m.cells.size();
+      if (open != none) m.pictureCell = m.cells.size();
       m.pictureEnd = t.end;
       if (const std::u32string* src = t.attribute(U"src")) m.source = *src;
     }

@@ -388,7 +388,7 @@ const Row rows[] = {
        s.makeFolder();
        s.picture(L"\U0001F600.jpg", "&#x1F600;.jpg");
        s.picture(L"한글.png", "&#xD55C;&#xAE00;.png");
-       s.picture(L"€5.jpg", "&#x20AC;5.jpg");  // in GBK, but not in GB2312, which the page declares
+       s.picture(L"€5.jpg", "&euro;5.jpg");  // in GBK, but not in GB2312, which the page declares
        s.picture(L"图片.jpg");
      }},
     {"NamesWithPunctuationAndDots",
