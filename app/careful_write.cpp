@@ -158,16 +158,28 @@ bool linksElsewhere(const std::wstring& target, DWORD attributes) {
 
 // Wine's ReplaceFileW moves the target aside to a "rf*.tmp" file that it makes first and then
 // deletes, and leaves that file behind when the move fails, or when another program (another
-// instance's check, say) holds the moved page for that moment. A listing never takes one for a
-// picture (pricelist/names.h). The names there before the replace
-// are not its own; a new one is, or another replace's of this moment, which would delete it too:
-// Wine never reads one back. Windows makes none.
+// instance's check, say) holds the moved page for that moment. Windows makes none. Only the files
+// of this form that were not there before the replace are its own, or another replace's of this
+// moment, which would delete them too: Wine never reads one back. Every other file is the user's,
+// and the folder's listing shows it.
+bool isReplaceTemporary(std::wstring_view name) {
+  constexpr std::wstring_view ending = L".tmp";
+  if (name.size() < 2 + 1 + ending.size() || !sameName(std::wstring(name.substr(0, 2)), L"rf") ||
+      !sameName(std::wstring(name.substr(name.size() - ending.size())), std::wstring(ending)))
+    return false;
+  // As GetTempFileNameW makes them: up to four hexadecimal digits.
+  std::wstring_view digits = name.substr(2, name.size() - 2 - ending.size());
+  return digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), [](wchar_t c) {
+           return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+         });
+}
+
 class ReplaceLeftovers {
  public:
   explicit ReplaceLeftovers(const std::wstring& folder) : folder_(folder), before_(namesMatching(folder, pattern)) {}
   void clear() const {
     for (const std::wstring& name : namesMatching(folder_, pattern)) {
-      if (!pricelist::isReplaceTemporary(asU16(name)) || std::find(before_.begin(), before_.end(), name) != before_.end())
+      if (!isReplaceTemporary(name) || std::find(before_.begin(), before_.end(), name) != before_.end())
         continue;
       std::wstring path = folder_ + L"\\" + name;
       for (int attempt = 1; !calls.deleteFile(path.c_str()) && GetLastError() == ERROR_SHARING_VIOLATION; ++attempt) {

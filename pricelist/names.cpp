@@ -178,17 +178,6 @@ std::optional<unsigned long> temporaryOwner(std::u16string_view name, std::u16st
   return process;
 }
 
-bool isReplaceTemporary(std::u16string_view name) {
-  if (name.size() < 2 + 1 + temporaryEnding.size() || !sameFileName(name.substr(0, 2), u"rf") ||
-      !sameFileName(name.substr(name.size() - temporaryEnding.size()), temporaryEnding))
-    return false;
-  std::u16string_view digits = name.substr(2, name.size() - 2 - temporaryEnding.size());
-  auto isHex = [](char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
-  return digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), isHex);
-}
-
-bool isPageTemporary(std::u16string_view name) {
-  return temporaryOwner(name, pageName).has_value() || isReplaceTemporary(name);
-}
+bool isPageTemporary(std::u16string_view name) { return temporaryOwner(name, pageName).has_value(); }
 
 }  // namespace pricelist

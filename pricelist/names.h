@@ -44,10 +44,7 @@ std::u16string temporaryName(std::u16string_view file, unsigned long process, un
 // The process that wrote `name`, when it is such a copy of `file`; names compared as Windows
 // compares them.
 std::optional<unsigned long> temporaryOwner(std::u16string_view name, std::u16string_view file);
-// Whether the name is that of the file that a replace under Wine (ReplaceFileW) moves the earlier
-// file to for a moment: "rf", up to four hexadecimal digits, ".tmp", as GetTempFileNameW makes it.
-bool isReplaceTemporary(std::u16string_view name);
-// Whether the name is one of the page's own copies, or a replace's file of the moment.
+// Whether the name is one of the page's own copies.
 bool isPageTemporary(std::u16string_view name);
 
 }  // namespace pricelist

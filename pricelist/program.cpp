@@ -64,11 +64,24 @@ Text writeFailureMessage(WriteFailure failure, const Text& path, bool hadPage) {
   return text;
 }
 
-// A positive whole number of pixels, nothing else: the width goes into an attribute of every row,
-// where anything else would give pictures without a size, or markup and script of its own.
-bool isPixelCount(std::string_view text) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  return text.find_first_not_of('0') != std::string_view::npos;
+// What in a width would end the quoted attribute it goes into, and with it the row: the quote
+// itself, markup, a reference, a line or a control. Everything else ("", "50%", "100px", " 120 ")
+// is the user's to choose and goes into every row as typed. No GBK trail byte is below 0x40 or
+// 0x7F, so each byte is looked at alone.
+std::optional<Text> widthFault(std::string_view width) {
+  for (char c : width) {
+    switch (c) {
+      case '"': return Text("双引号（\"）");
+      case '<': return Text("“<”");
+      case '>': return Text("“>”");
+      case '&': return Text("“&”");
+      case '\r':
+      case '\n': return Text("换行");
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return Text("看不见的控制字符（例如 Tab）");
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -155,20 +168,14 @@ void Program::generationPass() {
   sheet_.write(codeText, std::move(page));
 }
 
-// Spaces around the number are dropped, and the field shows what the page gets.
+// The field is only ever the user's to change: it is read, never written.
 bool Program::widthIsUsable() {
-  const Text& typed = sheet_.read(imageWidth);
-  std::size_t first = typed.find_first_not_of(' ');
-  std::string_view number = first == Text::npos ? std::string_view() : std::string_view(typed).substr(first);
-  number = number.substr(0, number.find_last_not_of(' ') + 1);
-  if (!isPixelCount(number)) {
-    platform_.focus(imageWidth);
-    platform_.message("“图片宽度”里要填图片的宽度：一个大于 0 的整数，单位是像素，例如 100。\r\n"
-                      "请改好“图片宽度”，再做报价单。");
-    return false;
-  }
-  if (number.size() != typed.size()) sheet_.write(imageWidth, Text(number));
-  return true;
+  std::optional<Text> fault = widthFault(sheet_.read(imageWidth));
+  if (!fault) return true;
+  platform_.focus(imageWidth);
+  platform_.message("“图片宽度”里不能有" + *fault + "：宽度原样写进报价单的每一行，这样的字符会把报价单弄乱。\r\n"
+                    "请改好“图片宽度”（例如 100），再做报价单。");
+  return false;
 }
 
 void Program::build() {

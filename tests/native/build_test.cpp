@@ -188,29 +188,41 @@ TEST_F(Build, AFailedWriteIsSaidWithThePathAndItsReasonAndNeitherToldAsDoneNorOp
   }
 }
 
-// The width goes into an attribute of every row: only a positive whole number of pixels may.
-TEST_F(Build, OnlyAPositiveWholeWidthIsBuiltAndAnyOtherIsSaidBeforeTheDialog) {
+// The width goes into every row exactly as typed, whatever the user means by it; only what would
+// end its quoted attribute is said, before the dialog, and the field is never written.
+TEST_F(Build, TheWidthIsBuiltAsTypedUnlessItWouldEndItsAttribute) {
   struct Case {
     Text typed;
-    std::optional<Text> built;  // the width in the page and the field; none: refused
+    const char* fault;  // what the message names; nullptr: built with the width as typed
   };
   const Case cases[] = {
-      {"100", "100"},
-      {" 120 ", "120"},
-      {"  7", "7"},
-      {"0100", "0100"},
-      {"", std::nullopt},
-      {"   ", std::nullopt},
-      {"0", std::nullopt},
-      {"000", std::nullopt},
-      {"abc", std::nullopt},
-      {"-5", std::nullopt},
-      {"1.5", std::nullopt},
-      {"12 3", std::nullopt},
-      {"100px", std::nullopt},
-      {"１００", std::nullopt},
-      {"\"><script>alert(1)</script>", std::nullopt},
-      {"100\" onerror=\"alert(1)", std::nullopt},
+      {"100", nullptr},
+      {" 120 ", nullptr},
+      {"  7", nullptr},
+      {"0100", nullptr},
+      {"", nullptr},
+      {"   ", nullptr},
+      {"0", nullptr},
+      {"abc", nullptr},
+      {"-5", nullptr},
+      {"1.5", nullptr},
+      {"12 3", nullptr},
+      {"100px", nullptr},
+      {"50%", nullptr},
+      {"１００", nullptr},
+      {"宽度", nullptr},
+      {"'100'", nullptr},
+      {"\"><script>alert(1)</script>", "双引号"},
+      {"100\" onerror=\"alert(1)", "双引号"},
+      {"<b>", "“<”"},
+      {"100>", "“>”"},
+      {"&quot;", "“&”"},
+      {"10\r\n0", "换行"},
+      {"100\n", "换行"},
+      {"\r", "换行"},
+      {"\t100", "控制字符"},
+      {Text("1\0" "0", 3), "控制字符"},
+      {"100\x7F", "控制字符"},
   };
   enum class Way { dialog, droppedFolder, droppedFile };
   for (Way way : {Way::dialog, Way::droppedFolder, Way::droppedFile}) {
@@ -224,16 +236,16 @@ TEST_F(Build, OnlyAPositiveWholeWidthIsBuiltAndAnyOtherIsSaidBeforeTheDialog) {
       if (way == Way::dialog) p.build();
       if (way == Way::droppedFolder) p.buildFolder(folder);
       if (way == Way::droppedFile) p.buildFolderOfFile(folder);
-      if (c.built) {
-        EXPECT_EQ(fresh.files[pagePath], expectedPage({"1.jpg"}, *c.built));
-        EXPECT_EQ(p.sheet().read(role::imageWidth), *c.built);
+      if (!c.fault) {
+        EXPECT_EQ(fresh.files[pagePath], expectedPage({"1.jpg"}, c.typed));
+        EXPECT_EQ(p.sheet().read(role::imageWidth), c.typed);
         EXPECT_TRUE(fresh.focused.empty());
         EXPECT_EQ(fresh.messages, std::vector<Text>{done});
         continue;
       }
       ASSERT_EQ(fresh.messages.size(), 1u);
-      EXPECT_NE(fresh.messages[0].find("“图片宽度”"), Text::npos);
-      EXPECT_NE(fresh.messages[0].find("整数"), Text::npos);
+      EXPECT_TRUE(fresh.messages[0].starts_with("“图片宽度”里不能有")) << fresh.messages[0];
+      EXPECT_NE(fresh.messages[0].find(c.fault), Text::npos) << fresh.messages[0];
       EXPECT_EQ(fresh.focused, std::vector<Field>{role::imageWidth});
       EXPECT_TRUE(fresh.startFolders.empty());  // no dialog
       EXPECT_TRUE(fresh.questions.empty());

@@ -71,7 +71,7 @@ TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
 }
 
 // Another instance's write in progress, or a killed one's, leaves the page's copy beside it; it
-// is nobody's picture. Names that only look alike are.
+// is nobody's picture. Names that only look alike are, and so is every other file of the folder.
 TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
   struct Case {
     std::u16string name;
@@ -87,14 +87,11 @@ TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
       {u"报价单.html.1-0.tmp.jpg", true},
       {u"报价单.htm.1-0.tmp", true},
       {u"x报价单.html.1-0.tmp", true},
-      // Wine's replace moves the earlier page aside to a file of this form for a moment.
-      {u"rf3e1f.tmp", false},
-      {u"RF1A2B.TMP", false},
-      {u"rf0.tmp", false},
-      {u"rf12345.tmp", true},
-      {u"rf.tmp", true},
-      {u"rfg.tmp", true},
-      {u"rf1.tmp.png", true},
+      // Named like the file Wine's replace makes for a moment, but the user's: the program's own
+      // never outlive its write.
+      {u"rf12.tmp", true},
+      {u"RF1A2B.TMP", true},
+      {u"rf0.tmp", true},
   };
   for (const Case& c : cases) {
     platform.folders["C:\\p\\*.*"] = {u"1.jpg", c.name};

@@ -143,27 +143,31 @@ TEST(Keyboard, AControlHasTheFocusAtStartUpAndAfterEveryBox) {
   }
 }
 
-// The width goes into an attribute of every row: anything but a positive whole number is said,
-// with the focus in the width field, before any dialog, and nothing is written.
-TEST(WidthField, OnlyAPositiveWholeNumberIsBuilt) {
+// The width goes into every row byte for byte as typed, and the field stays as the user left it;
+// what would end its quoted attribute is said, with the focus in the width field, before any
+// dialog, and nothing is written.
+TEST(WidthField, IsBuiltAsTypedUnlessItWouldEndItsAttribute) {
   driver::ShellHook shell;
   struct Case {
     const wchar_t* typed;
-    const char* built;  // the width in the page and the field; nullptr: refused
+    const char* built;  // the width in the page (GBK); nullptr: refused
   };
   const Case cases[] = {
-      {L"", nullptr},
-      {L"0", nullptr},
-      {L"abc", nullptr},
-      {L"\"><script>alert(1)</script>", nullptr},
+      {L"", ""},
+      {L"50%", "50%"},
+      {L"100px", "100px"},
+      {L" 120 ", " 120 "},
+      {L"150", "150"},
+      {L"\"", nullptr},
       {L"100\" onerror=\"alert(1)", nullptr},
-      {L"100", "100"},
-      {L" 120 ", "120"},
+      {L"<b>", nullptr},
+      {L"10\r\n0", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     TempFolder pictures(L"商品图片");
     driver::writeBytes(pictures / L"1.png", "picture");
+    const std::size_t openedBefore = shell.opened().size();
     ProgramRun run;
     run.activate();
     HWND width = run.named("编辑框10");
@@ -179,8 +183,7 @@ TEST(WidthField, OnlyAPositiveWholeNumberIsBuilt) {
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(run.showsFolderDialog());
     std::wstring said = ProgramRun::textOf(box);
-    EXPECT_NE(said.find(L"“图片宽度”"), std::wstring::npos) << said.size();
-    EXPECT_NE(said.find(L"整数"), std::wstring::npos);
+    EXPECT_EQ(said.rfind(L"“图片宽度”里不能有", 0), 0u) << said.size();
     EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
     run.ok(box);
     expectNoBoxOrDialog(run);
@@ -191,7 +194,7 @@ TEST(WidthField, OnlyAPositiveWholeNumberIsBuilt) {
     EXPECT_EQ(driver::textOf(width), c.typed);
     EXPECT_EQ(driver::textOf(run.named("编辑框_目录名称")), L"");
     EXPECT_EQ(driver::entries(pictures.path()), std::vector<std::wstring>{L"1.png"});
-    EXPECT_TRUE(shell.opened().empty());
+    EXPECT_EQ(shell.opened().size(), openedBefore);
   }
 }
 
