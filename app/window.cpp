@@ -74,7 +74,7 @@ LRESULT CALLBACK refuseEscape(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
 
 // A text longer than this goes into its box in pieces of about this size, between which the
 // window handles input: an edit box lays out every line it is given, which under Wine takes
-// about 40 microseconds a line, seconds for the page of a large folder.
+// about 40 microseconds a line, wrapped or not, seconds for the page of a large folder.
 constexpr std::size_t pieceLength = 16384;
 constexpr UINT_PTR fillTimer = 1;
 
@@ -84,6 +84,35 @@ std::size_t pieceEnd(const std::wstring& text, std::size_t from) {
   if (text.size() - from <= pieceLength) return text.size();
   std::size_t lineEnd = text.find(L'\n', from + pieceLength);
   return lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
+}
+
+// What the user does to a box's text or its selection: keys, characters (an IME's too), the
+// clipboard, undo, a click or the context menu, and a selection or a replacement made from
+// outside (an accessibility tool, a test) as well.
+bool touchesText(UINT msg) {
+  switch (msg) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_UNICHAR:
+    case WM_SYSCHAR:  // Alt+Backspace undoes
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_CHAR:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case EM_SETSEL:
+    case EM_REPLACESEL:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_CONTEXTMENU:
+      return true;
+    default:
+      return false;
+  }
 }
 
 class MainWindow final : public DialogOwner {
@@ -136,6 +165,10 @@ class MainWindow final : public DialogOwner {
 
   void userEdited(Field f, HWND edit);
   void fillCell(LVITEMW& cell, Table t);
+  // A box still being filled takes the user's input all the same: the rest of its text goes in
+  // first, so the box is whole when the input reaches it, and an edit never makes a part of the
+  // text the whole field.
+  static LRESULT CALLBACK wholeBeforeInput(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR field, DWORD_PTR window);
 
   HWND control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
   HWND control(Field f) const { return control(controlOf(f)); }
@@ -143,7 +176,7 @@ class MainWindow final : public DialogOwner {
   void setText(HWND h, const std::wstring& text);
   void showField(Field f);
   bool filling(Field f) const { return fills_[static_cast<std::size_t>(f)].done < fills_[static_cast<std::size_t>(f)].text.size(); }
-  void fillPiece(Field f);
+  void fillTo(Field f, std::size_t end);
   void stopFilling(Field f);
   void showFieldsInView();
   void showCaption(Caption c);
@@ -168,8 +201,7 @@ class MainWindow final : public DialogOwner {
   std::array<bool, pricelist::fieldCount> stale_{};
   // Set while the program itself puts a text into a control, whose EN_CHANGE is then no edit.
   bool writing_ = false;
-  // Big texts on their way into boxes in view. The box is read-only meanwhile: an edit of a part
-  // would become the whole field.
+  // Big texts on their way into boxes in view.
   struct Fill {
     std::wstring text;
     std::size_t done = 0;  // characters already in the box
@@ -260,10 +292,10 @@ HWND MainWindow::create(const ControlRow& row) {
       windowClass = WC_EDITW;
       style |= WS_TABSTOP | ES_LEFT;
       exStyle |= WS_EX_CLIENTEDGE;
-      // Multi-line boxes do not wrap: wrapping a page's long rows takes Wine minutes, and the
-      // page's code reads better a line of it to a line.
+      // Multi-line boxes wrap their long lines, so that every line of a page can be read in
+      // the box's width.
       if (f && sheet_.multiLine(*f))
-        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
+        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
       else
         style |= ES_AUTOHSCROLL;
       if (row.notes & verticalScrollBar) style |= WS_VSCROLL;
@@ -304,6 +336,8 @@ void MainWindow::setUp(const ControlRow& row, HWND h) {
     case Kind::edit:
       win::edit::takeAnyLength(h);  // the code text holds the whole page
       SetWindowSubclass(h, refuseEscape, 0, 0);
+      if (const Field* f = std::get_if<Field>(&row.shows))
+        SetWindowSubclass(h, wholeBeforeInput, static_cast<UINT_PTR>(*f), reinterpret_cast<DWORD_PTR>(this));
       break;
     case Kind::listView: {
       win::listView::selectFullRows(h);
@@ -405,8 +439,8 @@ void MainWindow::onCommand(int id, UINT code) {
   if (!f || !std::holds_alternative<EditsField>(row.does)) return;
   // The program's own writes into boxes notify too: they are no edit.
   if (code == EN_CHANGE && !writing_) {
-    // Only another program can change a box that is being filled; what it holds then is all
-    // there is.
+    // Only another program can change a box that is being filled (the user's input finishes
+    // the filling first); what it holds then is all there is.
     if (filling(*f)) stopFilling(*f);
     // The edit runs the field's reaction, a step like a command's.
     run([&] { userEdited(*f, control(*c)); });
@@ -577,36 +611,41 @@ void MainWindow::showField(Field f) {
   // The first piece at once, so the box shows the beginning behind any box that follows.
   fills_[i] = {std::move(text), 0};
   fills_[i].done = pieceEnd(fills_[i].text, 0);
-  win::edit::setReadOnly(control(f), true);
   setText(control(f), fills_[i].text.substr(0, fills_[i].done));
   // The timer's turn comes after the user's input and the painting: the window stays live.
   SetTimer(hwnd_, fillTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
-void MainWindow::fillPiece(Field f) {
+// The box gets its text up to `end`, the user's caret, selection and view staying where they are.
+void MainWindow::fillTo(Field f, std::size_t end) {
   Fill& fill = fills_[static_cast<std::size_t>(f)];
-  HWND box = control(f);
-  std::size_t end = pieceEnd(fill.text, fill.done);
   bool was = std::exchange(writing_, true);
-  win::edit::insertKeepingPlace(box, fill.done, fill.text.substr(fill.done, end - fill.done));
+  win::edit::insertKeepingPlace(control(f), fill.done, fill.text.substr(fill.done, end - fill.done));
   writing_ = was;
   fill.done = end;
   if (!filling(f)) stopFilling(f);
 }
 
-void MainWindow::stopFilling(Field f) {
-  fills_[static_cast<std::size_t>(f)] = {};
-  win::edit::setReadOnly(control(f), false);
-}
+void MainWindow::stopFilling(Field f) { fills_[static_cast<std::size_t>(f)] = {}; }
 
 void MainWindow::onFillTimer() {
   for (std::size_t i = 0; i < pricelist::fieldCount; ++i) {
-    if (filling(static_cast<Field>(i))) {
-      fillPiece(static_cast<Field>(i));
+    Field f = static_cast<Field>(i);
+    if (filling(f)) {
+      fillTo(f, pieceEnd(fills_[i].text, fills_[i].done));
       return;
     }
   }
   KillTimer(hwnd_, fillTimer);
+}
+
+LRESULT CALLBACK MainWindow::wholeBeforeInput(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR field,
+                                              DWORD_PTR window) {
+  auto& self = *reinterpret_cast<MainWindow*>(window);
+  Field f = static_cast<Field>(field);
+  // The program's own pieces select and replace too.
+  if (touchesText(msg) && !self.writing_ && self.filling(f)) self.fillTo(f, self.fills_[field].text.size());
+  return DefSubclassProc(h, msg, wp, lp);
 }
 
 void MainWindow::showFieldsInView() {

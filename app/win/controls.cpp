@@ -57,8 +57,6 @@ namespace edit {
 
 void takeAnyLength(HWND box) { SendMessageW(box, EM_SETLIMITTEXT, 0, 0); }
 
-void setReadOnly(HWND box, bool readOnly) { SendMessageW(box, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0); }
-
 void insertKeepingPlace(HWND box, std::size_t at, const std::wstring& text) {
   DWORD selStart = 0, selEnd = 0;
   SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));

@@ -38,7 +38,6 @@ void setFont(HWND h, const Font& font);
 
 namespace edit {
 void takeAnyLength(HWND box);
-void setReadOnly(HWND box, bool readOnly);
 // Puts `text` in at character `at`, the selection and the first visible line where they were:
 // adding at the end would otherwise scroll the box there.
 void insertKeepingPlace(HWND box, std::size_t at, const std::wstring& text);

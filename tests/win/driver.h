@@ -314,6 +314,17 @@ class Process {
 
 inline std::wstring tool(const wchar_t* name) { return exeFolder() + name + L".exe"; }
 
+// A folder the host made for this run (tests/win/CMakeLists.txt), in Windows' spelling.
+inline std::optional<std::wstring> hostFolder(const wchar_t* name) {
+  wchar_t prepared[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"PRICELIST_HOST_FOLDERS", prepared, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::nullopt;
+  std::wstring folder = std::wstring(prepared, n) + L"\\" + name;
+  for (wchar_t& c : folder)
+    if (c == L'/') c = L'\\';
+  return folder;
+}
+
 // Holds one of the things all programs of the Wine session share (the clipboard, the shell's
 // registry settings) for the tests that ctest runs side by side; released at the end.
 class Exclusive {

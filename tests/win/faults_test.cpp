@@ -194,16 +194,6 @@ const std::string wordsPage =
 
 constexpr int manyFiles = 10000;
 
-// A folder the host made for this run (tests/win/CMakeLists.txt), in Windows' spelling.
-std::optional<std::wstring> hostFolder(const wchar_t* name) {
-  wchar_t prepared[MAX_PATH];
-  DWORD n = GetEnvironmentVariableW(L"PRICELIST_HOST_FOLDERS", prepared, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return std::nullopt;
-  std::wstring folder = std::wstring(prepared, n) + L"\\" + name;
-  std::replace(folder.begin(), folder.end(), L'/', L'\\');
-  return folder;
-}
-
 // Calls of the careful write that fail with the error code of the row, in its place.
 DWORD injected = 0;
 HANDLE WINAPI creatingTheCopyFails(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
@@ -436,7 +426,7 @@ const Row rows[] = {
     // A large archive, made beforehand by the host (see many_pictures.py), where it is quick.
     {"AHundredThousandFiles",
      [](Scene& s) {
-       std::optional<std::wstring> prepared = hostFolder(L"many-pictures");
+       std::optional<std::wstring> prepared = driver::hostFolder(L"many-pictures");
        if (!prepared) GTEST_SKIP() << "no folder of many pictures was made for this run";
        s.folder = *prepared;
        for (int i = 1; i <= 100000; ++i) {
@@ -491,7 +481,7 @@ const Row rows[] = {
     // points to nor the link is changed, even when the user agrees to replace the page.
     {"PageLinkedFromElsewhere",
      [](Scene& s) {
-       std::optional<std::wstring> prepared = hostFolder(L"linked-page");
+       std::optional<std::wstring> prepared = driver::hostFolder(L"linked-page");
        if (!prepared) GTEST_SKIP() << "no linked page was made for this run";
        s.folder = *prepared + L"\\pictures";
        s.pictures = {{L"1.png", "1.png"}};

@@ -462,27 +462,77 @@ TEST_F(MainWindowTest, ABoxOutOfViewIsFilledWhenItComesIntoView) {
 }
 
 // A page too big to lay out at once goes into a box in view in pieces, the window handling its
-// messages between them; the box is read-only until it holds the whole text, exactly, from the top.
-TEST_F(MainWindowTest, ABigTextInViewFillsInPiecesAndEndsExact) {
+// messages between them, until the box holds the whole text, exactly, from the top. The box takes
+// input all along: what the user types goes into the whole text, at once.
+TEST_F(MainWindowTest, ABigTextInViewFillsInPiecesAndTakesInputAllAlong) {
   ShowWindow(window, SW_MAXIMIZE);
   Text page;
   for (int i = 0; i < 2000; ++i) page += "  <tr>\r\n    <td><img src=\"图片" + std::to_string(i) + ".jpg\" /></td>\r\n  </tr>";
   page += "\r\n末行\n\r";  // lone line breaks stay as they are
-  sheet.write(role::codeText, page);
-  app::refreshMainWindow(window);
   HWND box = control("编辑框3");
-  EXPECT_TRUE(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
-  Text shown = gbkText(box);
-  EXPECT_LT(shown.size(), page.size());
-  EXPECT_TRUE(page.starts_with(shown));
-  EXPECT_TRUE(driver::waitFor([&] {
+  auto pump = [] {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    return !(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
+  };
+  auto startFilling = [&] {
+    sheet.write(role::codeText, {});
+    app::refreshMainWindow(window);
+    sheet.write(role::codeText, page);
+    app::refreshMainWindow(window);
+    EXPECT_FALSE(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
+    Text shown = gbkText(box);
+    EXPECT_LT(shown.size(), page.size());
+    EXPECT_TRUE(page.starts_with(shown));
+  };
+
+  startFilling();
+  EXPECT_TRUE(driver::waitFor([&] {
+    pump();
+    return gbkText(box).size() == page.size();
   }));
   EXPECT_EQ(gbkText(box), page);
   EXPECT_EQ(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   EXPECT_EQ(sheet.read(role::codeText), page);  // the program's own pieces are no edits
+
+  // Typed, pasted over a selection, or a click that places the caret: each time the box is whole
+  // before the input reaches it, and the edit is one of the whole text.
+  struct Input {
+    const char* what;
+    std::function<void()> give;
+    Text after;
+  };
+  const Input inputs[] = {
+      {"a character typed", [&] { SendMessageW(box, WM_CHAR, L'x', 1); }, "x" + page},
+      {"a selection pasted over",
+       [&] {
+         SendMessageW(box, EM_SETSEL, 0, 2);
+         SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"贴"));
+       },
+       "贴" + page.substr(2)},
+      {"the caret to the end, then a character",
+       [&] {
+         SendMessageW(box, EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);  // the end of the whole text
+         SendMessageW(box, WM_CHAR, L'y', 1);
+       },
+       page + "y"},
+      {"a click, then a character",
+       [&] {
+         SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+         SendMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+         SendMessageW(box, WM_CHAR, L'z', 1);
+       },
+       "z" + page},
+  };
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.what);
+    startFilling();
+    SetFocus(box);
+    input.give();
+    EXPECT_EQ(gbkText(box), input.after);
+    EXPECT_EQ(sheet.read(role::codeText), input.after);
+    pump();
+    EXPECT_EQ(gbkText(box), input.after) << "no piece comes after the edit";
+  }
 }
 
 TEST_F(MainWindowTest, ButtonsRunTheirCommands) {

@@ -3,6 +3,7 @@
 // opening where the user typed, and each button of the manual steps on the maximised window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <map>
@@ -226,6 +227,60 @@ TEST(FolderDialog, OpensAtTheFolderTypedIntoTheField) {
   EXPECT_FALSE(driver::exists(typed / L"报价单.html"));
 }
 
+// At 10,000 pictures the maximised window is still putting the page into its boxes for a while
+// after the completion message. A box that is still filling takes what the user types: the
+// character goes into the whole page at once, and the whole page plus the character is what the
+// program holds (the copy button puts it on the clipboard).
+TEST(FillingBox, TypingGoesIntoTheWholePageAtOnce) {
+  std::optional<std::wstring> folder = driver::hostFolder(L"ten-thousand-pictures");
+  if (!folder) GTEST_SKIP() << "no folder of 10,000 pictures was made for this run";
+  const std::wstring pageFile = *folder + L"\\报价单.html";
+  DeleteFileW(pageFile.c_str());  // an earlier run's
+  driver::Exclusive clipboard(L"clipboard");
+  driver::ShellHook shell;
+  std::vector<std::string> names;
+  for (int i = 1; i <= 10000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.jpg", i);
+    names.push_back(name);
+  }
+  const std::wstring page = fromGbk(driver::expectedPage(names));
+
+  ProgramRun run;
+  run.maximise();
+  run.activate();
+  run.drop({*folder});
+  HWND done = run.messageBox();
+  ASSERT_NE(done, nullptr) << "completion message";
+  run.ok(done);
+  HWND code = run.named("编辑框3");
+  DWORD_PTR shown = 0;
+  SendMessageTimeoutW(code, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 20000, &shown);
+  ULONGLONG start = GetTickCount64();
+  // Sent, not posted: each has been handled when its call returns (a posted one may still wait
+  // behind the next message the test sends).
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(code, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3), SMTO_NORMAL, 60000, &answer);
+  SendMessageTimeoutW(code, WM_LBUTTONUP, 0, MAKELPARAM(3, 3), SMTO_NORMAL, 60000, &answer);  // the caret before the first character
+  SendMessageTimeoutW(code, WM_CHAR, L'x', 1, SMTO_NORMAL, 60000, &answer);
+  ULONGLONG ms = GetTickCount64() - start;  // a figure to look at, not to test
+  ::testing::Test::RecordProperty("clickAndCharacterMs", std::to_string(ms));
+  std::printf("the box held %zu of %zu characters; the click and the character took %llu ms\n",
+              static_cast<std::size_t>(shown), page.size(), ms);
+  EXPECT_LT(shown, page.size()) << "the box had filled before the test could type: nothing shown";
+  EXPECT_FALSE(GetWindowLongW(code, GWL_STYLE) & ES_READONLY);
+  EXPECT_TRUE(driver::textOf(code) == L"x" + page) << "the box: the whole page and the character";
+
+  ASSERT_NO_FATAL_FAILURE(run.clickForMessage(L"↑复制", L"复制成功！直接黏贴到网店即可！"));
+  driver::Process reader(driver::tool(L"read_clipboard"), {}, true);
+  std::string bytes = reader.readAll();
+  EXPECT_EQ(reader.wait(), 0u);
+  std::wstring copied(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+  EXPECT_TRUE(copied == L"x" + page) << "what the program holds: " << copied.size() << " characters";
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+  DeleteFileW(pageFile.c_str());
+}
+
 // The design's field kinds, on the window the user sees them in.
 TEST(ManualSteps, FieldsAreSingleOrMultiLineAsDesigned) {
   struct Kind {
@@ -245,8 +300,19 @@ TEST(ManualSteps, FieldsAreSingleOrMultiLineAsDesigned) {
     LONG style = GetWindowLongW(run.named(k.field), GWL_STYLE);
     EXPECT_EQ((style & ES_MULTILINE) != 0, k.multiLine);
     EXPECT_EQ((style & WS_VSCROLL) != 0, k.verticalScrollBar);
+    EXPECT_FALSE(style & WS_HSCROLL);
+    // A multi-line box wraps its long lines; a single-line one scrolls along as the user types.
+    EXPECT_EQ((style & ES_AUTOHSCROLL) != 0, !k.multiLine);
     EXPECT_FALSE(style & ES_READONLY);
   }
+  // A row of a page far wider than the box reads in it, over several lines.
+  HWND code = run.named("编辑框3");
+  std::wstring row = L"  <tr><td><img src=\"";
+  for (int i = 0; i < 40; ++i) row += L"夏季新款连衣裙-" + std::to_wstring(i) + L".jpg ";
+  row += L"\" /></td></tr>";
+  run.paste(code, row);
+  EXPECT_GT(SendMessageW(code, EM_GETLINECOUNT, 0, 0), 3);
+  EXPECT_EQ(driver::textOf(code), row);
 }
 
 // Each button of the window, clicked on the maximised window after the sheet is prepared for it:
