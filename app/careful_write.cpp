@@ -160,8 +160,8 @@ bool linksElsewhere(const std::wstring& target, DWORD attributes) {
 // deletes, and leaves that file behind when the move fails, or when another program (another
 // instance's check, say) holds the moved page for that moment. Windows makes none. Only the files
 // of this form that were not there before the replace are its own, or another replace's of this
-// moment, which would delete them too: Wine never reads one back. Every other file is the user's,
-// and the folder's listing shows it.
+// moment, which would delete them too: Wine never reads one back. A listing meanwhile waits for
+// such a file to go (isPassingReplaceFile); every other file is the user's, and is listed.
 bool isReplaceTemporary(std::wstring_view name) {
   constexpr std::wstring_view ending = L".tmp";
   if (name.size() < 2 + 1 + ending.size() || !sameName(std::wstring(name.substr(0, 2)), L"rf") ||
@@ -172,6 +172,11 @@ bool isReplaceTemporary(std::wstring_view name) {
   return digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), [](wchar_t c) {
            return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
          });
+}
+
+bool underWine() {
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
 }
 
 class ReplaceLeftovers {
@@ -300,6 +305,19 @@ FileHandle openToRead(const std::wstring& path) {
 }
 
 }  // namespace
+
+// As long as the replace that made it may take to clear it away, its own cleanup included.
+bool isPassingReplaceFile(const std::wstring& folder, const std::wstring& name) {
+  if (!underWine() || !isReplaceTemporary(name)) return false;
+  std::wstring path = folder;
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  path += name;
+  for (int attempt = 1; exists(path); ++attempt) {
+    if (attempt == heldTries) return false;
+    Sleep(heldPauseMs);
+  }
+  return true;
+}
 
 pricelist::FileContent readCarefully(const std::wstring& path) {
   using State = pricelist::FileContent::State;

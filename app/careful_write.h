@@ -19,6 +19,11 @@ pricelist::WriteFailure writeCarefully(const std::wstring& target, const priceli
 // held open without read sharing for longer than a moment is unreadable: its content is unknown.
 pricelist::FileContent readCarefully(const std::wstring& path);
 
+// Whether `name`, found in `folder` (a whole path), is the file that a replace under Wine (this
+// instance's or another's) moves the earlier file to for a moment: one of that form that is gone
+// within the moment. Windows makes no such file, and one that stays is the user's.
+bool isPassingReplaceFile(const std::wstring& folder, const std::wstring& name);
+
 // A new file with these bytes at `target` (a whole path), or none at all: a file already there is
 // never touched, and one that could not be written whole is removed again.
 pricelist::Created createWhole(const std::wstring& target, const pricelist::Text& bytes);

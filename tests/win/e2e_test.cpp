@@ -134,21 +134,6 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
   }
 }
 
-// A file of the user's named like the one Wine's replace makes for a moment is a picture like any
-// other; the replace of the program's earlier page leaves none of its own behind, and the user's
-// stays as it was.
-TEST(EndToEnd, OnlyTheProgramsOwnFilesAreLeftOutAndRemoved) {
-  driver::PicturesAndProgram scene({L"1.png"});
-  auto& [shell, pictures, run] = scene;
-  driver::writeBytes(pictures / L"rf12.tmp", "the user's");
-  driver::writeBytes(pictures / L"报价单.html", expectedPage({"1.png"}));  // the program's own: replaced unasked
-  ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
-  EXPECT_NE(run.close(), STILL_ACTIVE);
-  EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), expectedPage({"1.png", "rf12.tmp"}));
-  EXPECT_EQ(driver::entries(pictures.path()), (std::vector<std::wstring>{L"1.png", L"rf12.tmp", L"报价单.html"}));
-  EXPECT_EQ(driver::readBytes(pictures / L"rf12.tmp"), "the user's");
-}
-
 // A page in Word's markup (GB2312; see tests/page/fixtures), built over on the real program:
 // every row keeps its name and price, through the platform's own conversions.
 TEST(EndToEnd, APageInWordsMarkupKeepsItsNamesAndPrices) {

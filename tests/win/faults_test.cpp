@@ -510,6 +510,15 @@ const Row rows[] = {
        driver::writeBytes(extended(s.folder + L"\\报价单.html." + std::to_wstring(s.running->id()) + L"-0.tmp"),
                           "another writer's copy");
      }},
+    // A file of the user's named like the one Wine's replace makes for a moment is a picture like
+    // any other, and stays as it is; the replace leaves none of its own behind.
+    {"UsersFileNamedLikeAReplacesOwnIsARow",
+     [](Scene& s) {
+       s.makeFolder();
+       s.picture(L"1.png");
+       s.picture(L"rf12.tmp");
+       s.earlierPage(expectedPage({"1.png"}));
+     }},
     // Another program reads the page over and over during the build: it reads the earlier page
     // or the new one, whole, never a part of either.
     {"PageReadOverAndOverMeanwhile",
