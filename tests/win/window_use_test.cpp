@@ -118,7 +118,7 @@ TEST(Keyboard, AControlHasTheFocusAtStartUpAndAfterEveryBox) {
       {"the folder dialog and the completion box", [&](ProgramRun& run) { run.build(pictures.path()); }, "按钮10"},
       {"the box about a wrong width",
        [&](ProgramRun& run) {
-         SendMessageW(run.named("编辑框10"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"abc"));
+         SendMessageW(run.named("编辑框10"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"<b>"));
          run.click(run.named("按钮10"));
          answerBox(run);
        },
@@ -177,6 +177,8 @@ TEST(WidthField, IsBuiltAsTypedUnlessItWouldEndItsAttribute) {
       ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
       EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), driver::expectedPage({"1.png"}, c.built));
       EXPECT_EQ(driver::textOf(width), fromGbk(c.built));
+      // The folder opens a moment later; not in the next case's count.
+      EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() > openedBefore; }));
       continue;
     }
     run.click(run.named("按钮10"));
