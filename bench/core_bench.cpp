@@ -191,7 +191,7 @@ BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(onePassReplacement)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+BENCHMARK(onePassReplacement)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(keepBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 

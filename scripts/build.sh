@@ -1,11 +1,13 @@
 #!/bin/bash
 # Configures and builds the trees named on the command line (default: native win win32):
-#   native  g++: the portable core and its tests                          -> $BUILD/native
-#   win     mingw-w64: pricelist.exe, the Win32 tests and their helpers   -> $BUILD/win
+#   native  g++: the portable core, its tests and core_bench              -> $BUILD/native
+#   win     mingw-w64: pricelist.exe, the Win32 tests, their helpers and wine_bench -> $BUILD/win
 #   win32   the same for 32-bit Windows (i686)                            -> $BUILD/win32
 #   asan    native again, with AddressSanitizer and UBSan                 -> $BUILD/asan
 #   bench-native  g++, Release: bench/core_bench only                   -> $BUILD/bench-native
 #   bench-win     mingw-w64, Release: wine_bench and the program it drives -> $BUILD/bench-win
+# The benchmarks are compiled in the everyday trees as well, so that a change that breaks one
+# fails `make build` and `make test`; `make bench` times them in the Release trees.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -57,7 +59,7 @@ trees=("$@")
 for tree in "${trees[@]}"; do
   case $tree in
     native)
-      configure "$BUILD/native" -DCMAKE_BUILD_TYPE="${NATIVE_BUILD_TYPE:-RelWithDebInfo}"
+      configure "$BUILD/native" -DCMAKE_BUILD_TYPE="${NATIVE_BUILD_TYPE:-RelWithDebInfo}" -DPRICELIST_BENCH=ON
       compile "$BUILD/native"
       ;;
     asan)
@@ -67,7 +69,7 @@ for tree in "${trees[@]}"; do
     win | win32)
       gtest_win "$tree"
       configure "$BUILD/$tree" -DCMAKE_TOOLCHAIN_FILE="$(toolchain_for "$tree")" \
-        -DCMAKE_BUILD_TYPE="${WIN_BUILD_TYPE:-Release}" -DCMAKE_PREFIX_PATH="$BUILD/gtest-$tree"
+        -DCMAKE_BUILD_TYPE="${WIN_BUILD_TYPE:-Release}" -DCMAKE_PREFIX_PATH="$BUILD/gtest-$tree" -DPRICELIST_BENCH=ON
       compile "$BUILD/$tree"
       ;;
     bench-native)
