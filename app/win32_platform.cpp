@@ -107,6 +107,26 @@ bool openAsItem(HWND owner, const std::wstring& folder) {
   return opened;
 }
 
+// The folder the user typed or pasted is where the choice most likely lies. The dialog opens at
+// its parent with its name in the name box, so that OK alone chooses it: opened at a folder of many
+// files, Wine's dialog looks through the whole folder again for each of them and stays dead for
+// minutes. A root has no parent and opens as it is. The shell parses no \\?\ path, and a folder
+// it cannot parse leaves the dialog where it opens by itself.
+void startAt(IFileDialog& dialog, const std::wstring& start) {
+  if (!isFolder(attributesOf(start))) return;
+  std::wstring shown = shellForm(start);
+  std::size_t cut = shown.find_last_of(L'\\');
+  // A drive's root (C:\ with its backslash kept) or a share's (\\server\share) has no parent.
+  bool root = cut == std::wstring::npos || cut + 1 == shown.size() ||
+              (shown.starts_with(L"\\\\") && std::count(shown.begin(), shown.end(), L'\\') == 3);
+  std::wstring parent = root ? shown : shown.substr(0, cut);
+  if (parent.size() == 2 && parent[1] == L':') parent += L'\\';  // "C:" alone names the drive's current folder
+  ComPtr<IShellItem> folder;
+  if (FAILED(SHCreateItemFromParsingName(parent.c_str(), nullptr, IID_PPV_ARGS(folder.out())))) return;
+  dialog.SetFolder(folder.p);
+  if (!root) dialog.SetFileName(shown.substr(cut + 1).c_str());
+}
+
 }  // namespace
 
 Text Win32Platform::fromSystemPath(const std::wstring& path) {
@@ -188,13 +208,7 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& sta
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
   dialog->SetTitle(toWide(title).c_str());
-  // The folder the user typed or pasted is where the choice most likely lies. The shell parses
-  // no \\?\ path, and a folder it cannot parse leaves the dialog where it opens by itself.
-  if (std::wstring start = systemPath(startFolder); !startFolder.empty() && isFolder(attributesOf(start))) {
-    ComPtr<IShellItem> folder;
-    if (SUCCEEDED(SHCreateItemFromParsingName(shellForm(start).c_str(), nullptr, IID_PPV_ARGS(folder.out()))))
-      dialog->SetFolder(folder.p);
-  }
+  if (!startFolder.empty()) startAt(*dialog.p, systemPath(startFolder));
   if (dialog->Show(modal.owner()) != S_OK) return std::nullopt;
 
   ComPtr<IShellItem> item;

@@ -175,6 +175,25 @@ TEST(EndToEnd, APageInWordsMarkupKeepsItsNamesAndPrices) {
   EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), page);
 }
 
+// After a build the dialog opens beside the folder built, with its name given: OK alone builds it
+// again, here with a picture added since.
+TEST(EndToEnd, OKAloneBuildsTheFolderOfTheLastBuildAgain) {
+  driver::PicturesAndProgram scene;
+  auto& [shell, pictures, run] = scene;
+  ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
+  driver::writeBytes(pictures / L"2.png", "picture");
+  ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
+  driver::pressButton(run.dialog(), IDOK);
+  HWND box = run.messageBox();
+  ASSERT_NE(box, nullptr) << "completion message";
+  EXPECT_EQ(driver::messageText(box), completion);
+  run.ok(box);
+  EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() == 2; })) << "the shell opens the folder again";
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+  EXPECT_EQ(shell.opened(), std::vector<std::wstring>(2, pictures.path()));
+  EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), expectedPage({"1.png", "2.png"}));
+}
+
 TEST(EndToEnd, ACancelledDialogWritesNothing) {
   driver::PicturesAndProgram scene;
   auto& [shell, pictures, run] = scene;

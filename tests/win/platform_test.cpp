@@ -452,6 +452,56 @@ TEST(PlatformPickFolder, GivesTheChosenFolderOrNothing) {
   }
 }
 
+// After a build the folder field names the folder built: the dialog opens at its parent with its
+// name in the name box, so that OK alone chooses it again. A root opens as it is: a name typed
+// there is taken in the root.
+TEST(PlatformPickFolder, OKAloneChoosesTheFolderTheFieldNames) {
+  TempFolder pictures(L"商品图片");
+  const std::wstring pictureName = pictures.path().substr(pictures.path().rfind(L'\\') + 1);
+  const std::wstring underRoot = L"C:\\选图-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(underRoot.c_str(), nullptr));
+  struct Removed {
+    const std::wstring& path;
+    ~Removed() { RemoveDirectoryW(path.c_str()); }
+  } removed{underRoot};
+  struct Case {
+    std::string field;
+    std::wstring nameBox;               // what the dialog opens with in its name box
+    std::wstring typed;                 // then typed over it, if anything
+    std::optional<std::string> result;  // of OK; none: Cancel
+  };
+  const Case cases[] = {
+      {gbk(pictures.path()) + "\\", pictureName, L"", gbk(pictures.path())},  // as a build leaves it
+      {gbk(pictures.path()), pictureName, L"", gbk(pictures.path())},
+      {gbk(underRoot) + "\\", underRoot.substr(3), L"", gbk(underRoot)},
+      {"C:\\", L"", underRoot.substr(3), gbk(underRoot)},
+      {gbk(pictures / L"不在") + "\\", L"", L"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    TestOwner owner;
+    app::Win32Platform platform;
+    platform.setOwner(&owner);
+    std::optional<std::string> result = "not run";
+    std::thread modal([&] { result = platform.pickFolder("选择文件夹", c.field); });
+    HWND dialog = driver::waitForTopWindow(GetCurrentProcessId(), L"#32770", L"选择文件夹");
+    std::wstring nameBox = L"no dialog";
+    if (dialog) {
+      HWND box = driver::folderPathBox(dialog);
+      nameBox = driver::textOf(box);
+      if (!c.typed.empty()) SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed.c_str()));
+      driver::pressButton(dialog, c.result ? IDOK : IDCANCEL);
+      if (!driver::waitFor([&] { return !IsWindow(dialog); }, 5000)) {
+        ADD_FAILURE() << "the dialog stays after OK, its name box holding " << gbk(driver::textOf(box));
+        driver::pressButton(dialog, IDCANCEL);
+      }
+    }
+    modal.join();
+    EXPECT_EQ(nameBox, c.nameBox);
+    EXPECT_EQ(result, c.result);
+  }
+}
+
 TEST(PlatformOpenFolder, OnlyAnExistingFolderReachesTheShell) {
   driver::ShellHook shell;
   TempFolder folder(L"打开");
