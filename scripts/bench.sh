@@ -3,7 +3,8 @@
 # never asserted):
 #   core   bench/core_bench natively: the portable build against a one-pass floor, and its memory
 #   win    bench/win/wine_bench under Wine: the real pricelist.exe, driven from outside, against
-#          what Win32 needs at least for the same folder and page
+#          what Win32 needs at least for the same folder and page, and the folder dialog opened
+#          again after each build (its "reopen" column)
 #   scripts/bench.sh [files...]    folder sizes of the Wine run (default: 1 1000 10000 100000;
 #                                  the folder of 1 picture shows what any run costs)
 #   RUNS=K                         runs of the program per size, whose median counts (default 3)

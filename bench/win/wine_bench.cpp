@@ -10,7 +10,8 @@
 // then the same with the window maximised, where the boxes that hold the page are in view and
 // show it. A folder of one picture shows what every run costs whatever the folder holds. After
 // the completion message is answered, the time until the window answers again shows a window
-// that stays busy after the build.
+// that stays busy after the build; then the folder dialog is opened once more, with the folder
+// field naming the folder just built, and timed until it is shown and answers.
 //
 // The folders are kept beside this program ("商品图片-N"). Wine makes each new file only after
 // looking through the whole folder for a name that differs in case alone, so making them here
@@ -121,6 +122,7 @@ struct ProgramRun {
   double ms = 0;                // OK in the folder dialog to the completion message
   double dialogMs = 0;          // OK in the folder dialog to the dialog gone
   double afterMs = 0;           // OK in the completion message to the window answering again
+  double reopenMs = 0;          // a click on the build button after the build to its dialog answering
   SIZE_T peakWorkingSet = 0;    // of the whole run, start-up included
   SIZE_T peakPagefile = 0;
   SIZE_T idleWorkingSet = 0;    // with its window up, before the click
@@ -211,6 +213,24 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
   PROCESS_MEMORY_COUNTERS counters = memory();
   run.peakWorkingSet = counters.PeakWorkingSetSize;
   run.peakPagefile = counters.PeakPagefileUsage;
+
+  // The dialog once more, now that the folder field names the folder just built, where the seller
+  // opens it for the next build: from the click until it is shown and answers, then cancelled.
+  if (!maximised) {
+    double click = nowMs();
+    HWND button = driver::descendantWithText(window, driver::buildButtonCaption);
+    if (!button) return fail("no build button");
+    PostMessageW(button, BM_CLICK, 0, 0);
+    HWND again = nullptr;
+    while (!(again = driver::shownFolderDialog(program.id()))) {
+      if (nowMs() - click > buildLimitMs) return fail("no folder dialog after the build");
+      Sleep(1);
+    }
+    SendMessageTimeoutW(again, WM_NULL, 0, 0, SMTO_NORMAL, buildLimitMs, &ignored);
+    run.reopenMs = nowMs() - click;
+    driver::pressButton(again, IDCANCEL);
+    if (!driver::waitFor([&] { return !IsWindow(again); })) return fail("the folder dialog does not close");
+  }
   PostMessageW(window, WM_CLOSE, 0, 0);
   if (program.wait(60000) == STILL_ACTIVE) return fail("the program does not close");
   return run;
@@ -264,24 +284,24 @@ FloorRun runFloor(const std::wstring& folder, const std::string& page) {
 
 struct Row {
   std::size_t files;
-  double programMs, floorMs, listMs, writeMs, dialogMs;
+  double programMs, floorMs, listMs, writeMs, dialogMs, reopenMs;
   double peakWorkingSet, peakPagefile, idleWorkingSet, floorPeak, pageSize;
   double afterMs, maximisedMs, maximisedAfterMs, maximisedPeak;
 };
 
 void printTable(const std::vector<Row>& rows) {
-  std::printf("\n%-8s %11s %9s %7s %11s %8s %9s | %9s %8s %8s %8s %9s %9s | %8s | %9s %7s %8s %11s\n", "files",
-              "program ms", "floor ms", "ratio", "peak WS MB", "page MB", "peak/page", "dialog ms", "list ms",
-              "write ms", "idle MB", "pagefile", "floor WS", "after ms", "maxim. ms", "ratio", "after ms",
-              "peak WS MB");
+  std::printf("\n%-8s %11s %9s %7s %11s %8s %9s | %9s %8s %8s %8s %9s %9s | %8s %9s | %9s %7s %8s %11s\n",
+              "files", "program ms", "floor ms", "ratio", "peak WS MB", "page MB", "peak/page", "dialog ms",
+              "list ms", "write ms", "idle MB", "pagefile", "floor WS", "after ms", "reopen ms", "maxim. ms", "ratio",
+              "after ms", "peak WS MB");
   const Row* fixed = nullptr;
   for (const Row& r : rows) {
     if (r.files == 1) fixed = &r;
-    std::printf("%-8zu %11.1f %9.1f %7.2f %11.1f %8.2f %9.2f | %9.1f %8.1f %8.1f %8.1f %9.1f %9.1f | %8.1f | %9.1f "
-                "%7.2f %8.1f %11.1f\n",
+    std::printf("%-8zu %11.1f %9.1f %7.2f %11.1f %8.2f %9.2f | %9.1f %8.1f %8.1f %8.1f %9.1f %9.1f | %8.1f %9.1f | "
+                "%9.1f %7.2f %8.1f %11.1f\n",
                 r.files, r.programMs, r.floorMs, r.programMs / r.floorMs, mb(r.peakWorkingSet), mb(r.pageSize),
                 r.peakWorkingSet / r.pageSize, r.dialogMs, r.listMs, r.writeMs, mb(r.idleWorkingSet),
-                mb(r.peakPagefile), mb(r.floorPeak), r.afterMs, r.maximisedMs, r.maximisedMs / r.floorMs,
+                mb(r.peakPagefile), mb(r.floorPeak), r.afterMs, r.reopenMs, r.maximisedMs, r.maximisedMs / r.floorMs,
                 r.maximisedAfterMs, mb(r.maximisedPeak));
   }
   for (std::size_t i = 1; i < rows.size(); ++i)
@@ -306,7 +326,8 @@ void printTable(const std::vector<Row>& rows) {
       "dialog gone; floor: FindFirstFileW/FindNextFileW with GBK names + CreateFileW/WriteFile/CloseHandle of the "
       "same page in the same folder; peak WS: the program's PeakWorkingSetSize, Wine included; idle: its working "
       "set before the click; pagefile: its PeakPagefileUsage; floor WS: this process's peak; after: OK in the "
-      "completion message to the window answering again, the folder opened; maxim.: the same runs with the window "
+      "completion message to the window answering again, the folder opened; reopen: a click on the build button "
+      "after the build to the folder dialog shown and answering, the folder field naming that folder; maxim.: the same runs with the window "
       "maximised first; MB = 10^6 bytes)\n");
   std::fflush(stdout);
 }
@@ -336,7 +357,7 @@ int wmain(int argc, wchar_t** argv) {
   for (std::size_t n : sizes) {
     std::wstring folder = pictureFolder(n);
     int runs = runsAsked > 0 ? runsAsked : 3;
-    std::vector<double> times, dialogs, peaks, pagefiles, idles, lists, writes, floorPeaks, afters;
+    std::vector<double> times, dialogs, reopens, peaks, pagefiles, idles, lists, writes, floorPeaks, afters;
     std::vector<double> maximisedTimes, maximisedAfters, maximisedPeaks;
     std::string page;
     for (int i = 0; i < runs; ++i) {
@@ -350,10 +371,13 @@ int wmain(int argc, wchar_t** argv) {
       page = std::move(*written);
       FloorRun floor = runFloor(folder, page);
       if (floor.names != n + 1) std::fprintf(stderr, "floor listed %zu files, not %zu\n", floor.names, n + 1);
-      std::fprintf(stderr, "%zu files, run %d: program %.1f ms (dialog gone at %.1f, peak WS %.1f MB), floor %.1f + %.1f ms\n",
-                   n, i + 1, run->ms, run->dialogMs, mb(run->peakWorkingSet), floor.listMs, floor.writeMs);
+      std::fprintf(stderr,
+                   "%zu files, run %d: program %.1f ms (dialog gone at %.1f, peak WS %.1f MB, dialog again in %.1f), "
+                   "floor %.1f + %.1f ms\n",
+                   n, i + 1, run->ms, run->dialogMs, mb(run->peakWorkingSet), run->reopenMs, floor.listMs, floor.writeMs);
       times.push_back(run->ms);
       dialogs.push_back(run->dialogMs);
+      reopens.push_back(run->reopenMs);
       peaks.push_back(double(run->peakWorkingSet));
       pagefiles.push_back(double(run->peakPagefile));
       idles.push_back(double(run->idleWorkingSet));
@@ -375,7 +399,7 @@ int wmain(int argc, wchar_t** argv) {
       maximisedPeaks.push_back(double(big->peakWorkingSet));
     }
     double list = median(lists), write = median(writes);
-    rows.push_back({n, median(times), list + write, list, write, median(dialogs), median(peaks), median(pagefiles),
+    rows.push_back({n, median(times), list + write, list, write, median(dialogs), median(reopens), median(peaks), median(pagefiles),
                     median(idles), median(floorPeaks), double(page.size()), median(afters), median(maximisedTimes),
                     median(maximisedAfters), median(maximisedPeaks)});
     DeleteFileW((folder + L"\\" + pageName).c_str());
