@@ -10,6 +10,7 @@
 #   RUNS=K                         runs of the program per size, whose median counts (default 3)
 #   WIDTH=D                        a picture width of D digits typed in before each build (rows
 #                                  that long are what the boxes' layout finds hardest)
+#   CORE=0                         the Wine run only, without core_bench before it
 #   PROFILE=1                      the Wine run traced (a few Win32 calls of the program, with
 #                                  their times): where each run's time goes, by bench/win/phases.py
 # Trees: $BUILD/bench-native and $BUILD/bench-win, both Release. Other work on the machine shows
@@ -25,12 +26,14 @@ scripts/build.sh bench-native bench-win
 native=$BUILD/bench-native
 win=$BUILD/bench-win
 
-echo "=== core build (native, $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg))"
-# Its reporter colours its lines whatever the output is: plain text into a file or a pipe.
-if [[ -t 1 ]]; then
-  "$native/bench/core_bench"
-else
-  "$native/bench/core_bench" | sed -u 's/\x1b\[[0-9;]*m//g'
+if [[ ${CORE:-1} != 0 ]]; then
+  echo "=== core build (native, $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg))"
+  # Its reporter colours its lines whatever the output is: plain text into a file or a pipe.
+  if [[ -t 1 ]]; then
+    "$native/bench/core_bench"
+  else
+    "$native/bench/core_bench" | sed -u 's/\x1b\[[0-9;]*m//g'
+  fi
 fi
 
 source scripts/wine-env.sh
