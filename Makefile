@@ -6,7 +6,8 @@
 #   make build   build $(BUILD)/native and $(BUILD)/win (the program: $(BUILD)/win/pricelist.exe)
 #   make fuzz    run the fuzz targets longer (FUZZ_SECONDS, default 300 each)
 #   make screenshot DPI=144   a picture of the program's window at that DPI
-#   make bench   benchmarks: the core build natively, the real program under Wine (not in test)
+#   make bench   run the benchmarks: the core build natively, the real program under Wine
+#                (make build compiles them, so make test fails when one does not compile)
 #   make dist    the download for sellers: dist/pricelist-<version>.zip (the 32-bit program)
 #
 # Variables: BUILD (build tree, default build), DPI (default 96), JOBS (default: all CPUs).
