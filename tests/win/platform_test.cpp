@@ -488,7 +488,8 @@ TEST(PlatformPickFolder, OKAloneChoosesTheFolderTheFieldNames) {
     std::wstring nameBox = L"no dialog";
     if (dialog) {
       HWND box = driver::folderPathBox(dialog);
-      nameBox = driver::textOf(box);
+      // The dialog fills its name box once it is up.
+      driver::waitFor([&] { return (nameBox = driver::textOf(box)) == c.nameBox; }, 2000);
       if (!c.typed.empty()) SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed.c_str()));
       driver::pressButton(dialog, c.result ? IDOK : IDCANCEL);
       if (!driver::waitFor([&] { return !IsWindow(dialog); }, 5000)) {

@@ -201,32 +201,32 @@ TEST(WidthField, IsBuiltAsTypedUnlessItWouldEndItsAttribute) {
   }
 }
 
-// The dialog opens at the folder the user typed (its list shows that folder's sub-folder); what
-// the user then chooses in it is built.
-TEST(FolderDialog, OpensAtTheFolderTypedIntoTheField) {
+// The dialog opens beside the folder the user typed, its list showing the folder among its
+// parent's sub-folders, with its name given: OK alone builds it.
+TEST(FolderDialog, OpensBesideTheFolderTypedIntoTheField) {
   driver::ShellHook shell;
   TempFolder typed(L"输入的文件夹");
-  CreateDirectoryW((typed / L"标记").c_str(), nullptr);
-  TempFolder pictures(L"商品图片");
-  driver::writeBytes(pictures / L"1.png", "picture");
+  const std::wstring typedName = typed.path().substr(typed.path().rfind(L'\\') + 1);
+  driver::writeBytes(typed / L"1.png", "picture");
   ProgramRun run;
   SendMessageW(run.named("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.path().c_str()));
   ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
   HWND list = nullptr;
+  auto listsTyped = [&] {
+    for (std::size_t i = 0; i < ProgramRun::rowCount(list); ++i)
+      if (driver::listItemText(list, static_cast<int>(i)) == typedName) return true;
+    return false;
+  };
   EXPECT_TRUE(driver::waitFor([&] {
     list = driver::descendant(run.dialog(), [](HWND w) { return driver::classOf(w) == WC_LISTVIEWW; });
-    return list && ProgramRun::rowCount(list) > 0;
+    return list && listsTyped();
   }));
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(ProgramRun::rowCount(list), 1u);
-  EXPECT_EQ(driver::listItemText(list, 0), L"标记");
-  ASSERT_NO_FATAL_FAILURE(run.choose(pictures.path()));
+  driver::pressButton(run.dialog(), IDOK);
   HWND done = run.messageBox();
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(ProgramRun::textOf(done), driver::completion);
   run.ok(done);
-  EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), driver::expectedPage({"1.png"}));
-  EXPECT_FALSE(driver::exists(typed / L"报价单.html"));
+  EXPECT_EQ(driver::readBytes(typed / L"报价单.html"), driver::expectedPage({"1.png"}));
 }
 
 // At 10,000 pictures the maximised window is still putting the page into its boxes for a while
