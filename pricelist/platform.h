@@ -68,8 +68,8 @@ struct Platform {
   // The characters of GB18030 bytes, as code page 54936 reads them.
   virtual std::u16string fromGb18030(std::string_view bytes) = 0;
 
-  // The folder dialog, opened at `startFolder` when that names an existing folder, else where the
-  // dialog opens by itself; nothing when cancelled or failed.
+  // The folder dialog, with `startFolder` ready to be chosen by OK alone when that names an
+  // existing folder, else where the dialog opens by itself; nothing when cancelled or failed.
   virtual std::optional<Text> pickFolder(const Text& title, const Text& startFolder) = 0;
   virtual bool folderExists(const Text& path) = 0;
   virtual FileContent readFile(const Text& path) = 0;
