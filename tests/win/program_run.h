@@ -65,23 +65,11 @@ class ProgramRun {
   }
 
   // Returns once the program has handled everything posted to it before, or is running a box of
-  // its own. A sent message jumps the queue of posted ones, so an answer to one proves nothing;
-  // a posted mark comes after everything posted before it (a thread has one queue, first in,
-  // first out), and an edit box's modified flag shows from outside when it has been handled.
+  // its own (driver::settle).
   void settle() {
-    if (!main_) return;
-    HWND mark = descendant(main_, [](HWND w) { return classOf(w) == WC_EDITW; });
-    if (!mark) return;
-    auto modified = [&] {
-      DWORD_PTR flag = 0;
-      SendMessageTimeoutW(mark, EM_GETMODIFY, 0, 0, SMTO_NORMAL, loadedMachineMs, &flag);
-      return flag != 0;
-    };
-    bool was = modified();
-    SendMessageW(mark, EM_SETMODIFY, FALSE, 0);
-    PostMessageW(mark, EM_SETMODIFY, TRUE, 0);
-    EXPECT_TRUE(waitFor(modified, loadedMachineMs, L"the program to handle what was posted to it"));
-    SendMessageW(mark, EM_SETMODIFY, was, 0);
+    if (main_) {
+      EXPECT_TRUE(driver::settle(main_));
+    }
   }
 
   // The window in front, as after the user's click into it: the focus follows activation, which
