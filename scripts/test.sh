@@ -44,7 +44,9 @@ fi
 
 source scripts/wine-env.sh
 trap pl_wine_end EXIT
-if pl_wine_session; then
+# A failing Win32 test leaves a picture of the screen here; those of an earlier run would mislead.
+rm -rf "$BUILD/win/screenshots" "$BUILD/win32/screenshots"
+if pl_wine_session "$BUILD/win" "$BUILD/win32"; then
   run_ctest win64 "$BUILD/win" -j "$WIN_JOBS"
   run_ctest win32 "$BUILD/win32" -j "$WIN_JOBS"
   echo "=== the download (make dist)" >&2

@@ -2,8 +2,10 @@
 # Sourced by the other scripts: the environment the Windows program runs in under Wine.
 #
 #   pl_wine_env       exports WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, LOCPATH, LC_ALL
-#   pl_wine_session   also makes sure of the locale, an X display, the prefix and a warm
-#                     wineserver; pl_wine_end undoes what the session started.
+#   pl_wine_session [folder...]   also makes sure of the locale, an X display, the prefix and a
+#                     warm wineserver, and with the folders of built programs given, the prefix
+#                     warmed up by a start of the program (pl_warm_up); pl_wine_end undoes what
+#                     the session started.
 #
 # Inputs: BUILD (the build tree, default build/ of the checkout), DPI (default 96; another value
 # gets a prefix of its own, a copy of the first with that LogPixels), WINE_LOCALE (default zh_CN,
@@ -57,28 +59,32 @@ pl_locale() {
   { export LC_ALL=$WINE_LOCALE.UTF-8; } 2>/dev/null
 }
 
-# Starts an Xvfb on the first free display from :99 when DISPLAY is unset.
+# Starts an Xvfb when DISPLAY is unset, on a display that the server chooses itself (-displayfd
+# writes its number once it accepts clients): two suites started at once each get their own, where
+# a free-looking number can be taken by another between the look and the start.
 pl_xvfb() {
   [[ -n ${DISPLAY:-} ]] && return 0
-  local n screen=${XVFB_SCREEN:-1280x1024x24}
+  local screen=${XVFB_SCREEN:-1280x1024x24} number_file number i
   mkdir -p "$BUILD"
-  for ((n = 99; n < 200; n++)); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    pl_say "starting Xvfb on :$n"
-    Xvfb ":$n" -screen 0 "$screen" -dpi "$DPI" -nolisten tcp -noreset \
-      >"$BUILD/xvfb.log" 2>&1 </dev/null &
-    local pid=$! i
-    for ((i = 0; i < 100; i++)); do
-      if [[ -e /tmp/.X11-unix/X$n ]] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        pl_started_xvfb=$pid
-        return 0
-      fi
-      kill -0 "$pid" 2>/dev/null || break  # lost the race for this display: try the next
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$DPI" -nolisten tcp -noreset \
+    3>"$number_file" >"$BUILD/xvfb.log" 2>&1 </dev/null &
+  local pid=$!
+  # A loaded machine may take seconds.
+  for ((i = 0; i < 600; i++)); do
+    number=$(head -n1 "$number_file")
+    if [[ $number =~ ^[0-9]+$ ]] && xdpyinfo -display ":$number" >/dev/null 2>&1; then
+      rm -f "$number_file"
+      export DISPLAY=":$number"
+      pl_started_xvfb=$pid
+      pl_say "started Xvfb on $DISPLAY"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$number_file"
+  kill "$pid" 2>/dev/null || true
   pl_say "could not start Xvfb (see $BUILD/xvfb.log)"
   return 1
 }
@@ -166,6 +172,8 @@ pl_ensure_prefix() {
   ) 9>"$BUILD/.$(basename "$WINEPREFIX").lock"
 }
 
+# The session, and with the folders given (of built programs: pricelist.exe and warm_up.exe) a
+# prefix ready for tests when the session starts its server.
 pl_wine_session() {
   pl_wine_env
   pl_locale || return 1
@@ -177,7 +185,25 @@ pl_wine_session() {
   if ! pl_wineserver_running; then
     pl_wineserver_start ""
     pl_started_wineserver=1
+    pl_warm_up "$@"
   fi
+}
+
+# A fresh server's first program waits for the desktop and reads every DLL and font from disk
+# anew: on a loaded machine a test's first window then comes tens of seconds late. One start of
+# the program of each folder given (those without the programs are passed over) does that once,
+# before any test. Wine's services are up when the first `wine` returns (pl_wineserver_start).
+pl_warm_up() {
+  local folder out
+  for folder in "$@"; do
+    [[ -f $folder/warm_up.exe && -f $folder/pricelist.exe ]] || continue
+    if out=$(wine "$folder/warm_up.exe" "$(winepath -w "$folder/pricelist.exe" 2>/dev/null)" </dev/null 2>&1); then
+      pl_say "$(basename "$folder"): ${out//$'\r'/}"
+    else
+      pl_say "$(basename "$folder"): the warm-up of the Wine prefix failed: ${out//$'\r'/}"
+    fi
+  done
+  return 0
 }
 
 # A server that outlives each program (for good, or [seconds] after the last one), and the

@@ -17,7 +17,7 @@ if [[ -z ${WINEPREFIX:-} || -z ${LOCPATH:-} || -n ${PRICELIST_WINE_DPI:-} || -n 
   [[ -n ${DISPLAY:-} ]] || { echo "wine-exec: no DISPLAY; run make test, or start an X server" >&2; exit 1; }
   pl_locale && pl_ensure_prefix || exit 1
   # Kept warm between the tests, and gone a little after the last one.
-  pl_wineserver_running || pl_wineserver_start 20
+  pl_wineserver_running || { pl_wineserver_start 20 && pl_warm_up "$(dirname "$exe")"; }
 fi
 
 wine "$@" | sed -u 's/\r$//'

@@ -95,11 +95,37 @@ class TempFolder {
   std::wstring path_;
 };
 
-// Polls until `done` holds. The limit only keeps a broken program from hanging the test run.
-inline bool waitFor(const std::function<bool()>& done, DWORD limitMs = 20000) {
-  for (DWORD waited = 0;; waited += 20) {
+// The limit of every wait for another program: only there so that a broken program cannot hang the
+// run. A loaded two-core machine takes tens of seconds for a program's first window or a focus
+// that a quiet one shows at once; a wait that runs out there is a failed test, not a slow one.
+constexpr DWORD loadedMachineMs = 60000;
+
+inline std::string utf8(const std::wstring& text) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+// The wait that last ran out and what it waited for, for the report of the failure that follows
+// it (the Win32 tests' main adds it, with what the screen shows, to every failure).
+inline std::wstring& lastMissedWait() {
+  static std::wstring missed;
+  return missed;
+}
+
+// Polls until `done` holds, at most `limitMs`; `what` names what it waits for when it runs out.
+// Every wait of the tests goes through here: none sleeps and hopes.
+inline bool waitFor(const std::function<bool()>& done, DWORD limitMs = loadedMachineMs, const std::wstring& what = {}) {
+  DWORD start = GetTickCount();
+  for (;;) {
     if (done()) return true;
-    if (waited >= limitMs) return false;
+    DWORD waited = GetTickCount() - start;
+    if (waited >= limitMs) {
+      lastMissedWait() = (what.empty() ? std::wstring(L"a condition") : what) + L", " +
+                         std::to_wstring(waited / 1000) + L" s in vain";
+      return false;
+    }
     Sleep(20);
   }
 }
@@ -107,11 +133,11 @@ inline bool waitFor(const std::function<bool()>& done, DWORD limitMs = 20000) {
 // A window of another process: its text goes through WM_GETTEXT, which crosses processes.
 inline std::wstring textOf(HWND window) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, loadedMachineMs, &length)) return {};
   std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
   SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                      5000, &copied);
+                      loadedMachineMs, &copied);
   text.resize(copied);
   return text;
 }
@@ -147,10 +173,60 @@ inline HWND topWindow(DWORD process, const wchar_t* className, const std::wstrin
   return search.found;
 }
 
+// Gives up at once when the process has ended: a program that crashed shows nothing more.
 inline HWND waitForTopWindow(DWORD process, const wchar_t* className, const std::wstring& title) {
   HWND found = nullptr;
-  waitFor([&] { return (found = topWindow(process, className, title)) != nullptr; });
+  HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+  bool ended = false;
+  std::wstring what = L"a window" + (className ? L" of class " + std::wstring(className) : std::wstring()) +
+                      L" titled \"" + title + L"\" of process " + std::to_wstring(process);
+  waitFor(
+      [&] {
+        if ((found = topWindow(process, className, title)) != nullptr) return true;
+        return ended = handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+      },
+      loadedMachineMs, what);
+  if (handle) CloseHandle(handle);
+  if (ended && !found) lastMissedWait() = what + L": the process ended first";
   return found;
+}
+
+// A window as a report names it: class, title (shortened) and process.
+inline std::wstring describe(HWND window) {
+  if (!window) return L"none";
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t title[512];
+  int n = GetWindowTextW(window, title, 512);
+  std::wstring text(title, n > 0 ? n : 0);
+  if (text.size() > 40) text = text.substr(0, 40) + L"...";
+  std::wstring id = GetWindowLongW(window, GWL_STYLE) & WS_CHILD ? L" id " + std::to_wstring(GetDlgCtrlID(window)) : L"";
+  return classOf(window) + L" \"" + text + L"\"" + id + L" of process " + std::to_wstring(process);
+}
+
+// What the screen shows now: the window in front, the control with its focus, and the visible
+// top-level windows, front to back. What a failed wait saw instead of what it waited for.
+inline std::wstring screenReport() {
+  HWND front = GetForegroundWindow();
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  HWND focus = front && GetGUIThreadInfo(GetWindowThreadProcessId(front, nullptr), &info) ? info.hwndFocus : nullptr;
+  std::wstring report = L"in front: " + describe(front) + L"\n  its focus: " + describe(focus) +
+                        L"\n  top-level windows, front to back:";
+  struct Tops {
+    std::wstring* report;
+    int shown = 0;
+  } tops{&report};
+  EnumWindows(
+      [](HWND window, LPARAM data) CALLBACK -> BOOL {
+        auto& t = *reinterpret_cast<Tops*>(data);
+        if (!IsWindowVisible(window)) return TRUE;
+        *t.report += L"\n    " + describe(window);
+        return ++t.shown < 20;
+      },
+      reinterpret_cast<LPARAM>(&tops));
+  if (tops.shown == 0) report += L" none";
+  return report;
 }
 
 // The first descendant of `parent` that `match` accepts; nullptr when none.
@@ -289,7 +365,7 @@ class Process {
   // The exit code; STILL_ACTIVE if it has not ended within the limit. Messages for this thread's
   // windows are handled meanwhile, as a program's message loop would: the clipboard owner is
   // asked things while another process reads the clipboard.
-  DWORD wait(DWORD limitMs = 20000) {
+  DWORD wait(DWORD limitMs = loadedMachineMs) {
     if (!started_) return STILL_ACTIVE;
     DWORD start = GetTickCount();
     for (;;) {

@@ -64,25 +64,26 @@ class ProgramRun {
     if (main_) PostMessageW(main_, WM_CLOSE, 0, 0);
   }
 
-  // Returns once the program has handled everything posted to it before: its window answers
-  // only from a message loop, which the click's handler has left or is running a box of its own.
+  // Returns once the program has handled everything posted to it before, or is running a box of
+  // its own (driver::settle).
   void settle() {
-    DWORD_PTR result;
-    SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
+    if (main_) {
+      EXPECT_TRUE(driver::settle(main_));
+    }
   }
 
   // The window in front, as after the user's click into it: the focus follows activation, which
   // a program another one started need not have.
   void activate() {
     SetForegroundWindow(main_);
-    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == main_; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == main_; }, loadedMachineMs, L"the main window in front"));
     settle();
   }
 
   // The controls outside the top band come into view, as the user sees them.
   void maximise() {
     PostMessageW(main_, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    EXPECT_TRUE(waitFor([&] { return IsZoomed(main_) != FALSE; }));
+    EXPECT_TRUE(waitFor([&] { return IsZoomed(main_) != FALSE; }, loadedMachineMs, L"the main window maximised"));
     settle();
   }
 
@@ -142,7 +143,7 @@ class ProgramRun {
 
   // The program's next message box, once the one before it (if any) is gone.
   HWND messageBox(HWND before = nullptr) {
-    if (before) waitFor([&] { return !IsWindow(before); });
+    if (before) waitFor([&] { return !IsWindow(before); }, loadedMachineMs, L"the box before to go");
     return waitForMessageBox(program_.id());
   }
   bool showsMessageBox() { return shownMessageBox(program_.id()) != nullptr; }
@@ -150,7 +151,7 @@ class ProgramRun {
   static std::wstring textOf(HWND box) { return messageText(box); }
   void ok(HWND box) {
     pressButton(box, IDOK);
-    EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }));
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(box); }, loadedMachineMs, L"the box to go after OK"));
     settle();
   }
 

@@ -37,6 +37,27 @@ inline bool typeFolder(HWND folderDialog, const std::wstring& folder) {
   return true;
 }
 
+// Returns true once the program of `mainWindow` has handled everything posted to it before, or is
+// running a box of its own. A sent message jumps the queue of posted ones, so an answer to one
+// proves nothing; a posted mark comes after everything posted before it (a thread has one queue,
+// first in, first out), and an edit box's modified flag shows from outside when it has been
+// handled. The flag is as it was afterwards.
+inline bool settle(HWND mainWindow) {
+  HWND mark = descendant(mainWindow, [](HWND w) { return classOf(w) == WC_EDITW; });
+  if (!mark) return IsWindow(mainWindow) == FALSE;  // nothing more to handle when it is gone
+  auto modified = [&] {
+    DWORD_PTR flag = 0;
+    SendMessageTimeoutW(mark, EM_GETMODIFY, 0, 0, SMTO_NORMAL, loadedMachineMs, &flag);
+    return flag != 0;
+  };
+  bool was = modified();
+  SendMessageW(mark, EM_SETMODIFY, FALSE, 0);
+  PostMessageW(mark, EM_SETMODIFY, TRUE, 0);
+  bool handled = waitFor(modified, loadedMachineMs, L"the program to handle what was posted to it");
+  SendMessageW(mark, EM_SETMODIFY, was, 0);
+  return handled;
+}
+
 // The program's message box or folder dialog now, without waiting; and the next one.
 inline HWND shownMessageBox(DWORD process) { return topWindow(process, dialogClass, messageBoxTitle); }
 inline HWND shownFolderDialog(DWORD process) { return topWindow(process, dialogClass, folderDialogTitle); }

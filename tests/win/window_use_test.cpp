@@ -60,14 +60,16 @@ TEST(Keyboard, EscInABoxKeepsTheWindowAndItsText) {
     SCOPED_TRACE(name);
     HWND box = run.named(name);
     run.clickInto(box);
-    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == box; }, 5000));
+    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == box; }, driver::loadedMachineMs, L"the focus in the box clicked"));
     bool multiLine = GetWindowLongW(box, GWL_STYLE) & ES_MULTILINE;
     const std::wstring typed = multiLine ? L"第一行\r\n第二行" : L"一行";
     run.paste(box, typed);
     run.press(box, VK_ESCAPE);
     // Typed after Esc, and so handled after it: the window is still there, and so is the text.
     PostMessageW(box, WM_CHAR, L'x', 1);
-    EXPECT_TRUE(driver::waitFor([&] { return driver::textOf(box) == typed + L"x"; }, 5000)) << driver::textOf(box).size();
+    EXPECT_TRUE(driver::waitFor([&] { return driver::textOf(box) == typed + L"x"; }, driver::loadedMachineMs,
+                                L"the text pasted and the x typed after Esc"))
+        << driver::textOf(box).size();
     ASSERT_TRUE(IsWindow(run.window()));
     EXPECT_TRUE(IsWindowVisible(run.window()));
     EXPECT_FALSE(run.showsMessageBox());
@@ -139,7 +141,8 @@ TEST(Keyboard, AControlHasTheFocusAtStartUpAndAfterEveryBox) {
     run.activate();
     ASSERT_NO_FATAL_FAILURE(c.steps(run));
     run.activate();  // as in the width field's test
-    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == run.named(c.focused); }, 5000))
+    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == run.named(c.focused); }, driver::loadedMachineMs,
+                                L"the focus given back"))
         << "focus on id " << GetDlgCtrlID(run.focused());
   }
 }
@@ -193,7 +196,8 @@ TEST(WidthField, IsBuiltAsTypedUnlessItWouldEndItsAttribute) {
     // Given back when the window is active again. Wine, with another program in front, does
     // not always activate the owner of a box that goes: the test brings it to the front itself.
     run.activate();
-    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == width; }, 5000)) << "focus on id " << GetDlgCtrlID(run.focused());
+    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == width; }, driver::loadedMachineMs, L"the focus in the width field"))
+        << "focus on id " << GetDlgCtrlID(run.focused());
     EXPECT_EQ(driver::textOf(width), c.typed);
     EXPECT_EQ(driver::textOf(run.named("编辑框_目录名称")), L"");
     EXPECT_EQ(driver::entries(pictures.path()), std::vector<std::wstring>{L"1.png"});
@@ -488,8 +492,9 @@ TEST(Drops, BuildTheDroppedFolderAndAskForAPicturesFolder) {
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(GetWindowLongW(run.window(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
   run.drop({base.path()});
+  // The drop has been handled once the program has handled what was posted after it: a build it
+  // started would have written the page or shown its box by then.
   run.settle();
-  Sleep(300);
   EXPECT_FALSE(driver::exists(base / L"报价单.html"));
   EXPECT_TRUE(IsWindow(box));
   run.ok(box);

@@ -40,17 +40,8 @@ HWND named(HWND main, const std::wstring& wideName) {
   return c ? GetDlgItem(main, app::controlId(*c)) : nullptr;
 }
 
-// Everything posted before has been handled.
-void settle(HWND main) {
-  DWORD_PTR result;
-  SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
-}
-
 void printUtf8(const std::wstring& text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
-  bytes += '\n';
+  std::string bytes = driver::utf8(text) + '\n';
   fwrite(bytes.data(), 1, bytes.size(), stdout);  // msvcrt's wide output drops what is not ASCII
 }
 
@@ -108,6 +99,6 @@ int wmain(int argc, wchar_t** argv) {
   } else {
     return 2;
   }
-  settle(main);
+  driver::settle(main);
   return 0;
 }

@@ -4,10 +4,11 @@
 
 #include <cwchar>
 
+#include "tests/win/driver.h"
+
 int wmain() {
-  bool open = false;
-  for (int attempt = 0; attempt < 50 && !(open = OpenClipboard(nullptr)); ++attempt) Sleep(20);
-  if (!open) return 3;
+  // The program that has just copied may hold it open a while longer on a loaded machine.
+  if (!driver::waitFor([] { return OpenClipboard(nullptr) != FALSE; })) return 3;
   int code = 1;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/win/driver.h"
+
 // The command line after the program's name, without the quotes around it. The usual argument
 // rules would read a folder's final backslash and the closing quote as one escaped quote.
 std::wstring handedOver() {
@@ -20,11 +22,12 @@ int wmain() {
   if (!GetEnvironmentVariableW(L"PRICELIST_SHELL_LOG", log, MAX_PATH * 4)) return 2;
   std::wstring line = handedOver() + L"\n";
   // Several shell calls may end here at once; appends of one write each do not mix.
+  // Another one holds the log only for its one write, but on a loaded machine that may be long.
   HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+  driver::waitFor([&] {
     file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) Sleep(10);
-  }
+    return file != INVALID_HANDLE_VALUE;
+  });
   if (file == INVALID_HANDLE_VALUE) return 1;
   DWORD written = 0;
   WriteFile(file, line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
