@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -17,7 +18,7 @@ namespace {
 
 using pricelist::Text;
 using pricelist::WriteFailure;
-using win::calls;
+using win::FileCalls;
 using win::FileHandle;
 using win::FindHandle;
 
@@ -38,15 +39,28 @@ bool exists(const std::wstring& path) { return attributesOf(path) != INVALID_FIL
 std::wstring folderOf(const std::wstring& target) { return target.substr(0, target.find_last_of(L'\\')); }
 std::wstring nameOf(const std::wstring& target) { return target.substr(target.find_last_of(L'\\') + 1); }
 
-std::vector<std::wstring> namesMatching(const std::wstring& folder, const std::wstring& pattern) {
-  std::vector<std::wstring> names;
+struct Entry {
+  std::wstring name;
+  std::uint64_t written;  // when it was last written
+};
+
+std::uint64_t timeOf(const FILETIME& t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+std::vector<Entry> filesMatching(const std::wstring& folder, const std::wstring& pattern) {
+  std::vector<Entry> files;
   WIN32_FIND_DATAW entry;
   FindHandle search{FindFirstFileExW((folder + L"\\" + pattern).c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, 0)};
-  if (search.h == INVALID_HANDLE_VALUE) return names;
+  if (search.h == INVALID_HANDLE_VALUE) return files;
   do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back({entry.cFileName, timeOf(entry.ftLastWriteTime)});
   } while (FindNextFileW(search.h, &entry));
+  return files;
+}
+
+std::vector<std::wstring> namesMatching(const std::wstring& folder, const std::wstring& pattern) {
+  std::vector<std::wstring> names;
+  for (Entry& file : filesMatching(folder, pattern)) names.push_back(std::move(file.name));
   return names;
 }
 
@@ -59,30 +73,56 @@ bool isRunning(DWORD process) {
   return running;
 }
 
-// The copies beside the target whose writer was killed before it could remove them. Those of a
+bool isOwnOrGone(unsigned long process) { return process == GetCurrentProcessId() || !isRunning(process); }
+
+// The copies beside the target whose writer was killed before it could remove them, called only
+// once a page is in place: while none is, a whole one may be the only page there is. Those of a
 // writer still running are its own business: it may be about to put one in place.
-void clearLeftovers(const std::wstring& target) {
+void clearLeftovers(const std::wstring& target, const FileCalls& calls) {
   const std::wstring folder = folderOf(target), name = nameOf(target);
   for (const std::wstring& found : namesMatching(folder, name + L".*.tmp")) {
-    std::optional<unsigned long> owner = pricelist::temporaryOwner(asU16(found), asU16(name));
-    if (owner && (*owner == GetCurrentProcessId() || !isRunning(*owner)))
-      calls.deleteFile((folder + L"\\" + found).c_str());
+    std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(found), asU16(name));
+    if (copy && isOwnOrGone(copy->process)) calls.deleteFile((folder + L"\\" + found).c_str());
   }
 }
 
-// A name beside the target that no other writer uses, made by creating the file.
-FileHandle createTemporary(const std::wstring& target, std::wstring& name, DWORD& error) {
+// The newest whole copy beside the target that a writer no longer running left: a build killed in
+// the replace, after the earlier page was gone and before its own took the name.
+std::optional<std::wstring> killedWritersPage(const std::wstring& target) {
+  const std::wstring folder = folderOf(target), name = nameOf(target);
+  const Entry* newest = nullptr;
+  std::vector<Entry> found = filesMatching(folder, name + L".*.tmp");
+  for (const Entry& file : found) {
+    std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(file.name), asU16(name));
+    if (!copy || !copy->whole || copy->process == GetCurrentProcessId() || isRunning(copy->process)) continue;
+    if (!newest || file.written > newest->written) newest = &file;
+  }
+  if (!newest) return std::nullopt;
+  return folder + L"\\" + newest->name;
+}
+
+// Names beside the target that no other writer uses, the one to write made by creating the file:
+// `part` while it is written, `whole` once it is.
+FileHandle createTemporary(const std::wstring& target, std::wstring& part, std::wstring& whole, DWORD& error,
+                           const FileCalls& calls) {
   const std::wstring folder = folderOf(target), file = nameOf(target);
   for (unsigned attempt = 0;; ++attempt) {
-    name = folder + L"\\" + asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt));
-    FileHandle h{calls.createFile(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (h) return h;
-    error = GetLastError();
+    part = folder + L"\\" + asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, false));
+    whole = folder + L"\\" + asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, true));
+    // A whole one of a process long gone whose id this one has now is a page, and stays.
+    FileHandle h;
+    if (!exists(whole)) {
+      h = FileHandle{calls.createFile(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
+      if (h) return h;
+      error = GetLastError();
+    } else {
+      error = ERROR_FILE_EXISTS;
+    }
     if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) return {};
   }
 }
 
-bool writeAll(HANDLE h, const Text& bytes, DWORD& error, const win::FileCalls& with = calls) {
+bool writeAll(HANDLE h, const Text& bytes, DWORD& error, const FileCalls& with) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -105,14 +145,14 @@ bool writeAll(HANDLE h, const Text& bytes, DWORD& error, const win::FileCalls& w
 // Whether another program holds the file open at this moment, whatever it shares: only then can
 // it not be opened without sharing. Word shares reading; an editor may share deleting too, and
 // the replace would then go through under it, its next save going to the deleted file.
-bool isHeldNow(const std::wstring& path) {
+bool isHeldNow(const std::wstring& path, const FileCalls& calls) {
   FileHandle probe{calls.createFile(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
   return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 // Held for longer than a moment.
-bool isHeld(const std::wstring& path) {
-  for (int attempt = 1; isHeldNow(path); ++attempt) {
+bool isHeld(const std::wstring& path, const FileCalls& calls) {
+  for (int attempt = 1; isHeldNow(path, calls); ++attempt) {
     if (attempt == heldTries) return true;
     Sleep(heldPauseMs);
   }
@@ -137,24 +177,30 @@ bool sameName(const std::wstring& a, const std::wstring& b) {
          CSTR_EQUAL;
 }
 
-// Whether the target is a link to a file elsewhere: Windows marks a symbolic link or a junction
-// as a reparse point (other reparse points, OneDrive's placeholders among them, are files of the
-// folder); Wine marks neither, but resolves the path, so a file whose resolved path is not the
-// folder's own followed by its name lies elsewhere.
-bool linksElsewhere(const std::wstring& target, DWORD attributes) {
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+}  // namespace
+
+// Windows marks a symbolic link or a junction as a reparse point (other reparse points, OneDrive's
+// placeholders among them, are files of the folder, unless any is refused); Wine marks neither,
+// but resolves the path, so a path whose resolved path is not its folder's own followed by its
+// name is a link.
+bool isLinked(const std::wstring& path, bool anyReparsePoint) {
+  DWORD attributes = attributesOf(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    if (anyReparsePoint) return true;
     WIN32_FIND_DATAW entry;
-    FindHandle found{FindFirstFileExW(target.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0)};
+    FindHandle found{FindFirstFileExW(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0)};
     if (found.h != INVALID_HANDLE_VALUE &&
         (entry.dwReserved0 == IO_REPARSE_TAG_SYMLINK || entry.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT))
       return true;
   }
-  std::wstring file = finalPath(target), folder = finalPath(folderOf(target));
+  std::wstring file = finalPath(path), folder = finalPath(folderOf(path));
   if (file.empty() || folder.empty()) return false;
   if (folder.back() != L'\\') folder += L'\\';
   return !sameName(file.substr(0, std::min(file.size(), folder.size())), folder) ||
-         !sameName(file.substr(std::min(file.size(), folder.size())), nameOf(target));
+         !sameName(file.substr(std::min(file.size(), folder.size())), nameOf(path));
 }
+
+namespace {
 
 // Wine's ReplaceFileW moves the target aside to a "rf*.tmp" file that it makes first and then
 // deletes, and leaves that file behind when the move fails, or when another program (another
@@ -182,7 +228,7 @@ bool underWine() {
 class ReplaceLeftovers {
  public:
   explicit ReplaceLeftovers(const std::wstring& folder) : folder_(folder), before_(namesMatching(folder, pattern)) {}
-  void clear() const {
+  void clear(const FileCalls& calls) const {
     for (const std::wstring& name : namesMatching(folder_, pattern)) {
       if (!isReplaceTemporary(name) || std::find(before_.begin(), before_.end(), name) != before_.end())
         continue;
@@ -202,7 +248,7 @@ class ReplaceLeftovers {
 
 // Puts the finished temporary file in the target's place in one step. A target that appears
 // meanwhile is not replaced unasked: it is another writer's.
-bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD& error) {
+bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD& error, const FileCalls& calls) {
   if (!exists(target)) {
     if (calls.moveFile(temporary.c_str(), target.c_str(), 0)) return true;
     error = GetLastError();
@@ -213,7 +259,7 @@ bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD
   ReplaceLeftovers leftovers(folderOf(target));
   bool replaced = false;
   for (int attempt = 1;; ++attempt) {
-    if (isHeldNow(target)) {
+    if (isHeldNow(target, calls)) {
       error = ERROR_SHARING_VIOLATION;
     } else if (calls.replaceFile(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                  nullptr, nullptr)) {
@@ -222,18 +268,19 @@ bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD
     } else {
       error = GetLastError();
     }
-    if (attempt == heldTries || (error != ERROR_SHARING_VIOLATION && !isHeldNow(target))) break;
+    if (attempt == heldTries || (error != ERROR_SHARING_VIOLATION && !isHeldNow(target, calls))) break;
     Sleep(heldPauseMs);
   }
   // Wine's ReplaceFileW names its file of the moment after the target's path cut at MAX_PATH
   // characters, which in a folder that deep can leave no room for the name: it fails on a name it
   // spelled itself while the page is there as it was. A rename in one step serves there too.
-  if (!replaced && (error == ERROR_INVALID_NAME || error == ERROR_PATH_NOT_FOUND) && target.size() > MAX_PATH &&
-      exists(target) && !isHeldNow(target)) {
+  if (!replaced && (error == ERROR_INVALID_NAME || error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) &&
+      target.size() > MAX_PATH &&
+      exists(target) && !isHeldNow(target, calls)) {
     replaced = calls.moveFile(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
     if (!replaced) error = GetLastError();
   }
-  leftovers.clear();
+  leftovers.clear(calls);
   if (replaced) return true;
   // Without a backup name this code means the earlier page is already gone and the new one
   // still under its temporary name: finishing the move is all that is left to do.
@@ -245,7 +292,7 @@ bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD
 
 enum class Step { creating, writing, replacing };
 
-WriteFailure failureOf(DWORD error, Step step, const std::wstring& target) {
+WriteFailure failureOf(DWORD error, Step step, const std::wstring& target, const FileCalls& calls) {
   switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -264,7 +311,7 @@ WriteFailure failureOf(DWORD error, Step step, const std::wstring& target) {
     // the user may not write to.
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
-      return isHeld(target) ? WriteFailure::inUse : WriteFailure::accessDenied;
+      return isHeld(target, calls) ? WriteFailure::inUse : WriteFailure::accessDenied;
     // Once the copy is written, its folder was there: a page that vanishes from under the
     // replace was being replaced by another writer, unless the folder went with it.
     case ERROR_PATH_NOT_FOUND:
@@ -319,7 +366,10 @@ bool isPassingReplaceFile(const std::wstring& folder, const std::wstring& name) 
   return true;
 }
 
-pricelist::FileContent readCarefully(const std::wstring& path) {
+namespace {
+
+// The file's content, or what keeps it from being read.
+pricelist::FileContent readWhole(const std::wstring& path) {
   using State = pricelist::FileContent::State;
   // A sub-folder of the page's name is no page: nothing to read, and the write says what is in
   // the way.
@@ -333,7 +383,8 @@ pricelist::FileContent readCarefully(const std::wstring& path) {
     return {State::unreadable, {}};
   }
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file.h, &size)) return {State::unreadable, {}};
+  FILETIME written;
+  if (!GetFileSizeEx(file.h, &size) || !GetFileTime(file.h, nullptr, nullptr, &written)) return {State::unreadable, {}};
   Text bytes(static_cast<std::size_t>(size.QuadPart), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -344,54 +395,117 @@ pricelist::FileContent readCarefully(const std::wstring& path) {
     done += got;
   }
   bytes.resize(done);
-  return {State::read, std::move(bytes)};
+  return {State::read, std::move(bytes), timeOf(written)};
 }
 
-WriteFailure writeCarefully(const std::wstring& target, const Text& bytes) {
-  clearLeftovers(target);
+// The new page stays under its temporary name while no page is in place: it may hold the texts
+// the build carried over, and a later build reads it as the page. Another writer's replace that
+// has the page off its name for a moment is waited out.
+void discardTemporary(const std::wstring& temporary, const std::wstring& target, const FileCalls& calls) {
+  for (int attempt = 1; !exists(target); ++attempt) {
+    if (attempt == heldTries) return;
+    Sleep(heldPauseMs);
+  }
+  calls.deleteFile(temporary.c_str());
+}
+
+// Whether the target is no longer what was read: another program holding it without read
+// sharing keeps that from being known.
+WriteFailure changedSince(const pricelist::FileContent& read, const std::wstring& target) {
+  if (read.state == pricelist::FileContent::State::missing)
+    return exists(target) ? WriteFailure::changedMeanwhile : WriteFailure::none;
+  pricelist::FileContent now = readCarefully(target);
+  if (now.state == pricelist::FileContent::State::unreadable) return WriteFailure::inUse;
+  return now == read ? WriteFailure::none : WriteFailure::changedMeanwhile;
+}
+
+}  // namespace
+
+pricelist::FileContent readCarefully(const std::wstring& path) {
+  pricelist::FileContent content = readWhole(path);
+  if (content.state != pricelist::FileContent::State::missing || attributesOf(path) != INVALID_FILE_ATTRIBUTES)
+    return content;
+  std::optional<std::wstring> left = killedWritersPage(path);
+  if (!left) return content;
+  pricelist::FileContent found = readWhole(*left);
+  if (found.state != pricelist::FileContent::State::read) return content;
+  found.leftByAKilledBuild = true;
+  return found;
+}
+
+WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const pricelist::FileContent& read,
+                            const FileCalls& calls) {
   DWORD existing = attributesOf(target);
   if (existing != INVALID_FILE_ATTRIBUTES) {
     // A read-only page was made so on purpose; replacing it would quietly drop that protection.
     if (existing & FILE_ATTRIBUTE_READONLY) return WriteFailure::accessDenied;
     if (existing & FILE_ATTRIBUTE_DIRECTORY) return WriteFailure::folderInTheWay;
-    // Replacing the link would cut the user's tie to the file elsewhere; following it would
-    // change a file outside the folder.
-    if (linksElsewhere(target, existing)) return WriteFailure::linked;
+    // Replacing the link would cut the user's tie to the other file; following it would change
+    // that file.
+    if (isLinked(target, false)) return WriteFailure::linked;
+    clearLeftovers(target, calls);
   }
 
-  std::wstring temporary;
+  std::wstring part, whole;
   DWORD error = 0;
-  FileHandle file = createTemporary(target, temporary, error);
-  if (!file) return failureOf(error, Step::creating, target);
-  bool written = writeAll(file.h, bytes, error);
+  FileHandle file = createTemporary(target, part, whole, error, calls);
+  if (!file) return failureOf(error, Step::creating, target, calls);
+  bool written = writeAll(file.h, bytes, error, calls);
   file.close();
-  if (!written) {
-    calls.deleteFile(temporary.c_str());
-    return failureOf(error, Step::writing, target);
+  if (written && !calls.moveFile(part.c_str(), whole.c_str(), 0)) {
+    error = GetLastError();
+    written = false;
   }
-  if (putInPlace(temporary, target, error)) {
+  if (!written) {
+    calls.deleteFile(part.c_str());
+    return failureOf(error, Step::writing, target, calls);
+  }
+  // As late as can be: what the user was asked about is what is replaced, or nothing is.
+  if (WriteFailure changed = changedSince(read, target); changed != WriteFailure::none) {
+    discardTemporary(whole, target, calls);
+    return changed;
+  }
+  if (putInPlace(whole, target, error, calls)) {
     keepAttributes(target, existing);
+    clearLeftovers(target, calls);
     return WriteFailure::none;
   }
-  calls.deleteFile(temporary.c_str());
-  return failureOf(error, Step::replacing, target);
+  discardTemporary(whole, target, calls);
+  return failureOf(error, Step::replacing, target, calls);
 }
 
-// With the system's own calls, not the table's: a failure made for the careful write is not one
-// of the copy's.
-pricelist::Created createWhole(const std::wstring& target, const Text& bytes) {
-  const win::FileCalls system;
-  FileHandle file{system.createFile(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
-  if (!file) {
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? pricelist::Created::exists
-                                                                        : pricelist::Created::failed;
+namespace {
+
+// The part of a kept copy that a killed process was writing: "<name>.<process>-<n>.part.tmp".
+bool isKilledWritersPart(const std::wstring& found) {
+  for (std::size_t dot = found.find(L'.'); dot != std::wstring::npos; dot = found.find(L'.', dot + 1)) {
+    std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(found), asU16(found).substr(0, dot));
+    if (copy) return !copy->whole && isOwnOrGone(copy->process);
   }
+  return false;
+}
+
+}  // namespace
+
+pricelist::Created createWhole(const std::wstring& target, const Text& bytes, const FileCalls& calls) {
+  const std::wstring folder = folderOf(target), name = nameOf(target);
+  for (const std::wstring& found : namesMatching(folder, L"*.part.tmp"))
+    if (isKilledWritersPart(found)) calls.deleteFile((folder + L"\\" + found).c_str());
+  std::wstring part;
+  FileHandle file;
+  for (unsigned attempt = 0; !file && attempt <= 100; ++attempt) {
+    part = folder + L"\\" + asWide(pricelist::temporaryName(asU16(name), GetCurrentProcessId(), attempt, false));
+    file = FileHandle{calls.createFile(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (!file && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  if (!file) return pricelist::Created::failed;
   DWORD error = 0;
-  bool written = writeAll(file.h, bytes, error, system);
+  bool written = writeAll(file.h, bytes, error, calls);
   file.close();
-  if (written) return pricelist::Created::made;
-  system.deleteFile(target.c_str());
+  if (written && calls.moveFile(part.c_str(), target.c_str(), 0)) return pricelist::Created::made;
+  error = GetLastError();
+  calls.deleteFile(part.c_str());
+  if (written && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)) return pricelist::Created::exists;
   return pricelist::Created::failed;
 }
 

@@ -3,20 +3,26 @@
 
 #include <string>
 
+#include "app/win/calls.h"
 #include "pricelist/platform.h"
 
 namespace app {
 
 // Writes `bytes` to a temporary copy beside `target` (a whole path, as Win32Platform::systemPath
-// gives it) and puts that copy in the target's place in one step, so that a reader sees the
-// earlier file or the new one and never a part of either; nothing of the write stays behind.
-// Refused, with the file as it was: a file that any other program holds open, whatever it
-// shares; a read-only file; a link to a file outside the target's folder. Copies that a killed
-// process left beside the target are cleared away first.
-pricelist::WriteFailure writeCarefully(const std::wstring& target, const pricelist::Text& bytes);
+// gives it), gives it a name that says it is whole, and puts it in the target's place in one
+// step, so that a reader sees the earlier file or the new one and never a part of either. Only
+// while the target is still what `read` found (checked right before the replace; a target that
+// was missing may not appear meanwhile: changedMeanwhile). Refused, with the file as it was: a file that any other
+// program holds open, whatever it shares; a read-only file; a link to another file. Once a page
+// is in place, the copies that killed processes left beside it are cleared away; while none is,
+// the new page stays under its temporary name if it cannot take its place.
+pricelist::WriteFailure writeCarefully(const std::wstring& target, const pricelist::Text& bytes,
+                                       const pricelist::FileContent& read, const win::FileCalls& calls);
 
 // The whole content of the file at `path` (a whole path), to check before it is replaced. A file
 // held open without read sharing for longer than a moment is unreadable: its content is unknown.
+// When there is no file, the newest whole copy that a writer no longer running (or this one) left
+// beside it, if any: that is the page a killed build was putting in place.
 pricelist::FileContent readCarefully(const std::wstring& path);
 
 // Whether `name`, found in `folder` (a whole path), is the file that a replace under Wine (this
@@ -25,7 +31,13 @@ pricelist::FileContent readCarefully(const std::wstring& path);
 bool isPassingReplaceFile(const std::wstring& folder, const std::wstring& name);
 
 // A new file with these bytes at `target` (a whole path), or none at all: a file already there is
-// never touched, and one that could not be written whole is removed again.
-pricelist::Created createWhole(const std::wstring& target, const pricelist::Text& bytes);
+// never touched, and the name shows only a whole file (it is written under a temporary name
+// first). Temporary copies that killed processes left in that folder are cleared away.
+pricelist::Created createWhole(const std::wstring& target, const pricelist::Text& bytes, const win::FileCalls& calls);
+
+// Whether the path is a link to another file or folder: a symbolic link, a junction, or (with
+// `anyReparsePoint`) any other reparse point; under Wine, which marks none, a path that resolves
+// to another place.
+bool isLinked(const std::wstring& path, bool anyReparsePoint);
 
 }  // namespace app

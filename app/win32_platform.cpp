@@ -224,24 +224,27 @@ bool Win32Platform::folderExists(const Text& path) { return isFolder(attributesO
 
 pricelist::FileContent Win32Platform::readFile(const Text& path) { return readCarefully(systemPath(path)); }
 
-WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes) {
-  return writeCarefully(systemPath(path), bytes);
+WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) {
+  return writeCarefully(systemPath(path), bytes, read, pageCalls);
 }
 
 pricelist::Created Win32Platform::createFile(const Text& path, const Text& bytes) {
-  return createWhole(systemPath(path), bytes);
+  return createWhole(systemPath(path), bytes, copyCalls);
 }
 
-void Win32Platform::discardCopy(const Text& path) {
-  std::wstring file = systemPath(path);
-  if (!DeleteFileW(file.c_str())) return;
-  // Fails, as it should, while the folder holds anything else.
-  RemoveDirectoryW(file.substr(0, file.find_last_of(L'\\')).c_str());
-}
+void Win32Platform::discardCopy(const Text& path) { copyCalls.deleteFile(systemPath(path).c_str()); }
 
-bool Win32Platform::makeFolder(const Text& path) {
+// Fails, as it should, while the folder holds anything.
+void Win32Platform::discardFolder(const Text& path) { RemoveDirectoryW(systemPath(path).c_str()); }
+
+pricelist::FolderMade Win32Platform::makeFolder(const Text& path) {
+  using pricelist::FolderMade;
   std::wstring folder = systemPath(path);
-  return CreateDirectoryW(folder.c_str(), nullptr) || isFolder(attributesOf(folder));
+  if (CreateDirectoryW(folder.c_str(), nullptr)) return FolderMade::made;
+  DWORD attributes = attributesOf(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FolderMade::failed;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderMade::notAFolder;
+  return isLinked(folder, true) ? FolderMade::linked : FolderMade::existed;
 }
 
 pricelist::LocalTime Win32Platform::localTime() {
@@ -260,6 +263,11 @@ bool Win32Platform::ask(const Text& text) {
   return messageBox(modal, text, MB_YESNO) == IDYES;
 }
 
+bool Win32Platform::askOkCancel(const Text& text) {
+  Modal modal(owner_);
+  return messageBox(modal, text, MB_OKCANCEL | MB_DEFBUTTON1) == IDOK;
+}
+
 pricelist::Answer Win32Platform::askYesNoCancel(const Text& text) {
   Modal modal(owner_);
   switch (messageBox(modal, text, MB_YESNOCANCEL | MB_DEFBUTTON1)) {
@@ -269,39 +277,40 @@ pricelist::Answer Win32Platform::askYesNoCancel(const Text& text) {
   }
 }
 
-void Win32Platform::openFolder(const Text& path) {
+bool Win32Platform::openFolder(const Text& path) {
   std::wstring folder = systemPath(path);
   // Handed anything else, the shell would run a program or open a document of that name.
-  if (!isFolder(attributesOf(folder))) return;
+  if (!isFolder(attributesOf(folder))) return false;
   std::wstring shown = shellForm(folder);
   ComScope com;
   if (shown.size() >= MAX_PATH) {
     // Wine's shell parses no such path and hands it past the folder handler; Windows may.
-    if (openAsItem(ownerWindow(), shown)) return;
+    if (openAsItem(ownerWindow(), shown)) return true;
     if (std::wstring brief = shortForm(folder); !brief.empty() && brief.size() < MAX_PATH) shown = brief;
   }
-  ShellExecuteW(ownerWindow(), L"open", shown.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // Above 32 on success, as the shell has always said it.
+  return reinterpret_cast<INT_PTR>(ShellExecuteW(ownerWindow(), L"open", shown.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
-void Win32Platform::setClipboard(const Text& text) {
+bool Win32Platform::setClipboard(const Text& text) {
   std::wstring wide = toWide(text);
   std::size_t size = (wide.size() + 1) * sizeof(wchar_t);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-  if (!memory) return;
+  if (!memory) return false;
   void* data = GlobalLock(memory);
   std::memcpy(data, wide.c_str(), size);
   GlobalUnlock(memory);
 
-  // Clipboard viewers and managers open the clipboard for a moment after every change.
   bool open = false;
-  for (int attempt = 0; attempt < 20 && !(open = OpenClipboard(ownerWindow())); ++attempt) Sleep(10);
+  for (int attempt = 0; attempt < 25 && !(open = OpenClipboard(ownerWindow())); ++attempt) Sleep(20);
   if (!open) {
     GlobalFree(memory);
-    return;
+    return false;
   }
-  EmptyClipboard();
-  if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);  // the clipboard owns it otherwise
+  bool set = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory);
+  if (!set) GlobalFree(memory);  // the clipboard owns it otherwise
   CloseClipboard();
+  return set;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/modal.h"
+#include "app/win/calls.h"
 #include "pricelist/platform.h"
 
 namespace app {
@@ -39,21 +40,32 @@ class Win32Platform : public pricelist::Platform {
   bool folderExists(const pricelist::Text& path) override;
   pricelist::FileContent readFile(const pricelist::Text& path) override;
   // The careful write (app/careful_write.h).
-  pricelist::WriteFailure writeFile(const pricelist::Text& path, const pricelist::Text& bytes) override;
+  pricelist::WriteFailure writeFile(const pricelist::Text& path, const pricelist::Text& bytes,
+                                    const pricelist::FileContent& read) override;
   void focus(pricelist::Field f) override;
-  // CREATE_NEW, so a file already there is never touched; a copy that fails half way is removed.
+  // Written under a temporary name, then given its own; a file already there is never touched.
   pricelist::Created createFile(const pricelist::Text& path, const pricelist::Text& bytes) override;
   void discardCopy(const pricelist::Text& path) override;
-  bool makeFolder(const pricelist::Text& path) override;
+  void discardFolder(const pricelist::Text& path) override;
+  // A folder that is a link, a junction or another reparse point is not used: a copy kept there
+  // would lie elsewhere.
+  pricelist::FolderMade makeFolder(const pricelist::Text& path) override;
   pricelist::LocalTime localTime() override;
   void message(const pricelist::Text& text) override;
   bool ask(const pricelist::Text& text) override;
+  bool askOkCancel(const pricelist::Text& text) override;
   // Yes the default button; Esc and the close box give Cancel.
   pricelist::Answer askYesNoCancel(const pricelist::Text& text) override;
   // Existing folders only. The shell takes no \\?\ path, and Wine's shell no path as long as
   // MAX_PATH: a longer one goes as an item list, or else by its short name.
-  void openFolder(const pricelist::Text& path) override;
-  void setClipboard(const pricelist::Text& text) override;
+  bool openFolder(const pricelist::Text& path) override;
+  // Another program may hold the clipboard open for a moment (clipboard viewers and managers do
+  // after every change, remote-desktop tools too): it is asked again for up to half a second.
+  bool setClipboard(const pricelist::Text& text) override;
+
+  // The Win32 calls of the careful write of the page, and of the copies of earlier pages: the
+  // system's, unless a test hands over its own.
+  win::FileCalls pageCalls, copyCalls;
 
  private:
   std::wstring spelledOut(const pricelist::Text& path) const;  // with remembered paths put back

@@ -465,8 +465,9 @@ void MainWindow::run(const std::function<void()>& step) {
     return;
   } catch (const std::bad_alloc&) {
     what = "内存不够用了";
-  } catch (const std::exception& e) {
-    what = e.what();
+  } catch (const std::exception&) {
+    // A library's own text is English and means nothing to the user.
+    what = "程序内部出了错";
   } catch (...) {
     what = "未知错误";
   }

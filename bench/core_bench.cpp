@@ -64,7 +64,7 @@ struct MemoryPlatform : testing_support::GbkPlatform {
   std::vector<std::u16string> listFiles(const Text&, unsigned) override { return names; }
   std::optional<Text> pickFolder(const Text&, const Text&) override { return Text("C:\\店铺图片"); }
   bool folderExists(const Text&) override { return true; }
-  pricelist::WriteFailure writeFile(const Text&, const Text& bytes) override {
+  pricelist::WriteFailure writeFile(const Text&, const Text& bytes, const pricelist::FileContent&) override {
     written = bytes;
     return pricelist::WriteFailure::none;
   }
@@ -124,7 +124,7 @@ void floorBuild(benchmark::State& state) {
       page.append(templates.read(pricelist::role::rowTailTemplate));
     }
     page.append(templates.read(pricelist::role::footerTemplate));
-    platform.writeFile("C:\\店铺图片\\\\报价单.html", page);
+    platform.writeFile("C:\\店铺图片\\\\报价单.html", page, {});
   }
   report(state, platform.written.size(), before);
 }

@@ -578,8 +578,22 @@ Text pageHolds(const Plan& p) {
   return "文件夹里已经有一份 报价单.html，是本程序上次做的，里面有 " + decimal(filled) + " 行填好了名称和价格。\r\n\r\n";
 }
 
-Text threeWayQuestion(const Plan& p) {
-  Text q = pageHolds(p) +
+// What the build found, as the question opens.
+Text foundPage(const EarlierPage& page, const Plan& p) {
+  Text said;
+  if (page.changed) {
+    said = "就在刚才，报价单.html 又被保存过（也许是在 Word 或 WPS 里又保存了一次）。下面说的是它现在的样子。\r\n";
+    if (!page.keptBefore.empty()) said += "它改动之前的样子已经原样备份在：\r\n" + page.keptBefore + "\r\n";
+    said += "\r\n";
+  }
+  if (page.content.leftByAKilledBuild)
+    return said + "文件夹里没有 报价单.html，只有上一次没做完的一份（那一次在替换报价单时被中断了），"
+                  "里面可能有填好的名称和价格。程序把它当作原来的报价单。\r\n\r\n";
+  return said + pageHolds(p);
+}
+
+Text threeWayQuestion(const Text& found, const Plan& p) {
+  Text q = found +
            "点“是”：保留填好的名称和价格，按文件夹里现在的图片更新表格（新图片加空白的行，已经不在文件夹里的图片去掉它的行）。\r\n"
            "点“否”：做一份全新的、空白的报价单。\r\n"
            "点“取消”：什么都不做，原来的文件保持不变。\r\n\r\n"
@@ -588,10 +602,12 @@ Text threeWayQuestion(const Plan& p) {
   return q + notesText(p);
 }
 
-Text twoWayQuestion(const Plan& p) {
-  return pageHolds(p) + "里面填写的内容没法带到新的报价单里：" + p.whyNot + "。\r\n\r\n" +
-         "点“是”：做一份全新的、空白的报价单，原来的报价单先原样备份到文件夹里的“" + Text(keptPagesFolder) + "”里。\r\n" +
-         "点“否”：什么都不做，原来的文件保持不变。";
+// OK and Cancel, not Yes and No: in the question with three buttons No makes a fresh page, and
+// here a fresh page is never behind a button that means "leave it" there.
+Text twoWayQuestion(const Text& found, const Plan& p) {
+  return found + "里面填写的内容没法带到新的报价单里：" + p.whyNot + "。\r\n\r\n" +
+         "点“确定”：做一份全新的、空白的报价单，原来的报价单先原样备份到文件夹里的“" + Text(keptPagesFolder) + "”里。\r\n" +
+         "点“取消”：什么都不做，原来的文件保持不变。";
 }
 
 // A cell's text as the page holds it, lines joined by line-break elements.
@@ -770,31 +786,10 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, Platf
   return carriedPage(code, own, platform) == earlier;
 }
 
-// The earlier page, byte for byte, in the kept pages' folder under a name that says when; the
-// path of the copy, or nothing when it could not be made.
-std::optional<Text> keepCopy(Platform& platform, const Text& folderField, const Text& bytes) {
-  Text folder = folderField + Text(keptPagesFolder);
-  if (!platform.makeFolder(folder)) return std::nullopt;
-  LocalTime t = platform.localTime();
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-  for (std::size_t n = 1; n <= 100; ++n) {
-    Text path = folder + "\\报价单-" + stamp;
-    if (n > 1) path.append("-").append(decimal(n));
-    path += ".html";
-    switch (platform.createFile(path, bytes)) {
-      case Created::made: return path;
-      case Created::exists: continue;
-      case Created::failed: return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
 // The newest copy in the kept pages' folder, when it holds exactly these bytes. Copies are named
 // by their time, and a second one of the same second by its number after it.
-std::optional<Text> newestCopyHolding(Platform& platform, const Text& folderField, const Text& bytes) {
-  Text folder = folderField + Text(keptPagesFolder) + "\\";
+std::optional<Text> newestCopyHolding(Platform& platform, const Text& pictureFolder, const Text& bytes) {
+  Text folder = pictureFolder + Text(keptPagesFolder) + "\\";
   std::optional<std::pair<std::u16string, unsigned long>> newest;
   std::u16string newestName;
   for (const std::u16string& name : platform.listFiles(folder + "报价单-*.html", listedAttributes)) {
@@ -825,6 +820,57 @@ std::optional<Text> newestCopyHolding(Platform& platform, const Text& folderFiel
   return path;
 }
 
+struct KeptCopy {
+  std::optional<Text> path;  // nothing when it could not be made
+  FolderMade folder = FolderMade::failed;
+  bool already = false;  // not made now: the newest copy there holds the same bytes
+};
+
+// The earlier page, byte for byte, in the kept pages' folder under a name that says when. A
+// folder made for it that then stays empty goes again.
+KeptCopy keepCopy(Platform& platform, const Text& pictureFolder, const Text& bytes) {
+  Text folder = pictureFolder + Text(keptPagesFolder);
+  KeptCopy kept{std::nullopt, platform.makeFolder(folder)};
+  if (kept.folder != FolderMade::made && kept.folder != FolderMade::existed) return kept;
+  if (kept.folder == FolderMade::existed) {
+    kept.path = newestCopyHolding(platform, pictureFolder, bytes);
+    kept.already = kept.path.has_value();
+    if (kept.already) return kept;
+  }
+  LocalTime t = platform.localTime();
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  for (std::size_t n = 1; n <= 100 && !kept.path; ++n) {
+    Text path = folder + "\\报价单-" + stamp;
+    if (n > 1) path.append("-").append(decimal(n));
+    path += ".html";
+    Created created = platform.createFile(path, bytes);
+    if (created == Created::made) kept.path = path;
+    if (created == Created::failed) break;
+  }
+  if (!kept.path && kept.folder == FolderMade::made) platform.discardFolder(folder);
+  return kept;
+}
+
+Text copyFailure(Platform& platform, const Text& folderField, const EarlierPage& page, const KeptCopy& kept) {
+  const Text folder = page.folder + Text(keptPagesFolder);
+  const Text nothingReplaced = "所以没有用新的报价单替换原来的报价单，原来的文件没有被改动。";
+  switch (kept.folder) {
+    case FolderMade::linked:
+      return "文件夹里的“" + Text(keptPagesFolder) + "”是一个链接（或交接点），指向别的地方：\r\n" + folder +
+             "\r\n\r\n为了不把备份写到别处，程序没有在那里备份，" + nothingReplaced + "请把这个链接改个名字或者移走，再点“选择图片文件夹”重新制作。";
+    case FolderMade::notAFolder:
+      return "文件夹里有一个名叫“" + Text(keptPagesFolder) + "”的文件（不是文件夹），原来的报价单没法备份进去：\r\n" + folder +
+             "\r\n\r\n" + nothingReplaced + "请把这个文件改个名字或者移走，再点“选择图片文件夹”重新制作。";
+    default:
+      break;
+  }
+  if (!platform.folderExists(folderField))
+    return "报价单没有保存成功：\r\n" + page.folder + "\r\n\r\n这个文件夹已经不存在了（可能被删除或改了名字）。请重新选择文件夹。";
+  return "原来的报价单没能备份到：\r\n" + folder + "\r\n\r\n" + nothingReplaced +
+         "请检查这个文件夹能不能写入（是不是只读的、磁盘是不是满了）后再试。";
+}
+
 void keepTexts(Replacing& r, WorkSheet& sheet, const Plan& p, Platform& platform) {
   sheet.write(codeText, carriedPage(sheet.read(codeText), p, platform));
   r.report += "\r\n\r\n保留了 " + decimal(p.filled) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
@@ -834,38 +880,43 @@ void keepTexts(Replacing& r, WorkSheet& sheet, const Plan& p, Platform& platform
 
 }  // namespace
 
-Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& folderField, const FileContent& page) {
+Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& folderField, const EarlierPage& page) {
+  using Next = Replacing::Next;
   // An empty page holds nothing to lose. One that could not be read never comes here: the build
   // refuses to replace what it could not check.
-  if (page.state != FileContent::State::read || page.bytes.empty() || isPristinePage(page.bytes, sheet))
-    return {true, {}};
-  const Text* earlier = &page.bytes;
+  const FileContent& content = page.content;
+  if (content.state != FileContent::State::read || content.bytes.empty() || isPristinePage(content.bytes, sheet))
+    return {Next::replace};
+  const Text* earlier = &content.bytes;
 
   Plan p = plan(*earlier, platform, sheet, folderField);
   p.own = isOwnPage(*earlier, p, sheet, platform);
   bool keep = false;
+  Text found = foundPage(page, p);
   if (p.whyNot.empty()) {
-    Answer answer = platform.askYesNoCancel(threeWayQuestion(p));
+    Answer answer = platform.askYesNoCancel(threeWayQuestion(found, p));
     if (answer == Answer::cancel) return {};
     keep = answer == Answer::yes;
-  } else if (!platform.ask(twoWayQuestion(p))) {
+  } else if (!platform.askOkCancel(twoWayQuestion(found, p))) {
     return {};
   }
 
-  if (std::optional<Text> held = newestCopyHolding(platform, folderField, *earlier)) {
-    // A second copy of the same bytes would only pile up; the one there says it all.
-    Replacing r{true, "\r\n\r\n原来的报价单和备份里最近的一份一模一样，没有再备份一次：\r\n" + *held, {}};
-    if (keep) keepTexts(r, sheet, p, platform);
-    return r;
-  }
-  std::optional<Text> copy = keepCopy(platform, folderField, *earlier);
-  if (!copy) {
-    platform.message("原来的报价单没能备份到：\r\n" + folderField + Text(keptPagesFolder) +
-                     "\r\n\r\n所以没有用新的报价单替换它，原来的文件没有被改动。请检查这个文件夹能不能写入"
-                     "（是不是只读的、磁盘是不是满了）后再试。");
+  // The question may have stood open while the page was saved once more: the answer was given
+  // about what was read, and that is all that may be copied and replaced.
+  if (platform.readFile(page.path) != content) return {Next::readAgain};
+  KeptCopy kept = keepCopy(platform, page.folder, *earlier);
+  if (!kept.path) {
+    platform.message(copyFailure(platform, folderField, page, kept));
     return {};
   }
-  Replacing r{true, "\r\n\r\n原来的报价单已原样备份在：\r\n" + *copy, *copy};
+  Replacing r;
+  if (kept.already) {
+    // A second copy of the same bytes would only pile up; the one there says it all.
+    r = {Next::replace, "\r\n\r\n原来的报价单和备份里最近的一份一模一样，没有再备份一次：\r\n" + *kept.path};
+  } else {
+    r = {Next::replace, "\r\n\r\n原来的报价单已原样备份在：\r\n" + *kept.path, *kept.path,
+         kept.folder == FolderMade::made};
+  }
   if (keep) keepTexts(r, sheet, p, platform);
   return r;
 }

@@ -13,15 +13,30 @@ namespace pricelist {
 inline constexpr std::string_view keptPagesFolder = "报价单备份";
 
 struct Replacing {
-  bool replace = false;  // false: the earlier page stays as it is and the build ends here
-  Text report;           // what to say after the completion message
-  Text copy;             // the copy of the earlier page made for it, if any
+  enum class Next {
+    leave,      // the earlier page stays as it is and the build ends here
+    replace,
+    readAgain,  // the page changed while the user was asked about it: read it and ask again
+  };
+  Next next = Next::leave;
+  Text report;              // what to say after the completion message
+  Text copy;                // the copy of the earlier page made for it, if any
+  bool madeFolder = false;  // the kept pages' folder was made for that copy
+};
+
+// The page as the build read it.
+struct EarlierPage {
+  Text path;             // the page's path, as the build writes it
+  Text folder;           // the picture folder as the user reads it, ending in one backslash
+  FileContent content;
+  bool changed = false;  // read again: it had changed since it was read before
+  Text keptBefore;       // a copy of it as it was before that change, if one was made
 };
 
 // Decides with the user what becomes of the earlier page, as read, before the code text replaces
 // it. A page the program wrote as it is goes without a word. One that was changed is copied
-// into the kept pages' folder first; when the user keeps what was filled in, the code text
-// gets the names and prices of the earlier rows.
-Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& folderField, const FileContent& page);
+// into the kept pages' folder first, provided it is still what was read; when the user keeps
+// what was filled in, the code text gets the names and prices of the earlier rows.
+Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& folderField, const EarlierPage& page);
 
 }  // namespace pricelist

@@ -59,6 +59,7 @@ void appendCharacter(Text& out, char32_t code, std::string_view gbk, Escape esca
 
 constexpr std::u16string_view pageName = u"报价单.html";
 constexpr std::u16string_view temporaryEnding = u".tmp";
+constexpr std::u16string_view partEnding = u".part";
 
 void appendDecimal(std::u16string& out, unsigned long n) {
   char digits[24];
@@ -158,26 +159,31 @@ bool isPageName(std::u16string_view name) {
   return false;
 }
 
-std::u16string temporaryName(std::u16string_view file, unsigned long process, unsigned attempt) {
+std::u16string temporaryName(std::u16string_view file, unsigned long process, unsigned attempt, bool whole) {
   std::u16string name(file);
   name += u'.';
   appendDecimal(name, process);
   name += u'-';
   appendDecimal(name, attempt);
+  if (!whole) name += partEnding;
   return name += temporaryEnding;
 }
 
-std::optional<unsigned long> temporaryOwner(std::u16string_view name, std::u16string_view file) {
+std::optional<Temporary> temporaryOf(std::u16string_view name, std::u16string_view file) {
   if (name.size() <= file.size() + 1 || !sameFileName(name.substr(0, file.size()), file) || name[file.size()] != u'.')
     return std::nullopt;
   name.remove_prefix(file.size() + 1);
   std::optional<unsigned long> process = takeDecimal(name);
   if (!process || !name.starts_with(u'-')) return std::nullopt;
   name.remove_prefix(1);
-  if (!takeDecimal(name) || !sameFileName(name, temporaryEnding)) return std::nullopt;
-  return process;
+  if (!takeDecimal(name)) return std::nullopt;
+  if (sameFileName(name, temporaryEnding)) return Temporary{*process, true};
+  if (name.size() == partEnding.size() + temporaryEnding.size() && sameFileName(name.substr(0, partEnding.size()), partEnding) &&
+      sameFileName(name.substr(partEnding.size()), temporaryEnding))
+    return Temporary{*process, false};
+  return std::nullopt;
 }
 
-bool isPageTemporary(std::u16string_view name) { return temporaryOwner(name, pageName).has_value(); }
+bool isPageTemporary(std::u16string_view name) { return temporaryOf(name, pageName).has_value(); }
 
 }  // namespace pricelist

@@ -38,12 +38,16 @@ bool sameFileName(std::u16string_view a, std::u16string_view b);
 bool isPageName(std::u16string_view name);
 
 // A file is put in place from a copy written beside it first, named after the file, the process
-// that writes it and its attempt: "报价单.html.1234-0.tmp". The listing never takes one for a
-// picture, and a later write clears away those that a killed process left behind.
-std::u16string temporaryName(std::u16string_view file, unsigned long process, unsigned attempt);
-// The process that wrote `name`, when it is such a copy of `file`; names compared as Windows
-// compares them.
-std::optional<unsigned long> temporaryOwner(std::u16string_view name, std::u16string_view file);
+// that writes it and its attempt: "报价单.html.1234-0.part.tmp" while it is written, and
+// "报价单.html.1234-0.tmp" once it is whole. The listing never takes one for a picture, and a
+// later write clears away those that a killed process left behind.
+std::u16string temporaryName(std::u16string_view file, unsigned long process, unsigned attempt, bool whole);
+struct Temporary {
+  unsigned long process;  // the process that wrote it
+  bool whole;
+};
+// What `name` is, when it is such a copy of `file`; names compared as Windows compares them.
+std::optional<Temporary> temporaryOf(std::u16string_view name, std::u16string_view file);
 // Whether the name is one of the page's own copies.
 bool isPageTemporary(std::u16string_view name);
 

@@ -2,6 +2,7 @@
 // implement it with scripted fakes. Paths and messages are GBK texts.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ enum class WriteFailure {
   diskFull,
   linked,        // the page is a link to a file elsewhere, which the program leaves alone
   writtenMeanwhile,  // another program (another instance, say) put a page there at that moment
+  changedMeanwhile,  // the page is no longer what was read: it was saved again meanwhile
   other,
 };
 
@@ -39,6 +41,10 @@ struct FileContent {
   };
   State state = State::missing;
   Text bytes;  // read: the whole content
+  std::uint64_t written = 0;  // read: when it was last written, as the system keeps the time
+  // Read: there was no page, and this is the whole new page of a build that was killed while it
+  // replaced the page, found beside it; it holds the texts that build carried.
+  bool leftByAKilledBuild = false;
 
   bool operator==(const FileContent&) const = default;
 };
@@ -48,6 +54,15 @@ enum class Answer { yes, no, cancel };
 
 // What making a new file came to.
 enum class Created { made, exists, failed };
+
+// What making a folder came to.
+enum class FolderMade {
+  made,      // the build made it now
+  existed,   // a folder of that name was there
+  linked,    // there is one, but it is a link, a junction or another reparse point: not used
+  notAFolder,  // a file of that name is in the way
+  failed,
+};
 
 struct LocalTime {
   int year, month, day, hour, minute, second;
@@ -72,25 +87,33 @@ struct Platform {
   // existing folder, else where the dialog opens by itself; nothing when cancelled or failed.
   virtual std::optional<Text> pickFolder(const Text& title, const Text& startFolder) = 0;
   virtual bool folderExists(const Text& path) = 0;
+  // The page; when there is none, the whole page a killed build left beside it, if any.
   virtual FileContent readFile(const Text& path) = 0;
-  // Replaces the file's content whole, or leaves it exactly as it was.
-  virtual WriteFailure writeFile(const Text& path, const Text& bytes) = 0;
-  // A new file with these bytes, or none at all; a file already there is never touched.
+  // Replaces the file's content whole, or leaves it exactly as it was. Only while the file is
+  // still what `read` found (a file read is checked right before the replace): changedMeanwhile
+  // otherwise.
+  virtual WriteFailure writeFile(const Text& path, const Text& bytes, const FileContent& read) = 0;
+  // A new file with these bytes, or none at all; a file already there is never touched, and the
+  // name shows only a whole file.
   virtual Created createFile(const Text& path, const Text& bytes) = 0;
-  // Removes a file the build made (a copy of the earlier page it no longer needs), and then its
-  // folder if that is empty.
+  // Removes a file the build made (a copy of the earlier page it no longer needs).
   virtual void discardCopy(const Text& path) = 0;
-  // Whether the folder is there afterwards, made now or before.
-  virtual bool makeFolder(const Text& path) = 0;
+  // Removes a folder the build made, when it is empty.
+  virtual void discardFolder(const Text& path) = 0;
+  virtual FolderMade makeFolder(const Text& path) = 0;
   virtual LocalTime localTime() = 0;
 
   // The keyboard focus into the field's box, for the user to mend what a message then names.
   virtual void focus(Field f) = 0;
   virtual void message(const Text& text) = 0;  // OK only
   virtual bool ask(const Text& text) = 0;      // Yes and No; true for Yes
+  // OK and Cancel, OK the default; true for OK. Esc and the close box give Cancel.
+  virtual bool askOkCancel(const Text& text) = 0;
   virtual Answer askYesNoCancel(const Text& text) = 0;  // Yes the default
-  virtual void openFolder(const Text& path) = 0;
-  virtual void setClipboard(const Text& text) = 0;
+  // False when the shell could not open it.
+  virtual bool openFolder(const Text& path) = 0;
+  // False when the clipboard could not be had (another program holds it open).
+  virtual bool setClipboard(const Text& text) = 0;
 };
 
 }  // namespace pricelist

@@ -26,8 +26,8 @@ bool endsWithBackslash(std::string_view text) {
   return last;
 }
 
-// `hadPage`: there was a page before the build, which the failure left as it was.
-Text writeFailureMessage(WriteFailure failure, const Text& path, bool hadPage) {
+// `after`: what became of the page there was before the build, said after the reason.
+Text writeFailureMessage(WriteFailure failure, const Text& path, const Text& after) {
   Text reason;
   switch (failure) {
     case WriteFailure::inUse:
@@ -48,10 +48,13 @@ Text writeFailureMessage(WriteFailure failure, const Text& path, bool hadPage) {
                "请把这个子文件夹改个名字或者移走，再点“选择图片文件夹”重新制作。";
       break;
     case WriteFailure::linked:
-      reason = "这个 报价单.html 是一个链接，指向这个文件夹以外的文件。为了不改动别处的文件，程序没有替换它。"
+      // Where it leads does not matter: replacing the link cuts the tie, writing through it
+      // changes another file.
+      reason = "这个 报价单.html 是一个链接，指向另一个文件。为了不改动那个文件，程序没有替换它。"
                "请删除或移走这个链接后，再点“选择图片文件夹”重新制作。";
       break;
     case WriteFailure::writtenMeanwhile:
+    case WriteFailure::changedMeanwhile:
       reason = "就在这时，另一个程序（也许是同时打开的另一个报价单制作器）也在写这个文件。请稍后再点“选择图片文件夹”重新制作。";
       break;
     case WriteFailure::none:
@@ -59,10 +62,14 @@ Text writeFailureMessage(WriteFailure failure, const Text& path, bool hadPage) {
       reason = "写入文件时出错。请检查这个文件夹后再试。";
       break;
   }
-  Text text = "报价单没有保存成功：\r\n" + path + "\r\n\r\n" + reason;
-  if (hadPage) text += "\r\n原来的文件没有被改动。";
-  return text;
+  return "报价单没有保存成功：\r\n" + path + "\r\n\r\n" + reason + after;
 }
+
+const Text unchanged = "\r\n原来的文件没有被改动。";
+
+// A page that keeps changing under the build (another program writing it over and over) is not
+// read for ever.
+constexpr int readings = 5;
 
 // What in a width would end the quoted attribute it goes into, and with it the row: the quote
 // itself, markup, a reference, a line or a control. Everything else ("", "50%", "100px", " 120 ")
@@ -211,28 +218,66 @@ void Program::buildFolder(const Text& folder) {
 
   const Text& folderText = sheet_.read(folderField);
   // The field already ends in a backslash, so the path holds two in a row: the design builds it
-  // so, and the platform makes a path whole before use, which reads them as one. The message
-  // shows the path with one.
+  // so, and the platform makes a path whole before use, which reads them as one. What the user
+  // reads has one, also where the folder is a drive's root, whose path ends in its own.
   Text path = folderText + "\\" + Text(pageName);
-  Text shownPath = folderText + Text(pageName);  // the field ends in its backslash
-  FileContent earlier = platform_.readFile(path);
-  bool hadPage = earlier.state != FileContent::State::missing;
-  // A page whose content could not be checked may hold the user's names and prices: another
-  // program holds it open, as when the replace itself is refused.
-  if (earlier.state == FileContent::State::unreadable) {
-    platform_.message(writeFailureMessage(WriteFailure::inUse, shownPath, hadPage));
-    return;
-  }
-  Replacing replacing = prepareReplacement(platform_, sheet_, folderText, earlier);
-  if (!replacing.replace) return;
-  if (WriteFailure failure = platform_.writeFile(path, sheet_.read(codeText)); failure != WriteFailure::none) {
-    // The earlier page stays as it was: its copy is not needed, and a build leaves nothing behind.
-    if (!replacing.copy.empty()) platform_.discardCopy(replacing.copy);
-    platform_.message(writeFailureMessage(failure, shownPath, hadPage));
-    return;
+  Text shownFolder = folderText;
+  if (endsWithBackslash(folder)) shownFolder.pop_back();
+  Text shownPath = shownFolder + Text(pageName);
+  const Text freshPage = sheet_.read(codeText);
+  EarlierPage earlier{path, shownFolder, platform_.readFile(path)};
+  Replacing replacing;
+  for (int reading = 1;; ++reading) {
+    // A page whose content could not be checked may hold the user's names and prices: another
+    // program holds it open, as when the replace itself is refused.
+    if (earlier.content.state == FileContent::State::unreadable) {
+      platform_.message(writeFailureMessage(WriteFailure::inUse, shownPath, unchanged));
+      return;
+    }
+    replacing = prepareReplacement(platform_, sheet_, folderText, earlier);
+    WriteFailure failure = WriteFailure::changedMeanwhile;
+    if (replacing.next == Replacing::Next::leave) return;
+    if (replacing.next == Replacing::Next::replace) {
+      failure = platform_.writeFile(path, sheet_.read(codeText), earlier.content);
+      if (failure == WriteFailure::none) break;
+    }
+    // A copy made of what was read stays: that page is no longer in place.
+    if (!replacing.copy.empty()) earlier.keptBefore = replacing.copy;
+    if (failure != WriteFailure::changedMeanwhile || reading == readings) {
+      reportFailure(failure, earlier, replacing, shownPath);
+      return;
+    }
+    earlier.content = platform_.readFile(path);
+    earlier.changed = true;
+    sheet_.write(codeText, freshPage);  // without what the page as read brought over
   }
   platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！" + replacing.report);
-  platform_.openFolder(sheet_.read(folderField));
+  if (!platform_.openFolder(sheet_.read(folderField)))
+    platform_.message("报价单已经做好了，但是没能打开这个文件夹：\r\n" + shownFolder + "\r\n\r\n请自己在“我的电脑”里打开它。");
+}
+
+// The copy of the earlier page goes only when that page is there as it was read, byte for byte;
+// only then is the user told that nothing changed.
+void Program::reportFailure(WriteFailure failure, const EarlierPage& earlier, const Replacing& replacing,
+                            const Text& shownPath) {
+  Text after;
+  if (earlier.content.state != FileContent::State::missing) {
+    FileContent now = platform_.readFile(earlier.path);
+    if (now.state == earlier.content.state && now.bytes == earlier.content.bytes) {
+      after = unchanged;
+      if (!replacing.copy.empty()) {
+        platform_.discardCopy(replacing.copy);
+        if (replacing.madeFolder) platform_.discardFolder(earlier.folder + Text(keptPagesFolder));
+      }
+    } else if (!replacing.copy.empty()) {
+      after = "\r\n原来的报价单已经不在原处了（也许另一个程序同时在写它），它原样备份在：\r\n" + replacing.copy;
+    } else if (!earlier.keptBefore.empty()) {
+      after = "\r\n它先前的样子原样备份在：\r\n" + earlier.keptBefore;
+    }
+  } else if (!earlier.keptBefore.empty()) {
+    after = "\r\n它先前的样子原样备份在：\r\n" + earlier.keptBefore;
+  }
+  platform_.message(writeFailureMessage(failure, shownPath, after));
 }
 
 void Program::clearAll() {
@@ -247,10 +292,18 @@ void Program::clearAll() {
 }
 
 void Program::copy() {
-  platform_.setClipboard(sheet_.read(codeText));
-  platform_.message("复制成功！直接黏贴到网店即可！");
+  if (platform_.setClipboard(sheet_.read(codeText)))
+    platform_.message("复制成功！直接黏贴到网店即可！");
+  else
+    platform_.message("没有复制成功：剪贴板正被另一个程序占用着。请稍等一下，再点一次“↑复制”。");
 }
 
-void Program::openFolder() { platform_.openFolder(sheet_.read(folderField)); }
+void Program::openFolder() {
+  const Text& folder = sheet_.read(folderField);
+  if (folder.empty())
+    platform_.message("还没有选择文件夹。请先点“选择图片文件夹”。");
+  else if (!platform_.openFolder(folder))
+    platform_.message("没能打开这个文件夹：\r\n" + folder + "\r\n\r\n它可能已经被删除或改了名字。");
+}
 
 }  // namespace pricelist

@@ -1,6 +1,7 @@
 // The commands and reactions of the main window, over the work sheet and the platform seam.
 #pragma once
 
+#include "pricelist/keep.h"
 #include "pricelist/platform.h"
 #include "pricelist/worksheet.h"
 
@@ -35,6 +36,8 @@ class Program {
   void echoPrefix();  // 编辑框_目录名称1 changed
 
   void generationPass();
+  void reportFailure(WriteFailure failure, const EarlierPage& earlier, const Replacing& replacing,
+                     const Text& shownPath);
   bool widthIsUsable();
 
   Platform& platform_;

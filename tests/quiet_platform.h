@@ -14,20 +14,22 @@ struct QuietPlatform : pricelist::Platform {
   void focus(pricelist::Field) override {}
   bool folderExists(const pricelist::Text&) override { return false; }
   pricelist::FileContent readFile(const pricelist::Text&) override { return {}; }
-  pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&) override {
+  pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&, const pricelist::FileContent&) override {
     return pricelist::WriteFailure::none;
   }
   pricelist::Created createFile(const pricelist::Text&, const pricelist::Text&) override {
     return pricelist::Created::made;
   }
-  bool makeFolder(const pricelist::Text&) override { return true; }
+  pricelist::FolderMade makeFolder(const pricelist::Text&) override { return pricelist::FolderMade::existed; }
   pricelist::LocalTime localTime() override { return {2026, 12, 21, 9, 5, 7}; }
   void discardCopy(const pricelist::Text&) override {}
+  void discardFolder(const pricelist::Text&) override {}
   void message(const pricelist::Text&) override {}
   bool ask(const pricelist::Text&) override { return false; }
+  bool askOkCancel(const pricelist::Text&) override { return false; }
   pricelist::Answer askYesNoCancel(const pricelist::Text&) override { return pricelist::Answer::cancel; }
-  void openFolder(const pricelist::Text&) override {}
-  void setClipboard(const pricelist::Text&) override {}
+  bool openFolder(const pricelist::Text&) override { return true; }
+  bool setClipboard(const pricelist::Text&) override { return true; }
 };
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 // The few Win32 calls of the careful write whose failures the program tells apart, called through
-// one table, as fmt calls the system: a test puts a call of its own in a row and so makes that
-// step fail with the error code it chooses, on a real folder. The program never changes a row.
+// one table that is handed to the code that calls them, as fmt calls the system: a test hands
+// over a table with a call of its own in a row and so makes that step fail with the error code it
+// chooses (or stops the process there), on a real folder. The program uses the system's calls.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +16,5 @@ struct FileCalls {
   decltype(&::MoveFileExW) moveFile = ::MoveFileExW;
   decltype(&::DeleteFileW) deleteFile = ::DeleteFileW;
 };
-
-inline FileCalls calls;
 
 }  // namespace app::win

@@ -157,7 +157,7 @@ TEST_F(Build, AFailedWriteIsSaidWithThePathAndItsReasonAndNeitherToldAsDoneNorOp
       {WriteFailure::accessDenied, "没有在这个文件夹里写文件的权限"},
       {WriteFailure::folderMissing, "这个文件夹已经不存在了"},
       {WriteFailure::diskFull, "磁盘空间不足"},
-      {WriteFailure::linked, "是一个链接，指向这个文件夹以外的文件"},
+      {WriteFailure::linked, "是一个链接，指向另一个文件"},
       {WriteFailure::writtenMeanwhile, "另一个程序（也许是同时打开的另一个报价单制作器）也在写这个文件"},
       {WriteFailure::folderInTheWay, "名叫“报价单.html”的子文件夹"},
       {WriteFailure::other, "写入文件时出错"},
@@ -370,13 +370,56 @@ TEST_F(Build, CopyHandsTheCodeTextOverUnchangedAndAlwaysSaysSo) {
   }
 }
 
-TEST_F(Build, OpenFolderHandsTheFieldToTheShellAndSaysNothing) {
-  sheet.write(role::folderField, "C:\\图片\\");
-  program.openFolder();
-  sheet.write(role::folderField, "");
-  program.openFolder();
-  EXPECT_EQ(platform.opened, (std::vector<Text>{"C:\\图片\\", ""}));
-  EXPECT_TRUE(platform.messages.empty());
+// The folder opened, or a word why not; nothing of the shell's own reaches the user.
+TEST_F(Build, OpenFolderHandsTheFieldToTheShellOrSaysWhyNot) {
+  struct Case {
+    Text field;
+    bool fails;
+    std::vector<Text> opened;
+    const char* says;  // nothing: not a word
+  } cases[] = {
+      {"C:\\图片\\", false, {"C:\\图片\\"}, nullptr},
+      {"C:\\图片\\", true, {"C:\\图片\\"}, "没能打开这个文件夹：\r\nC:\\图片\\\r\n"},
+      {"", false, {}, "还没有选择文件夹"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field + (c.fails ? " fails" : ""));
+    FakePlatform fresh;
+    Program p{fresh};
+    fresh.openFails = c.fails;
+    p.sheet().write(role::folderField, c.field);
+    p.openFolder();
+    EXPECT_EQ(fresh.opened, c.opened);
+    ASSERT_EQ(fresh.messages.size(), c.says ? 1u : 0u);
+    if (c.says) {
+      EXPECT_NE(fresh.messages[0].find(c.says), Text::npos) << fresh.messages[0];
+    }
+  }
+}
+
+// A clipboard another program holds open: no success is claimed.
+TEST_F(Build, CopySaysSoOnlyWhenTheClipboardTookTheText) {
+  sheet.write(role::codeText, "<table></table>");
+  platform.clipboardHeld = true;
+  program.copy();
+  platform.clipboardHeld = false;
+  program.copy();
+  EXPECT_EQ(platform.clipboard, std::vector<Text>{"<table></table>"});
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[0], "没有复制成功：剪贴板正被另一个程序占用着。请稍等一下，再点一次“↑复制”。");
+  EXPECT_EQ(platform.messages[1], "复制成功！直接黏贴到网店即可！");
+}
+
+// The shell that cannot open the folder after a build: the page is made, and the user is told.
+TEST_F(Build, AFolderTheShellCannotOpenAfterABuildIsSaid) {
+  platform.folders[folder + "\\*.*"] = {u"1.jpg"};
+  platform.pickerAnswers.push_back(folder);
+  platform.openFails = true;
+  program.build();
+  EXPECT_EQ(platform.files[pagePath], expectedPage({"1.jpg"}));
+  ASSERT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(platform.messages[0], done);
+  EXPECT_TRUE(platform.messages[1].starts_with("报价单已经做好了，但是没能打开这个文件夹：\r\nC:\\图片\\\r\n")) << platform.messages[1];
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A scripted platform for the native tests: folders are lists of names, files are bytes in memory.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +30,12 @@ struct FakePlatform : GbkPlatform {
   std::vector<Text> threeWayQuestions;
   std::vector<Text> foldersMade;
   bool copyFails = false;
+  // What making the kept pages' folder gives; by default, made unless a file lies in it.
+  std::optional<pricelist::FolderMade> keptFolder;
+  std::vector<Text> foldersDiscarded;
+  std::function<void()> whileAsked;     // what happens while a question about the page is open
+  std::function<void()> beforeReplace;  // what happens between the copy and the replace
+  bool openFails = false, clipboardHeld = false;
   pricelist::LocalTime now{2026, 12, 21, 9, 5, 7};
   std::vector<Text> messages;
   std::vector<pricelist::Field> focused;
@@ -60,9 +68,12 @@ struct FakePlatform : GbkPlatform {
     if (it == files.end()) return {State::missing, {}};
     return {State::read, it->second};
   }
-  pricelist::WriteFailure writeFile(const Text& path, const Text& bytes) override {
+  pricelist::WriteFailure writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) override {
     writes.push_back(path);
-    if (failWith == pricelist::WriteFailure::none) files[path] = bytes;
+    if (beforeReplace) beforeReplace();
+    if (failWith != pricelist::WriteFailure::none) return failWith;
+    if (readFile(path) != read) return pricelist::WriteFailure::changedMeanwhile;
+    files[path] = bytes;
     return failWith;
   }
   void focus(pricelist::Field f) override { focused.push_back(f); }
@@ -73,22 +84,40 @@ struct FakePlatform : GbkPlatform {
     return pricelist::Created::made;
   }
   void discardCopy(const Text& path) override { files.erase(path); }
-  bool makeFolder(const Text& path) override {
+  void discardFolder(const Text& path) override { foldersDiscarded.push_back(path); }
+  pricelist::FolderMade makeFolder(const Text& path) override {
     foldersMade.push_back(path);
-    return !copyFails;
+    if (copyFails) return pricelist::FolderMade::failed;
+    if (keptFolder) return *keptFolder;
+    for (const auto& [file, bytes] : files)
+      if (file.starts_with(path + "\\")) return pricelist::FolderMade::existed;
+    return pricelist::FolderMade::made;
   }
   pricelist::LocalTime localTime() override { return now; }
   pricelist::Answer askYesNoCancel(const Text& text) override {
     threeWayQuestions.push_back(text);
-    return threeWayAnswer;
+    pricelist::Answer given = threeWayAnswer;  // what the user chose, whatever happens meanwhile
+    if (whileAsked) whileAsked();
+    return given;
   }
   void message(const Text& text) override { messages.push_back(text); }
   bool ask(const Text& text) override {
     questions.push_back(text);
     return answer;
   }
-  void openFolder(const Text& path) override { opened.push_back(path); }
-  void setClipboard(const Text& text) override { clipboard.push_back(text); }
+  bool askOkCancel(const Text& text) override {
+    if (whileAsked) whileAsked();
+    return ask(text);
+  }
+  bool openFolder(const Text& path) override {
+    opened.push_back(path);
+    return !openFails;
+  }
+  bool setClipboard(const Text& text) override {
+    if (clipboardHeld) return false;
+    clipboard.push_back(text);
+    return true;
+  }
 };
 
 }  // namespace testing_support

@@ -2,6 +2,8 @@
 // carried into the new page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pages.h"
 
 using namespace pricelist;
@@ -9,6 +11,11 @@ using namespace pricelist;
 namespace {
 
 using namespace testing_support;
+
+std::vector<Text> sorted(std::vector<Text> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
 
 struct Rebuild : ::testing::Test {
   FakePlatform platform;
@@ -203,7 +210,9 @@ TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
     } else {
       ASSERT_EQ(fresh.questions.size(), 1u);
       EXPECT_NE(fresh.questions[0].find(c.says), Text::npos) << fresh.questions[0];
-      EXPECT_NE(fresh.questions[0].find("点“是”：做一份全新的"), Text::npos);
+      EXPECT_NE(fresh.questions[0].find("点“确定”：做一份全新的"), Text::npos);
+      EXPECT_NE(fresh.questions[0].find("点“取消”：什么都不做"), Text::npos);
+      EXPECT_EQ(fresh.questions[0].find("点“是”"), Text::npos);
       EXPECT_TRUE(fresh.threeWayQuestions.empty());
       expected = page({blankRow("a.jpg"), blankRow("b.jpg"), blankRow("c.jpg"), blankRow("d.jpg")});
     }
@@ -212,7 +221,7 @@ TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
   }
 }
 
-TEST_F(Rebuild, NoIsTodaysNoWhenKeepingIsNotOffered) {
+TEST_F(Rebuild, CancelLeavesThePageWhenKeepingIsNotOffered) {
   platform.answer = false;
   build({u"a.jpg"}, "<html><body>自己写的页面</body></html>", Answer::yes);
   EXPECT_EQ(platform.questions.size(), 1u);
@@ -242,6 +251,195 @@ TEST_F(Rebuild, ThePageIsReadInItsCharset) {
     rebuild(fresh, {u"图.jpg"}, c.earlier, Answer::yes);
     EXPECT_EQ(fresh.files[pagePath], page({row("1", "图.jpg", "茶杯", "价")}));
   }
+}
+
+// The page saved again while the question is open, or between the copy and the replace: what the
+// answer was about is no longer there, so the page is read again and the question asked again,
+// saying so; the copy and the carried texts come from the last save.
+TEST_F(Rebuild, APageSavedAgainMeanwhileIsReadAndAskedAboutAgain) {
+  const Text savedAgain = page({row("1", "a.jpg", "新的名字", "20元"), blankRow("b.jpg")});
+  const Text secondCopy = "C:\\图片\\报价单备份\\报价单-20261221-090507-2.html";
+  struct Case {
+    const char* what;
+    bool duringQuestion;  // else between the copy and the replace
+    Answer second;        // the answer the second time
+    std::vector<Text> copies;
+  } cases[] = {
+      {"during the question, kept", true, Answer::yes, {copyPath}},
+      {"during the question, then left alone", true, Answer::cancel, {}},
+      {"before the replace, kept", false, Answer::yes, {copyPath, secondCopy}},
+      {"before the replace, then left alone", false, Answer::cancel, {copyPath}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform fresh;
+    bool saved = false;
+    auto save = [&] {
+      if (saved) return;
+      saved = true;
+      fresh.files[pagePath] = savedAgain;
+      fresh.threeWayAnswer = c.second;
+    };
+    if (c.duringQuestion)
+      fresh.whileAsked = save;
+    else
+      fresh.beforeReplace = save;
+    rebuild(fresh, {u"a.jpg", u"b.jpg"}, editedByHand, Answer::yes);
+    ASSERT_EQ(fresh.threeWayQuestions.size(), 2u);
+    EXPECT_EQ(fresh.threeWayQuestions[0].find("就在刚才"), Text::npos);
+    EXPECT_TRUE(fresh.threeWayQuestions[1].starts_with("就在刚才，报价单.html 又被保存过")) << fresh.threeWayQuestions[1];
+    EXPECT_EQ(fresh.threeWayQuestions[1].find(copyPath) != Text::npos, !c.duringQuestion) << "names the copy made before";
+    std::vector<Text> copies;
+    for (const auto& [path, bytes] : fresh.files)
+      if (path.starts_with("C:\\图片\\报价单备份\\")) copies.push_back(path);
+    EXPECT_EQ(sorted(copies), sorted(c.copies));
+    if (!c.duringQuestion) EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    if (c.second == Answer::yes) {
+      const Text& last = c.copies.back();
+      EXPECT_EQ(fresh.files[last], savedAgain);
+      EXPECT_EQ(fresh.files[pagePath], page({row("1", "a.jpg", "新的名字", "20元"), blankRow("b.jpg")}));
+      ASSERT_EQ(fresh.messages.size(), 1u);
+      EXPECT_NE(fresh.messages[0].find(last), Text::npos);
+    } else {
+      EXPECT_EQ(fresh.files[pagePath], savedAgain);
+      EXPECT_TRUE(fresh.messages.empty());
+    }
+  }
+}
+
+// A page that keeps changing is given up on after a few readings, and no copy is lost on the way.
+TEST_F(Rebuild, APageThatKeepsChangingIsNotReadForEver) {
+  int saves = 0;
+  platform.whileAsked = [&] { platform.files[pagePath] = editedByHand + std::to_string(++saves); };
+  build({u"a.jpg"}, editedByHand, Answer::yes);
+  EXPECT_EQ(platform.threeWayQuestions.size(), 5u);
+  EXPECT_EQ(platform.files[pagePath], editedByHand + "5");
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(platform.messages[0].find("另一个程序"), Text::npos) << platform.messages[0];
+  EXPECT_EQ(platform.messages[0].find("原来的文件没有被改动"), Text::npos);
+}
+
+// The replace cut short: the copy goes only when the earlier page is there as it was, byte for
+// byte, and only then is "nothing changed" said; otherwise the message says where the copy is.
+TEST_F(Rebuild, ACopyIsRemovedOnlyWhenTheEarlierPageIsVerifiedInPlace) {
+  struct Case {
+    const char* what;
+    std::optional<Text> pageAfter;  // none: gone
+    bool copyStays;
+  } cases[] = {
+      {"in place", editedByHand, false},
+      {"gone", std::nullopt, true},
+      {"another writer's page", page({blankRow("a.jpg")}), true},
+      {"one byte more", editedByHand + " ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform fresh;
+    fresh.failWith = WriteFailure::writtenMeanwhile;
+    fresh.beforeReplace = [&] {
+      if (c.pageAfter)
+        fresh.files[pagePath] = *c.pageAfter;
+      else
+        fresh.files.erase(pagePath);
+    };
+    rebuild(fresh, {u"a.jpg"}, editedByHand, Answer::no);
+    EXPECT_EQ(fresh.files.count(copyPath), c.copyStays ? 1u : 0u);
+    if (c.copyStays) EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    EXPECT_EQ(fresh.foldersDiscarded, c.copyStays ? std::vector<Text>{} : std::vector<Text>{"C:\\图片\\报价单备份"});
+    ASSERT_EQ(fresh.messages.size(), 1u);
+    const Text& said = fresh.messages[0];
+    EXPECT_EQ(said.ends_with("\r\n原来的文件没有被改动。"), !c.copyStays) << said;
+    EXPECT_EQ(said.ends_with("它原样备份在：\r\n" + copyPath), c.copyStays) << said;
+  }
+}
+
+// What stands where the kept pages' folder goes decides whether a copy can be made there; a
+// folder is removed only when this build made it and left it empty.
+TEST_F(Rebuild, TheKeptPagesFolderAsItIsFound) {
+  struct Case {
+    const char* what;
+    FolderMade folder;
+    bool copyFails;
+    const char* says;  // nothing: built
+    bool folderDiscarded;
+  } cases[] = {
+      {"made now", FolderMade::made, false, nullptr, false},
+      {"the user's own", FolderMade::existed, false, nullptr, false},
+      {"a link", FolderMade::linked, false, "“报价单备份”是一个链接（或交接点），指向别的地方", false},
+      {"a file", FolderMade::notAFolder, false, "名叫“报价单备份”的文件（不是文件夹）", false},
+      {"made now, the copy fails", FolderMade::made, true, "原来的报价单没能备份到", true},
+      {"the user's own, the copy fails", FolderMade::existed, true, "原来的报价单没能备份到", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct CopyFails : FakePlatform {
+      bool fails = false;
+      Created createFile(const Text& path, const Text& bytes) override {
+        return fails ? Created::failed : FakePlatform::createFile(path, bytes);
+      }
+    } fresh;
+    fresh.keptFolder = c.folder;
+    fresh.fails = c.copyFails;
+    rebuild(fresh, {u"a.jpg"}, editedByHand, Answer::no);
+    ASSERT_EQ(fresh.messages.size(), 1u);
+    if (c.says) {
+      EXPECT_NE(fresh.messages[0].find(c.says), Text::npos) << fresh.messages[0];
+      EXPECT_TRUE(fresh.messages[0].find("原来的文件没有被改动") != Text::npos);
+      EXPECT_EQ(fresh.files[pagePath], editedByHand);
+      EXPECT_EQ(fresh.files.count(copyPath), 0u);
+      EXPECT_TRUE(fresh.writes.empty());
+      EXPECT_TRUE(fresh.opened.empty());
+    } else {
+      EXPECT_EQ(fresh.files[copyPath], editedByHand);
+      EXPECT_EQ(fresh.files[pagePath], page({blankRow("a.jpg")}));
+    }
+    EXPECT_EQ(fresh.foldersDiscarded, c.folderDiscarded ? std::vector<Text>{"C:\\图片\\报价单备份"} : std::vector<Text>{});
+  }
+}
+
+// The folder renamed or deleted while the question is open: that is what the user is told.
+TEST_F(Rebuild, AFolderGoneDuringTheQuestionIsSaidToBeGone) {
+  platform.copyFails = true;
+  platform.whileAsked = [&] { platform.folders.clear(); };
+  build({u"a.jpg"}, editedByHand, Answer::yes);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(platform.messages[0].find("这个文件夹已经不存在了"), Text::npos) << platform.messages[0];
+  EXPECT_EQ(platform.messages[0].find("磁盘"), Text::npos);
+}
+
+// A drive's root ends in a backslash of its own: the paths the user reads still have one.
+TEST_F(Rebuild, ADrivesRootIsNamedWithOneBackslash) {
+  pricelist::Program program{platform};
+  platform.folders["R:\\\\*.*"] = {u"a.jpg"};
+  platform.pickerAnswers.push_back("R:\\");
+  platform.files["R:\\\\\\报价单.html"] = editedByHand;
+  platform.threeWayAnswer = Answer::no;
+  program.build();
+  EXPECT_EQ(platform.files["R:\\报价单备份\\报价单-20261221-090507.html"], editedByHand);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.messages[0].ends_with("\r\nR:\\报价单备份\\报价单-20261221-090507.html")) << platform.messages[0];
+}
+
+// No page, but the whole page a killed build left: it is the earlier page, asked about and kept.
+TEST_F(Rebuild, ThePageAKilledBuildLeftIsTheEarlierPage) {
+  struct Killed : FakePlatform {
+    pricelist::FileContent readFile(const Text& path) override {
+      pricelist::FileContent read = FakePlatform::readFile(path);
+      if (read.state == pricelist::FileContent::State::missing && files.count("left"))
+        return {pricelist::FileContent::State::read, files["left"], 0, true};
+      return read;
+    }
+  } again;
+  again.files["left"] = editedByHand;
+  pricelist::Program program{again};
+  again.folders[folder + "\\*.*"] = {u"a.jpg"};
+  again.pickerAnswers.push_back(folder);
+  again.threeWayAnswer = Answer::yes;
+  program.build();
+  ASSERT_EQ(again.threeWayQuestions.size(), 1u);
+  EXPECT_TRUE(again.threeWayQuestions[0].starts_with("文件夹里没有 报价单.html，只有上一次没做完的一份"));
+  EXPECT_EQ(again.files[copyPath], editedByHand);
+  EXPECT_EQ(again.files[pagePath], page({row("1", "a.jpg", "茶杯", "10元")}));
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
   } cases[] = {
       {u"报价单.html.1234-0.tmp", false},
       {u"报价单.HTML.4294967295-100.TMP", false},
-      {temporaryName(u"报价单.html", 77, 3), false},
+      {temporaryName(u"报价单.html", 77, 3, true), false},
+      {u"报价单.html.1234-0.part.tmp", false},
       {u"报价单.html.4294967296-0.tmp", true},  // no process has that id
       {u"报价单.html.1234.tmp", true},
       {u"报价单.html.-0.tmp", true},
@@ -98,9 +99,23 @@ TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
     sheet.write(role::folderField, "C:\\p\\");
     EXPECT_EQ(sheet.rowCount(role::fileTable), c.listed ? 2u : 1u) << sheet.cell(role::fileTable, 1, 1);
   }
-  EXPECT_EQ(temporaryName(u"报价单.html", 77, 3), u"报价单.html.77-3.tmp");
-  EXPECT_EQ(temporaryOwner(u"报价单.html.77-3.tmp", u"报价单.html"), 77ul);
-  EXPECT_EQ(temporaryOwner(u"a.txt.77-3.tmp", u"报价单.html"), std::nullopt);
+  EXPECT_EQ(temporaryName(u"报价单.html", 77, 3, true), u"报价单.html.77-3.tmp");
+  EXPECT_EQ(temporaryName(u"报价单.html", 77, 3, false), u"报价单.html.77-3.part.tmp");
+  struct Named {
+    std::u16string_view name;
+    std::optional<unsigned long> process;
+    bool whole;
+  } named[] = {{u"报价单.html.77-3.tmp", 77, true},     {u"报价单.HTML.77-3.PART.tmp", 77, false},
+               {u"a.txt.77-3.tmp", std::nullopt, false}, {u"报价单.html.77-3.partial.tmp", std::nullopt, false},
+               {u"报价单.html.77-3.part", std::nullopt, false}};
+  for (const Named& n : named) {
+    std::optional<Temporary> t = temporaryOf(n.name, u"报价单.html");
+    EXPECT_EQ(t.has_value(), n.process.has_value());
+    if (t && n.process) {
+      EXPECT_EQ(t->process, *n.process);
+      EXPECT_EQ(t->whole, n.whole);
+    }
+  }
 }
 
 // LibreOffice's lock file and Word's or WPS's owner file lie beside the page while it is open:

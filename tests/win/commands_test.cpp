@@ -68,7 +68,39 @@ TEST(Commands, CopyPutsThePageOnTheClipboard) {
   EXPECT_NE(run.close(), STILL_ACTIVE);
 }
 
-// The open-folder command hands the folder field to the shell; an empty field, nothing.
+// While another program holds the clipboard open, the copy says so in plain Chinese and claims no
+// success, and the clipboard keeps what it had; once it is free, the copy works.
+TEST(Commands, CopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
+  driver::Exclusive clipboard(L"clipboard");
+  driver::PicturesAndProgram scene({L"1.png"});
+  auto& [shell, pictures, run] = scene;
+  ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
+  run.maximise();
+  auto clipboardText = [] {
+    driver::Process reader(driver::tool(L"read_clipboard"), {}, true);
+    std::string bytes = reader.readAll();
+    reader.wait();
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+  };
+  std::wstring before = clipboardText();
+  {
+    driver::Process holder(driver::tool(L"hold_clipboard"), {}, true);
+    ASSERT_EQ(holder.readLine(), "ready");
+    ASSERT_NO_FATAL_FAILURE(
+        run.clickForMessage(L"↑复制", L"没有复制成功：剪贴板正被另一个程序占用着。请稍等一下，再点一次“↑复制”。"));
+    holder.closeInput();
+    EXPECT_EQ(holder.wait(), 0u);
+  }
+  EXPECT_EQ(clipboardText(), before) << "nothing was copied";
+  ASSERT_NO_FATAL_FAILURE(run.clickForMessage(L"↑复制", copied));
+  std::optional<std::string> page = driver::readBytes(pictures / L"报价单.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(clipboardText(), fromGbk(*page));
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+}
+
+// The open-folder command hands the folder field to the shell; an empty field, a word that no
+// folder was chosen yet.
 TEST(Commands, OpenFolderOpensTheFolderOfTheField) {
   driver::PicturesAndProgram scene;
   auto& [shell, pictures, run] = scene;
@@ -82,9 +114,7 @@ TEST(Commands, OpenFolderOpensTheFolderOfTheField) {
   HWND box = run.messageBox();
   ASSERT_NE(box, nullptr);
   run.ok(box);
-  run.click(L"打开文件夹");
-  run.settle();
-  EXPECT_FALSE(run.showsMessageBox());
+  ASSERT_NO_FATAL_FAILURE(run.clickForMessage(L"打开文件夹", L"还没有选择文件夹。请先点“选择图片文件夹”。"));
   // Behind the empty field's click, one with a folder again: only that one reaches the shell.
   SendMessageW(run.controlWithId(folderFieldId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pictures.path().c_str()));
   run.click(L"打开文件夹");

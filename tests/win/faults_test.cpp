@@ -44,6 +44,8 @@ class ScriptedUser : public app::Win32Platform {
   std::optional<std::wstring> choice;  // what the folder dialog gives; none: cancelled
   bool answer = false;                 // to every question
   std::function<void()> beforeWrite;   // what happens meanwhile, after the listing
+  std::function<void()> whileAsked;    // what happens while the first question is open
+  std::optional<pricelist::Answer> threeWay;  // the answer to a question with three buttons
   std::vector<Text> messages, questions, opened;
 
   std::optional<Text> pickFolder(const Text&, const Text&) override {
@@ -53,20 +55,23 @@ class ScriptedUser : public app::Win32Platform {
   void message(const Text& text) override { messages.push_back(text); }
   bool ask(const Text& text) override {
     questions.push_back(text);
+    if (whileAsked) std::exchange(whileAsked, nullptr)();
     return answer;
   }
-  // Yes to replace is a fresh page here; keeping what was filled in has tests of its own.
+  bool askOkCancel(const Text& text) override { return ask(text); }
+  // Yes to replace is a fresh page here, unless the row says otherwise.
   pricelist::Answer askYesNoCancel(const Text& text) override {
-    questions.push_back(text);
-    return answer ? pricelist::Answer::no : pricelist::Answer::cancel;
+    bool yes = ask(text);
+    if (threeWay) return *threeWay;
+    return yes ? pricelist::Answer::no : pricelist::Answer::cancel;
   }
-  WriteFailure writeFile(const Text& path, const Text& bytes) override {
+  WriteFailure writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) override {
     if (beforeWrite) beforeWrite();
-    return Win32Platform::writeFile(path, bytes);
+    return Win32Platform::writeFile(path, bytes, read);
   }
-  void openFolder(const Text& path) override {
+  bool openFolder(const Text& path) override {
     opened.push_back(path);
-    Win32Platform::openFolder(path);
+    return Win32Platform::openFolder(path);
   }
 };
 
@@ -93,11 +98,6 @@ struct Scene {
   bool deleted = false;                 // the folder was deleted during the build
   std::vector<std::wstring> cleared;    // built: files before the build that it cleared away
   std::optional<std::wstring> outside;  // a file outside the folder that must stay as it was
-  // The careful write's Win32 calls as they were, for the rows that make one of them fail.
-  struct CallsBack {
-    app::win::FileCalls saved = app::win::calls;
-    ~CallsBack() { app::win::calls = saved; }
-  } callsBack;
 
   std::wstring page() const { return extended(folder + L"\\报价单.html"); }
   void makeFolder() { CreateDirectoryW(extended(folder).c_str(), nullptr); }
@@ -261,26 +261,26 @@ std::vector<Row> holderRows() {
 std::vector<Row> failedCallRows() {
   struct Failure {
     const char* name;
-    std::function<void()> install;
+    std::function<void(app::win::FileCalls&)> install;
     DWORD error;
     const char* reason;
   };
   const Failure failures[] = {
-      {"ReplaceMeetsASharingViolation", [] { app::win::calls.replaceFile = replacingFails; }, ERROR_SHARING_VIOLATION,
+      {"ReplaceMeetsASharingViolation", [](app::win::FileCalls& calls) { calls.replaceFile = replacingFails; }, ERROR_SHARING_VIOLATION,
        "正被其他程序（例如 Word 或 WPS）打开着"},
-      {"CopyDeniedByTheFolder", [] { app::win::calls.createFile = creatingTheCopyFails; }, ERROR_ACCESS_DENIED,
+      {"CopyDeniedByTheFolder", [](app::win::FileCalls& calls) { calls.createFile = creatingTheCopyFails; }, ERROR_ACCESS_DENIED,
        "没有在这个文件夹里写文件的权限"},
-      {"DiskFullWhileWriting", [] { app::win::calls.writeFile = writingFails; }, ERROR_DISK_FULL, "磁盘空间不足"},
-      {"DiskFullAtTheFlush", [] { app::win::calls.flushFileBuffers = flushingFails; }, ERROR_HANDLE_DISK_FULL,
+      {"DiskFullWhileWriting", [](app::win::FileCalls& calls) { calls.writeFile = writingFails; }, ERROR_DISK_FULL, "磁盘空间不足"},
+      {"DiskFullAtTheFlush", [](app::win::FileCalls& calls) { calls.flushFileBuffers = flushingFails; }, ERROR_HANDLE_DISK_FULL,
        "磁盘空间不足"},
-      {"CopysPathNotFound", [] { app::win::calls.createFile = creatingTheCopyFails; }, ERROR_PATH_NOT_FOUND,
+      {"CopysPathNotFound", [](app::win::FileCalls& calls) { calls.createFile = creatingTheCopyFails; }, ERROR_PATH_NOT_FOUND,
        "这个文件夹已经不存在了"},
       // The page another writer put there meanwhile is what keeps the copy from taking its place.
-      {"ReplacementCouldNotBeMoved", [] { app::win::calls.replaceFile = replacingFails; },
+      {"ReplacementCouldNotBeMoved", [](app::win::FileCalls& calls) { calls.replaceFile = replacingFails; },
        ERROR_UNABLE_TO_MOVE_REPLACEMENT, "另一个程序（也许是同时打开的另一个报价单制作器）也在写这个文件"},
-      {"PageVanishedUnderTheReplace", [] { app::win::calls.replaceFile = replacingFails; }, ERROR_FILE_NOT_FOUND,
+      {"PageVanishedUnderTheReplace", [](app::win::FileCalls& calls) { calls.replaceFile = replacingFails; }, ERROR_FILE_NOT_FOUND,
        "另一个程序（也许是同时打开的另一个报价单制作器）也在写这个文件"},
-      {"UnforeseenError", [] { app::win::calls.writeFile = writingFails; }, ERROR_IO_DEVICE, "写入文件时出错"},
+      {"UnforeseenError", [](app::win::FileCalls& calls) { calls.writeFile = writingFails; }, ERROR_IO_DEVICE, "写入文件时出错"},
   };
   std::vector<Row> out;
   for (const Failure& failure : failures) {
@@ -290,7 +290,7 @@ std::vector<Row> failedCallRows() {
                      s.earlierPage(editedPage(s.freshPage()));
                      s.user.answer = true;
                      s.questions = 1;
-                     failure.install();
+                     failure.install(s.user.pageCalls);
                      injected = failure.error;
                      s.refusedBecause(failure.reason);
                    }});
@@ -302,7 +302,7 @@ std::vector<Row> failedCallRows() {
                    s.earlierPage(editedPage(s.freshPage()));
                    s.user.answer = true;
                    s.questions = 1;
-                   app::win::calls.replaceFile = replacingLosesTheTarget;
+                   s.user.pageCalls.replaceFile = replacingLosesTheTarget;
                  }});
   return out;
 }
@@ -489,7 +489,7 @@ const Row rows[] = {
        s.outside = extended(*prepared + L"\\elsewhere\\报价单.html");
        s.user.answer = true;
        s.questions = 1;
-       s.refusedBecause("是一个链接，指向这个文件夹以外的文件");
+       s.refusedBecause("是一个链接，指向另一个文件");
      }},
     // A build killed between writing its copy and the replace left the copy; the next build
     // clears it away and lists no row for it. The copy of a writer still running stays.
@@ -561,7 +561,6 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
     ::testing::Test::RecordProperty("buildMs", std::to_string(ms));
     std::printf("building over %zu files: %llu ms\n", s.pictures.size(), ms);
   }
-  app::win::calls = s.callsBack.saved;  // the checks read with the real calls
   if (s.holder) {
     s.holder->closeInput();
     EXPECT_EQ(s.holder->wait(), 0u);
@@ -675,5 +674,250 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(allRows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- Builds killed or raced at a chosen moment, and the folder of kept pages as it is found.
+
+const std::string sellersText = "红色连衣裙 99元";
+const std::string savedLater = "蓝色衬衫 59元";
+
+// The program's page for the pictures with the seller's text typed into its first row.
+std::string sellersPage(const std::string& text, const std::vector<std::string>& sources = {"1.png", "2.png"}) {
+  std::string page = expectedPage(sources);
+  page.insert(page.find("&nbsp;"), text);
+  return page;
+}
+
+// A picture folder with the seller's page in it.
+struct SellersFolder {
+  TempFolder top{L"中断"};
+  std::wstring folder = top / L"商品图片";
+  std::string earlier = sellersPage(sellersText);
+  SellersFolder() {
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const wchar_t* name : {L"1.png", L"2.png"}) driver::writeBytes(folder + L"\\" + name, "picture");
+    driver::writeBytes(page(), earlier);
+  }
+  std::wstring page() const { return folder + L"\\报价单.html"; }
+  std::wstring copies() const { return folder + L"\\报价单备份"; }
+  std::string field() const { return gbk(folder) + "\\"; }
+  std::optional<std::string> onDisk() const { return driver::readBytes(page()); }
+  std::vector<std::string> keptCopies() const {
+    std::vector<std::string> out;
+    for (const std::wstring& name : entries(copies())) out.push_back(driver::readBytes(copies() + L"\\" + name).value_or(""));
+    return out;
+  }
+  // Nothing empty or partial anywhere: no file of the moment left, every kept copy a whole page.
+  void expectNothingHalfDone() const {
+    for (const std::wstring& name : entries(folder)) EXPECT_FALSE(name.ends_with(L".tmp")) << gbk(name);
+    for (const std::wstring& name : entries(copies())) {
+      EXPECT_FALSE(name.ends_with(L".tmp")) << gbk(name);
+      std::optional<std::string> bytes = driver::readBytes(copies() + L"\\" + name);
+      EXPECT_TRUE(bytes && bytes->ends_with("</html>")) << gbk(name) << " is a whole page";
+    }
+  }
+};
+
+// A build killed at each moment, then a rebuild that keeps what was filled in: the seller's text
+// is in the page afterwards, each copy in 报价单备份 is whole, nothing half-done is left, and the
+// message says where the copy is.
+TEST(KilledBuilds, TheRebuildAfterAKillKeepsEveryWordTheSellerSaved) {
+  struct Point {
+    const wchar_t* name;
+    std::size_t copiesLeft;  // by the killed build
+    bool pageInPlace;        // after the kill
+    bool copiedAgain;        // else the copy there holds the page the rebuild reads
+  } points[] = {{L"question", 0, true, true},  {L"copy", 1, true, false},    {L"temporary", 1, true, false},
+                {L"offname", 1, false, true}, {L"replaced", 1, true, true}};
+  for (const Point& point : points) {
+    SCOPED_TRACE(gbk(point.name));
+    SellersFolder f;
+    driver::Process killed(driver::tool(L"killed_build"), {f.folder, point.name});
+    ASSERT_EQ(killed.wait(), 3u);
+    EXPECT_EQ(f.keptCopies().size(), point.copiesLeft);
+    EXPECT_EQ(f.onDisk().has_value(), point.pageInPlace);
+    for (const std::string& copy : f.keptCopies()) EXPECT_EQ(copy, f.earlier);
+
+    ScriptedUser user;
+    user.choice = f.folder;
+    user.threeWay = pricelist::Answer::yes;
+    pricelist::Program program(user);
+    program.build();
+
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(user.questions[0].starts_with("文件夹里没有 报价单.html，只有上一次没做完的一份"), !point.pageInPlace)
+        << user.questions[0];
+    std::optional<std::string> page = f.onDisk();
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find("<td height=\"104\">" + sellersText + "</td>"), std::string::npos) << *page;
+    std::vector<std::wstring> copies = entries(f.copies());
+    ASSERT_EQ(copies.size(), point.copiesLeft + (point.copiedAgain ? 1 : 0));
+    ASSERT_EQ(user.messages.size(), 1u);
+    const std::string said = point.copiedAgain ? "原来的报价单已原样备份在：" : "原来的报价单和备份里最近的一份一模一样，没有再备份一次：";
+    EXPECT_TRUE(user.messages[0].starts_with(completion + "\r\n\r\n" + said + "\r\n" + f.field() + "报价单备份\\"))
+        << user.messages[0];
+    for (const std::string& copy : f.keptCopies()) EXPECT_NE(copy.find(sellersText), std::string::npos);
+    f.expectNothingHalfDone();
+    EXPECT_TRUE(entries(f.folder) == sorted({L"1.png", L"2.png", L"报价单.html", L"报价单备份"}));
+  }
+}
+
+// Another writer that puts its page there in the replace's gap, after the earlier page was taken
+// off its name: the build's copy of the earlier page is then the only one, and stays.
+std::wstring otherWritersPage;
+BOOL WINAPI anotherWriterInTheGap(LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
+  DeleteFileW(replaced);
+  driver::writeBytes(replaced, "另一个程序的报价单");
+  otherWritersPage = replaced;
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  return FALSE;
+}
+
+// The page saved once more while the question is open, or between the copy and the replace: it
+// is read again and asked about again, and what the seller saved last is what is kept; another
+// writer in the replace's gap: the copy stays and the message says where.
+TEST(Races, WhatTheSellerSavedLastIsWhatIsKept) {
+  enum When { duringTheQuestion, beforeTheReplace, inTheReplacesGap };
+  for (When when : {duringTheQuestion, beforeTheReplace, inTheReplacesGap}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    SellersFolder f;
+    const std::string later = sellersPage(savedLater);
+    ScriptedUser user;
+    user.choice = f.folder;
+    user.threeWay = pricelist::Answer::yes;
+    auto save = [&] { driver::writeBytes(f.page(), later); };
+    if (when == duringTheQuestion) user.whileAsked = save;
+    if (when == beforeTheReplace) user.beforeWrite = [&] { std::exchange(user.beforeWrite, nullptr), save(); };
+    if (when == inTheReplacesGap) user.pageCalls.replaceFile = anotherWriterInTheGap;
+    pricelist::Program program(user);
+    program.build();
+
+    std::optional<std::string> page = f.onDisk();
+    std::vector<std::string> copies = f.keptCopies();
+    ASSERT_EQ(user.messages.size(), 1u);
+    const Text& said = user.messages[0];
+    if (when == inTheReplacesGap) {
+      EXPECT_EQ(user.questions.size(), 1u);
+      EXPECT_EQ(page, "另一个程序的报价单");
+      EXPECT_EQ(copies, std::vector<std::string>{f.earlier});
+      EXPECT_TRUE(said.starts_with("报价单没有保存成功：")) << said;
+      EXPECT_NE(said.find("另一个程序"), std::string::npos) << said;
+      EXPECT_EQ(said.find("原来的文件没有被改动"), std::string::npos) << said;
+      EXPECT_NE(said.find("它原样备份在：\r\n" + f.field() + "报价单备份\\报价单-"), std::string::npos) << said;
+    } else {
+      ASSERT_EQ(user.questions.size(), 2u);
+      EXPECT_TRUE(user.questions[1].starts_with("就在刚才，报价单.html 又被保存过")) << user.questions[1];
+      ASSERT_TRUE(page);
+      EXPECT_NE(page->find(savedLater), std::string::npos);
+      EXPECT_EQ(page->find(sellersText), std::string::npos);
+      // The copy made before the second save stays: that page is in no other file now.
+      std::vector<std::string> expected = {later};
+      if (when == beforeTheReplace) expected = {f.earlier, later};
+      std::sort(copies.begin(), copies.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(copies, expected);
+      EXPECT_TRUE(said.starts_with(completion)) << said;
+    }
+    f.expectNothingHalfDone();
+  }
+}
+
+BOOL WINAPI writingTheDiskFull(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
+  *written = 0;
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+// 报价单备份 as the build finds it. Only a folder of the picture folder's own takes a copy; a folder
+// is removed only when this build made it and left it empty.
+TEST(KeptPagesFolder, AsTheBuildFindsIt) {
+  enum Failing { nothing, thePage, theCopy };
+  struct Case {
+    const char* what;
+    std::function<void(SellersFolder&)> arrange;
+    Failing failing;
+    const char* says;     // nothing: built
+    bool folderAfter;     // 报价单备份 is there afterwards
+  } cases[] = {
+      {"made by the build", [](SellersFolder&) {}, nothing, nullptr, true},
+      {"the user's own empty folder", [](SellersFolder& f) { CreateDirectoryW(f.copies().c_str(), nullptr); }, nothing,
+       nullptr, true},
+      {"made by the build, the page's write fails", [](SellersFolder&) {}, thePage, "磁盘空间不足", false},
+      {"the user's own empty folder, the page's write fails",
+       [](SellersFolder& f) { CreateDirectoryW(f.copies().c_str(), nullptr); }, thePage, "磁盘空间不足", true},
+      {"made by the build, the disk full for the copy", [](SellersFolder&) {}, theCopy, "原来的报价单没能备份到", false},
+      {"a file", [](SellersFolder& f) { driver::writeBytes(f.copies(), "a file of the user's"); }, nothing,
+       "名叫“报价单备份”的文件（不是文件夹）", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SellersFolder f;
+    c.arrange(f);
+    const std::vector<std::wstring> before = entries(f.folder);
+    ScriptedUser user;
+    user.choice = f.folder;
+    user.threeWay = pricelist::Answer::no;
+    if (c.failing == thePage) user.pageCalls.writeFile = writingTheDiskFull;
+    if (c.failing == theCopy) user.copyCalls.writeFile = writingTheDiskFull;
+    pricelist::Program program(user);
+    program.build();
+    ASSERT_EQ(user.messages.size(), 1u);
+    const Text& said = user.messages[0];
+    EXPECT_EQ(driver::exists(f.copies()), c.folderAfter);
+    if (c.says) {
+      EXPECT_NE(said.find(c.says), std::string::npos) << said;
+      EXPECT_TRUE(said.ends_with("原来的文件没有被改动。") || said.find("原来的文件没有被改动。请") != std::string::npos) << said;
+      EXPECT_EQ(f.onDisk(), f.earlier);
+      EXPECT_EQ(entries(f.folder), before);
+      if (c.folderAfter && c.failing != nothing) {
+        EXPECT_TRUE(entries(f.copies()).empty());
+      }
+    } else {
+      EXPECT_TRUE(said.starts_with(completion)) << said;
+      EXPECT_EQ(f.keptCopies(), std::vector<std::string>{f.earlier});
+      EXPECT_EQ(f.onDisk(), expectedPage({"1.png", "2.png"}));
+    }
+    f.expectNothingHalfDone();
+  }
+}
+
+// Links made by the host, which Wine follows as Windows follows a symbolic link: a 报价单备份
+// that leads outside the picture folder takes no copy, and a page linked to another file of its
+// own folder is refused as a link.
+TEST(KeptPagesFolder, ALinkIsFollowedNowhere) {
+  std::optional<std::wstring> prepared = driver::hostFolder(L"linked-page");
+  if (!prepared) GTEST_SKIP() << "no linked folders were made for this run";
+  {
+    const std::wstring folder = *prepared + L"\\linked-copies", outside = *prepared + L"\\outside-copies";
+    const std::string earlier = sellersPage(sellersText, {"1.png"});
+    driver::writeBytes(folder + L"\\报价单.html", earlier);
+    ScriptedUser user;
+    user.choice = folder;
+    user.threeWay = pricelist::Answer::yes;
+    pricelist::Program program(user);
+    program.build();
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_NE(user.messages[0].find("“报价单备份”是一个链接（或交接点），指向别的地方"), std::string::npos) << user.messages[0];
+    EXPECT_EQ(driver::readBytes(folder + L"\\报价单.html"), earlier);
+    EXPECT_TRUE(entries(outside).empty()) << "nothing written outside the picture folder";
+    EXPECT_TRUE(driver::exists(outside));
+    EXPECT_EQ(identity(folder + L"\\报价单备份"), identity(outside)) << "the link stays";
+  }
+  {
+    const std::wstring folder = *prepared + L"\\beside";
+    ScriptedUser user;
+    user.choice = folder;
+    user.answer = true;
+    pricelist::Program program(user);
+    program.build();
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_NE(user.messages[0].find("是一个链接，指向另一个文件"), std::string::npos) << user.messages[0];
+    EXPECT_EQ(user.messages[0].find("以外"), std::string::npos) << user.messages[0];
+    EXPECT_EQ(driver::readBytes(folder + L"\\其他.html"), "<p>同一个文件夹里的另一个文件</p>");
+  }
+}
 
 }  // namespace

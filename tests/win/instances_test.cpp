@@ -1,6 +1,7 @@
 // Two instances of the real program building one folder at the same moment, as a user who started
 // it twice may: whatever the order in which their writes meet, the folder holds one whole page of
-// one of them, nothing else of theirs, and each says what became of its own build.
+// one of them, nothing else of theirs, and each says what became of its own build. A page that
+// the other put there after this one read the folder is read again before it is replaced.
 #include <gtest/gtest.h>
 
 #include <shlwapi.h>
@@ -80,8 +81,9 @@ TEST(Instances, TwoBuildingOneFolderAtOnceLeaveOneWholePage) {
       } else {
         // The loser of the race says that the page was being written, not that it is held or gone.
         EXPECT_TRUE(said.starts_with(refusal) && said.find(meanwhile) != std::wstring::npos) << app::toGbk(said);
-        // There was a page from the round before, and it is as it was.
-        EXPECT_EQ(said.ends_with(L"原来的文件没有被改动。"), round > 0) << app::toGbk(said);
+        // Nothing changed is said only of a page there was before and that is there as it was
+        // read; the other instance's page may already have taken its place.
+        if (round == 0) EXPECT_FALSE(said.ends_with(L"原来的文件没有被改动。")) << app::toGbk(said);
         ++refused;
       }
       run.ok(box);

@@ -25,6 +25,18 @@ using testing_support::sorted;
 const FileContent missing{FileContent::State::missing, {}};
 const FileContent unreadable{FileContent::State::unreadable, {}};
 FileContent read(std::string bytes) { return {FileContent::State::read, std::move(bytes)}; }
+// What a reading found, without when the file was last written.
+FileContent timeless(FileContent c) {
+  c.written = 0;
+  return c;
+}
+// The page written over whatever is there now, as a build does after reading it.
+WriteFailure writeOver(app::Win32Platform& platform, const std::string& path, const std::string& bytes) {
+  return platform.writeFile(path, bytes, platform.readFile(path));
+}
+WriteFailure writeOver(app::Win32Platform&& platform, const std::string& path, const std::string& bytes) {
+  return writeOver(platform, path, bytes);
+}
 std::string patternOf(const std::wstring& folder) { return gbk(folder) + "\\*.*"; }
 
 std::wstring wide(const std::u16string& s) { return {s.begin(), s.end()}; }
@@ -164,7 +176,7 @@ TEST(PlatformWriteFile, PutsTheBytesThereExactly) {
   const std::string contents[] = {"", "<html>\r\n价目表\r\n</html>", everyByte, std::string(3 << 20, 'x')};
   for (const std::string& bytes : contents) {
     PageFolder f;
-    EXPECT_EQ(app::Win32Platform().writeFile(f.path, bytes), WriteFailure::none);
+    EXPECT_EQ(writeOver(app::Win32Platform(), f.path, bytes), WriteFailure::none);
     EXPECT_EQ(driver::readBytes(f.page), bytes);
     EXPECT_EQ(f.entries(), onlyThePage);
   }
@@ -174,7 +186,7 @@ TEST(PlatformWriteFile, ReplacesAnEarlierPageWhole) {
   PageFolder f;
   driver::writeBytes(f.page, std::string(10000, 'o'));
   SetFileAttributesW(f.page.c_str(), FILE_ATTRIBUTE_HIDDEN);
-  EXPECT_EQ(app::Win32Platform().writeFile(f.path, "new"), WriteFailure::none);
+  EXPECT_EQ(writeOver(app::Win32Platform(), f.path, "new"), WriteFailure::none);
   EXPECT_EQ(driver::readBytes(f.page), "new");
   EXPECT_EQ(f.entries(), onlyThePage);
   EXPECT_NE(GetFileAttributesW(f.page.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << "hidden by the user, it stays so";
@@ -190,7 +202,7 @@ TEST(PlatformWriteFile, APageHeldByAnotherProgramIsInUse) {
     driver::Process holder(driver::tool(L"hold_file"), {f.page, share}, true);
     ASSERT_EQ(holder.readLine(), "ready");
 
-    EXPECT_EQ(app::Win32Platform().writeFile(f.path, "new page"), WriteFailure::inUse);
+    EXPECT_EQ(writeOver(app::Win32Platform(), f.path, "new page"), WriteFailure::inUse);
     holder.closeInput();
     EXPECT_EQ(holder.wait(), 0u);
     EXPECT_EQ(driver::readBytes(f.page), "earlier page");
@@ -202,7 +214,7 @@ TEST(PlatformWriteFile, AReadOnlyPageIsRefusedAndKept) {
   PageFolder f;
   driver::writeBytes(f.page, "earlier page");
   SetFileAttributesW(f.page.c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(app::Win32Platform().writeFile(f.path, "new page"), WriteFailure::accessDenied);
+  EXPECT_EQ(writeOver(app::Win32Platform(), f.path, "new page"), WriteFailure::accessDenied);
   EXPECT_EQ(driver::readBytes(f.page), "earlier page");
   EXPECT_NE(GetFileAttributesW(f.page.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(f.entries(), onlyThePage);
@@ -211,19 +223,19 @@ TEST(PlatformWriteFile, AReadOnlyPageIsRefusedAndKept) {
 TEST(PlatformWriteFile, AFolderThatIsGoneIsMissing) {
   TempFolder folder;
   std::string path = gbk(folder / L"deleted") + "\\\\报价单.html";
-  EXPECT_EQ(app::Win32Platform().writeFile(path, "page"), WriteFailure::folderMissing);
+  EXPECT_EQ(writeOver(app::Win32Platform(), path, "page"), WriteFailure::folderMissing);
   EXPECT_TRUE(driver::entries(folder.path()).empty());
 }
 
 TEST(PlatformReadFile, MissingOnlyWhenThereIsNoSuchFile) {
   PageFolder f;
   app::Win32Platform platform;
-  EXPECT_EQ(platform.readFile(f.path), missing);
-  EXPECT_EQ(platform.readFile(gbk(f.folder / L"missing") + "\\\\报价单.html"), missing);
+  EXPECT_EQ(timeless(platform.readFile(f.path)), missing);
+  EXPECT_EQ(timeless(platform.readFile(gbk(f.folder / L"missing") + "\\\\报价单.html")), missing);
 
   const std::string bytes("page\0\r\n", 7);
   driver::writeBytes(f.page, bytes);
-  EXPECT_EQ(platform.readFile(f.path), read(bytes));
+  EXPECT_EQ(timeless(platform.readFile(f.path)), read(bytes));
 
   // Read sharing lets it be read; a holder that does not share it leaves a page of unknown content.
   struct Case {
@@ -234,7 +246,7 @@ TEST(PlatformReadFile, MissingOnlyWhenThereIsNoSuchFile) {
                         Case{L"d", unreadable}, Case{L"w", unreadable}}) {
     driver::Process holder(driver::tool(L"hold_file"), {f.page, c.share}, true);
     ASSERT_EQ(holder.readLine(), "ready");
-    EXPECT_EQ(platform.readFile(f.path), c.content) << gbk(c.share);
+    EXPECT_EQ(timeless(platform.readFile(f.path)), c.content) << gbk(c.share);
   }
 }
 
@@ -243,8 +255,8 @@ TEST(PlatformCreateFile, MakesANewFileAndNeverTouchesOneThatIsThere) {
   TempFolder folder(L"商品图片");
   app::Win32Platform platform;
   std::string copies = gbk(folder / L"报价单备份");
-  EXPECT_TRUE(platform.makeFolder(copies));
-  EXPECT_TRUE(platform.makeFolder(copies)) << "there already";
+  EXPECT_EQ(platform.makeFolder(copies), pricelist::FolderMade::made);
+  EXPECT_EQ(platform.makeFolder(copies), pricelist::FolderMade::existed);
   std::string path = copies + "\\报价单-20261221-090507.html";
   std::string bytes("<html>\0\r\n价目表</html>", 22);
   EXPECT_EQ(platform.createFile(path, bytes), pricelist::Created::made);
@@ -254,8 +266,8 @@ TEST(PlatformCreateFile, MakesANewFileAndNeverTouchesOneThatIsThere) {
 
   EXPECT_EQ(platform.createFile(gbk(folder / L"gone") + "\\x.html", "x"), pricelist::Created::failed);
   driver::writeBytes(folder / L"file", "a file");
-  EXPECT_FALSE(platform.makeFolder(gbk(folder / L"file"))) << "a file of that name is no folder";
-  EXPECT_FALSE(platform.makeFolder(gbk(folder / L"gone\\deeper")));
+  EXPECT_EQ(platform.makeFolder(gbk(folder / L"file")), pricelist::FolderMade::notAFolder);
+  EXPECT_EQ(platform.makeFolder(gbk(folder / L"gone\\deeper")), pricelist::FolderMade::failed);
   EXPECT_EQ(driver::entries(folder.path()), (std::vector<std::wstring>{L"file", L"报价单备份"}));
 }
 
@@ -314,7 +326,7 @@ TEST(PlatformSetClipboard, AnotherProgramReadsTheTextBack) {
   TestOwner dialogOwner{owner.hwnd};
   platform.setOwner(&dialogOwner);
   for (const Case& c : cases) {
-    platform.setClipboard(c.text);
+    EXPECT_TRUE(platform.setClipboard(c.text));
     driver::Process reader(driver::tool(L"read_clipboard"), {}, true);
     EXPECT_EQ(reader.wait(), 0u) << c.text;  // its few bytes wait in the pipe
     std::string bytes = reader.readAll();
@@ -508,10 +520,10 @@ TEST(PlatformOpenFolder, OnlyAnExistingFolderReachesTheShell) {
   TempFolder folder(L"打开");
   makeFile(folder / L"file.jpg");
   app::Win32Platform platform;
-  platform.openFolder(gbk(folder / L"missing") + "\\");
-  platform.openFolder(gbk(folder / L"file.jpg"));
-  platform.openFolder("");
-  platform.openFolder(gbk(folder.path()) + "\\");
+  EXPECT_FALSE(platform.openFolder(gbk(folder / L"missing") + "\\"));
+  EXPECT_FALSE(platform.openFolder(gbk(folder / L"file.jpg")));
+  EXPECT_FALSE(platform.openFolder(""));
+  EXPECT_TRUE(platform.openFolder(gbk(folder.path()) + "\\"));
   ASSERT_TRUE(driver::waitFor([&] { return !shell.opened().empty(); }));
   std::vector<std::wstring> opened = shell.opened();
   ASSERT_EQ(opened.size(), 1u);
@@ -567,10 +579,10 @@ TEST(PlatformLongPaths, ListWriteReadAndOpen) {
   const std::string page = field + "\\报价单.html";
   EXPECT_TRUE(platform.folderExists(gbk(deep)));
   EXPECT_EQ(listed(platform, field + "*.*"), (std::vector<std::wstring>{L"1.jpg", L"2.jpg"}));
-  EXPECT_EQ(platform.readFile(page), missing);
-  EXPECT_EQ(platform.writeFile(page, "first"), WriteFailure::none);
-  EXPECT_EQ(platform.writeFile(page, "second"), WriteFailure::none);
-  EXPECT_EQ(platform.readFile(page), read("second"));
+  EXPECT_EQ(timeless(platform.readFile(page)), missing);
+  EXPECT_EQ(writeOver(platform, page, "first"), WriteFailure::none);
+  EXPECT_EQ(writeOver(platform, page, "second"), WriteFailure::none);
+  EXPECT_EQ(timeless(platform.readFile(page)), read("second"));
   EXPECT_EQ(driver::readBytes(L"\\\\?\\" + deep + L"\\报价单.html"), "second");
   EXPECT_EQ(sorted(driver::entries(L"\\\\?\\" + deep)), (std::vector<std::wstring>{L"1.jpg", L"2.jpg", L"报价单.html"}));
 
@@ -602,9 +614,9 @@ TEST(PlatformLossyPaths, ReachTheFolderTheSystemNamed) {
   EXPECT_TRUE(platform.folderExists(text));
   EXPECT_TRUE(platform.folderExists(text + "\\子文件夹"));
   EXPECT_EQ(listed(platform, text + "\\*.*"), std::vector<std::wstring>{L"1.jpg"});
-  EXPECT_EQ(platform.writeFile(text + "\\\\报价单.html", "page"), WriteFailure::none);
+  EXPECT_EQ(writeOver(platform, text + "\\\\报价单.html", "page"), WriteFailure::none);
   EXPECT_EQ(driver::readBytes(real + L"\\报价单.html"), "page");
-  EXPECT_EQ(platform.readFile(text + "\\\\报价单.html"), read("page"));
+  EXPECT_EQ(timeless(platform.readFile(text + "\\\\报价单.html")), read("page"));
 
   app::Win32Platform slashed;  // handed over with its final backslash, as a drop may give it
   EXPECT_TRUE(slashed.folderExists(slashed.fromSystemPath(real + L"\\") + "子文件夹"));
@@ -614,7 +626,7 @@ TEST(PlatformLossyPaths, ReachTheFolderTheSystemNamed) {
   app::Win32Platform other;
   EXPECT_FALSE(other.folderExists(text));
   EXPECT_TRUE(other.listFiles(text + "\\*.*", listedAttributes).empty());
-  EXPECT_EQ(other.writeFile(text + "\\\\报价单.html", "other"), WriteFailure::folderMissing);
+  EXPECT_EQ(writeOver(other, text + "\\\\报价单.html", "other"), WriteFailure::folderMissing);
   EXPECT_EQ(driver::readBytes(real + L"\\报价单.html"), "page");
 
   platform.openFolder(text + "\\");

@@ -83,7 +83,9 @@ struct FakePlatform : testing_support::QuietPlatform {
     checkedFolders.push_back(path);
     return false;
   }
-  pricelist::WriteFailure writeFile(const Text&, const Text&) override { return pricelist::WriteFailure::other; }
+  pricelist::WriteFailure writeFile(const Text&, const Text&, const pricelist::FileContent&) override {
+    return pricelist::WriteFailure::other;
+  }
   void message(const Text& text) override { messages.push_back(text); }
   bool answer = false;  // to every question
   std::vector<Text> questions;
@@ -91,8 +93,14 @@ struct FakePlatform : testing_support::QuietPlatform {
     questions.push_back(text);
     return answer;
   }
-  void openFolder(const Text& path) override { opened.push_back(path); }
-  void setClipboard(const Text& text) override { clipboard.push_back(text); }
+  bool openFolder(const Text& path) override {
+    opened.push_back(path);
+    return true;
+  }
+  bool setClipboard(const Text& text) override {
+    clipboard.push_back(text);
+    return true;
+  }
 
   std::size_t calls() const {
     return searches.size() + static_cast<std::size_t>(pickerCalls) + messages.size() + opened.size() +
@@ -647,7 +655,7 @@ TEST_F(MainWindowTest, AStepThatFailsIsReportedAndTheWindowCarriesOn) {
   };
   const Case cases[] = {
       {"out of memory", [] { throw std::bad_alloc(); }, false, "内存不够用了"},
-      {"a library's error", [] { throw std::runtime_error("disk on fire"); }, true, "disk on fire"},
+      {"a library's error, in its English", [] { throw std::runtime_error("disk on fire"); }, true, "程序内部出了错"},
       {"anything else", [] { throw 7; }, false, "未知错误"},
   };
   for (const Case& c : cases) {

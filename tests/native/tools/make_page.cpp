@@ -48,19 +48,21 @@ struct LocalPlatform : testing_support::GbkPlatform {
     bytes << in.rdbuf();
     return {pricelist::FileContent::State::read, bytes.str()};
   }
-  pricelist::WriteFailure writeFile(const Text& path, const Text& bytes) override {
+  pricelist::WriteFailure writeFile(const Text& path, const Text& bytes, const pricelist::FileContent&) override {
     std::ofstream out(local(path), std::ios::binary);
     out << bytes;
     return out ? pricelist::WriteFailure::none : pricelist::WriteFailure::other;
   }
   pricelist::Created createFile(const Text& path, const Text& bytes) override {
     if (fs::exists(local(path))) return pricelist::Created::exists;
-    return writeFile(path, bytes) == pricelist::WriteFailure::none ? pricelist::Created::made : pricelist::Created::failed;
+    return writeFile(path, bytes, {}) == pricelist::WriteFailure::none ? pricelist::Created::made
+                                                                      : pricelist::Created::failed;
   }
-  bool makeFolder(const Text& path) override {
+  pricelist::FolderMade makeFolder(const Text& path) override {
     std::error_code error;
-    fs::create_directory(local(path), error);
-    return fs::is_directory(local(path));
+    bool made = fs::create_directory(local(path), error);
+    if (fs::is_directory(local(path))) return made ? pricelist::FolderMade::made : pricelist::FolderMade::existed;
+    return pricelist::FolderMade::failed;
   }
   pricelist::LocalTime localTime() override {
     std::time_t now = std::time(nullptr);
@@ -72,6 +74,7 @@ struct LocalPlatform : testing_support::GbkPlatform {
     std::cout << "question: " << utf8(text) << "\n";
     return answer != pricelist::Answer::cancel;
   }
+  bool askOkCancel(const Text& text) override { return ask(text); }
   pricelist::Answer askYesNoCancel(const Text& text) override {
     std::cout << "three-way question: " << utf8(text) << "\n";
     return answer;
