@@ -13,12 +13,7 @@ using testing_support::folder;
 using testing_support::pagePath;
 
 Text expectedPage(const std::vector<Text>& sources, const Text& width = "100") {
-  WorkSheet initial;
-  Text page = initial.read(role::headerTemplate);
-  for (const Text& source : sources)
-    page += "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"" + source + "\" width=\"" + width +
-            "\"  /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>";
-  return page + "</table>\r\n</body>\r\n</html>";
+  return expected_page::fresh(sources, width);
 }
 
 // A program on the fake platform, where `folder` lists as given and the folder dialog chooses it.

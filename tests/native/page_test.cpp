@@ -66,6 +66,38 @@ TEST(EditedPage, EveryPlaceASellerTypesIntoIsSeen) {
   for (const Case& c : cases) EXPECT_EQ(isPristinePage(c.page, sheet), c.pristine) << c.place;
 }
 
+// Two rows, the fewest where a first row has a row after it and the last one a row before it, of
+// the page the default templates make, spelled out apart from them: whatever is typed into either
+// row is seen, and only the page as written (or one of fewer rows) counts as the program's.
+TEST(EditedPage, EachCellOfATwoRowPageIsSeen) {
+  using expected_page::blankRow;
+  using expected_page::page;
+  using expected_page::row;
+  struct Case {
+    const char* place;
+    Text page;
+    bool pristine;
+  } cases[] = {
+      {"as written", page({blankRow("1.jpg"), blankRow("2.jpg")}), true},
+      {"one row of them", page({blankRow("2.jpg")}), true},
+      {"no row", page({}), true},
+      {"the first row's number", page({row("1", "1.jpg", "&nbsp;", "&nbsp;"), blankRow("2.jpg")}), false},
+      {"the first row's name", page({row("&nbsp;", "1.jpg", "茶杯", "&nbsp;"), blankRow("2.jpg")}), false},
+      {"the first row's price", page({row("&nbsp;", "1.jpg", "&nbsp;", "10元"), blankRow("2.jpg")}), false},
+      {"the last row's number", page({blankRow("1.jpg"), row("2", "2.jpg", "&nbsp;", "&nbsp;")}), false},
+      {"the last row's name", page({blankRow("1.jpg"), row("&nbsp;", "2.jpg", "碗", "&nbsp;")}), false},
+      {"the last row's price", page({blankRow("1.jpg"), row("&nbsp;", "2.jpg", "&nbsp;", "5元")}), false},
+      {"the first row's width", page({blankRow("1.jpg", "120"), blankRow("2.jpg")}), false},
+      {"the last row's width", page({blankRow("1.jpg"), blankRow("2.jpg", "120")}), false},
+      {"both rows' widths", page({blankRow("1.jpg", "120"), blankRow("2.jpg", "120")}), true},
+      {"a cell emptied in the last row", page({blankRow("1.jpg"), row("&nbsp;", "2.jpg", "", "&nbsp;")}), false},
+      {"the rows run into the footer unclosed",
+       expected_page::header + blankRow("1.jpg") + blankRow("2.jpg").substr(0, 40) + expected_page::footer, false},
+  };
+  WorkSheet sheet;
+  for (const Case& c : cases) EXPECT_EQ(isPristinePage(c.page, sheet), c.pristine) << c.place;
+}
+
 // Templates that quote no attribute: a width running on into the next row meets no quote, only
 // the line breaks of the row between.
 TEST(EditedPage, AFilledRowIsSeenWhenTheTemplatesQuoteNothing) {

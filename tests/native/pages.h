@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "tests/expected_page.h"
 #include "pricelist/program.h"
 
 namespace testing_support {
@@ -17,18 +18,10 @@ inline const Text done = "在打开的文件夹找到 报价单.html，然后用
 // The copy of an earlier page at the fake platform's time.
 inline const Text copyPath = "C:\\图片\\报价单备份\\报价单-20261221-090507.html";
 
-// A row as the default templates make it, with these cell contents.
-inline Text row(const Text& number, const Text& source, const Text& name, const Text& price) {
-  return "  <tr>\r\n    <td height=\"104\">" + number + "</td>\r\n    <td><img src=\"" + source +
-         "\" width=\"100\"  /></td>\r\n    <td>" + name + "</td>\r\n    <td>" + price + "</td>\r\n  </tr>";
-}
-inline Text blankRow(const Text& source) { return row("&nbsp;", source, "&nbsp;", "&nbsp;"); }
-inline Text page(const std::vector<Text>& rows) {
-  pricelist::WorkSheet initial;
-  Text p = initial.read(pricelist::role::headerTemplate);
-  for (const Text& r : rows) p += r;
-  return p + initial.read(pricelist::role::footerTemplate);
-}
+// Rows and pages as the default templates make them, stated independently of those templates.
+using expected_page::blankRow;
+using expected_page::page;
+using expected_page::row;
 
 // One build over the folder holding `names`, with `earlier` the page already there; the
 // three-way question gets `answer`, a two-way one the platform's `answer`. Gives the code text

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Looks at the page as a seller does: in a browser every picture loads and the table has a header
-row and a row per picture; converted by a word processor the table and its pictures are kept.
+"""Looks at the page as a seller does: in a browser the table has a header row and a row per
+picture, and each row shows its own picture (told apart by colour and width); converted by a word
+processor the table and each row's picture are kept.
 
 Usage: check_page.py MAKE_PAGE   (the tool that builds the page of a folder)
 """
@@ -14,17 +15,37 @@ import sys
 import tempfile
 
 # Names a seller's folder may hold: characters HTML and URLs treat specially, GBK text, characters
-# GB2312 lacks, several dots, a leading dot, numbers Explorer sorts as numbers, spaces at either
-# end (which browsers strip from an address unless they are escaped).
-NAMES = ["1.png", "2.png", "10.png", "a&b.png", "50%.png", "#1.png", "a+b=c;d'e.png", "[x]{y}^`~!@$,.png",
-         "图片 一.png", "乗.png", "產品.png", "\U0001F600.png", "a.b.c.png", ".png", " lead.png", "  two.png",
-         "trail.png "]
+# GBK lacks, several dots, a leading dot, numbers Explorer sorts as numbers, spaces at either end
+# (which browsers strip from an address unless they are escaped). Several are there for a fault
+# that would send their row to another picture of the folder or to none: "50%25.png" is read as
+# "50%.png" unless its % is escaped, "a&amp;b.png" as "a&b.png" unless its & is; the smiley of
+# "\U0001F600.png" dropped leaves ".png", and of "杯\U0001F600.png" a name that is not there.
+NAMES = ["1.png", "2.png", "10.png", "a&b.png", "a&amp;b.png", "50%.png", "50%25.png", "#1.png", "a+b=c;d'e.png",
+         "[x]{y}^`~!@$,.png", "图片 一.png", "乗.png", "產品.png", "\U0001F600.png", "杯\U0001F600.png", "한글.png",
+         "€5.png", "a.b.c.png", ".png", " lead.png", "  two.png", "trail.png "]
+
+
+def picture(i):
+    """Each picture its own colour and its own width, so that a row tells which one it shows."""
+    return (i * 11 % 256, 250 - i * 9, (60 + i * 37) % 256), 40 + i
+
+
+# The rows in the order of the listing make_page builds from (UTF-16 code units).
+ROWS = sorted(range(len(NAMES)), key=lambda i: NAMES[i].encode("utf-16-be"))
 
 
 def make_pictures(folder):
     for i, name in enumerate(NAMES):
-        subprocess.run(["convert", "-size", "40x30", f"xc:rgb({i * 15},{200 - i * 10},120)",
-                        "PNG:" + os.path.join(folder, name)], check=True)
+        (r, g, b), width = picture(i)
+        # No gamma or colour profile chunk: the browser then draws the colour exactly.
+        subprocess.run(["convert", "-size", f"{width}x30", f"xc:rgb({r},{g},{b})", "-strip",
+                        "-define", "png:exclude-chunks=all", "PNG24:" + os.path.join(folder, name)], check=True)
+
+
+def shown(i):
+    """What a row showing picture i reports: its colour in the middle and its width."""
+    (r, g, b), width = picture(i)
+    return f"{r},{g},{b}/{width}"
 
 
 def chromium_report(folder, page="报价单.html"):
@@ -40,7 +61,20 @@ document.getElementById('p').onload = function () {
   var loaded = imgs.filter(function (i) { return i.complete && i.naturalWidth > 0; }).length;
   var rows = d.querySelectorAll('table tr');
   var header = rows.length ? Array.from(rows[0].cells).map(function (c) { return c.textContent; }).join('|') : '';
-  document.title = 'images=' + imgs.length + ' loaded=' + loaded + ' rows=' + rows.length + ' header=' + header;
+  // Which picture each row shows: the colour at the middle of the picture as loaded, and its width.
+  var canvas = document.createElement('canvas');
+  canvas.width = canvas.height = 1;
+  var g = canvas.getContext('2d');
+  var pictures = Array.from(rows).slice(1).map(function (row) {
+    var i = row.querySelector('img');
+    if (!i || !i.complete || i.naturalWidth == 0) return 'none';
+    g.clearRect(0, 0, 1, 1);
+    g.drawImage(i, i.naturalWidth >> 1, i.naturalHeight >> 1, 1, 1, 0, 0, 1, 1);
+    var p = g.getImageData(0, 0, 1, 1).data;
+    return p[0] + ',' + p[1] + ',' + p[2] + '/' + i.naturalWidth;
+  });
+  document.title = 'images=' + imgs.length + ' loaded=' + loaded + ' rows=' + rows.length + ' header=' + header +
+                   ' shown=' + pictures.join(' ');
 };
 </script></body></html>""".replace("PAGE", html.escape(page)))
     profile = tempfile.mkdtemp(prefix="chromium-profile-")
@@ -70,7 +104,8 @@ def writer_report(folder, out):
         shutil.rmtree(profile, ignore_errors=True)
     pdf = os.path.join(out, "报价单.pdf")
     images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
-    pictures = len([line for line in images.splitlines()[2:] if line.strip()])
+    # The width of each picture in the PDF, in the order of the page: which picture each row kept.
+    pictures = [int(line.split()[3]) for line in images.splitlines()[2:] if line.strip()]
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
     return pictures, text
 
@@ -85,15 +120,22 @@ def main():
         subprocess.run([make_page, folder], check=True, stdout=subprocess.DEVNULL)
 
         report = chromium_report(folder)
-        expected = f"images={len(NAMES)} loaded={len(NAMES)} rows={len(NAMES) + 1} header=序号|图片|名称|价格"
+        expected = (f"images={len(NAMES)} loaded={len(NAMES)} rows={len(NAMES) + 1} header=序号|图片|名称|价格"
+                    " shown=" + " ".join(shown(i) for i in ROWS))
         print("chromium:", report)
         if report != expected:
             failures.append(f"chromium: expected {expected!r}, got {report!r}")
+            got = report.partition(" shown=")[2].split(" ")
+            for row, i in enumerate(ROWS):
+                if row >= len(got) or got[row] != shown(i):
+                    failures.append(f"chromium: row {row + 1} ({NAMES[i]!r}) shows "
+                                    f"{got[row] if row < len(got) else 'nothing'}, not {shown(i)}")
 
-        pictures, text = writer_report(folder, work)
-        print("writer: pictures", pictures)
-        if pictures != len(NAMES):
-            failures.append(f"writer: {pictures} pictures in the PDF, expected {len(NAMES)}")
+        widths, text = writer_report(folder, work)
+        print("writer: picture widths", widths)
+        expected_widths = [picture(i)[1] for i in ROWS]
+        if widths != expected_widths:
+            failures.append(f"writer: pictures of widths {widths} in the PDF, expected {expected_widths}")
         for word in ["序号", "图片", "名称", "价格"]:
             if word not in text:
                 failures.append(f"writer: the header cell {word} is missing")

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/controls.h"
-#include "pricelist/worksheet.h"
+#include "tests/expected_page.h"
 #include "tests/win/driver.h"
 #include "tests/win/program_steps.h"
 
@@ -32,22 +32,10 @@ inline std::wstring programPath() {
   return exeFolder() + L"pricelist.exe";
 }
 
-// The page for pictures whose image sources are `sources`, from the templates the program starts
-// with and the width given (nothing: the initial one). Each row's placeholder, which begins with
-// the stem that ends the row head template, gives way to the picture's name.
+// The page for pictures whose image sources are `sources`, as the templates the program starts
+// with make it at the width given (nothing: the initial one), spelled out apart from them.
 inline std::string expectedPage(const std::vector<std::string>& sources, const char* width = nullptr) {
-  using namespace pricelist::role;
-  auto initial = [&](pricelist::Field f) {
-    return std::string(f == imageWidth && width ? width : pricelist::fieldDefinition(f).initialText);
-  };
-  const std::string stem = "方形图片标注";
-  std::string head = initial(rowHeadTemplate);
-  EXPECT_TRUE(head.ends_with(stem));
-  head.resize(head.size() - stem.size());
-  std::string page = initial(headerTemplate);
-  for (const std::string& source : sources)
-    page += head + source + initial(widthAttributeText) + initial(imageWidth) + initial(rowTailTemplate);
-  return page + initial(footerTemplate);
+  return expected_page::fresh(sources, width ? width : "100");
 }
 
 // One run of pricelist.exe (or of another build of it) with its main window found; closed at the
