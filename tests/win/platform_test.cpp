@@ -192,6 +192,45 @@ TEST(PlatformWriteFile, ReplacesAnEarlierPageWhole) {
   EXPECT_NE(GetFileAttributesW(f.page.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u) << "hidden by the user, it stays so";
 }
 
+// Each mark the user may have put on the page and the replace keeps, alone and together: hidden,
+// system, not content indexed. A read-only page is not replaced at all (AReadOnlyPageIsRefusedAndKept),
+// and keeps the marks it has beside that one. What the file system took of the marks is what the
+// page must carry.
+TEST(PlatformWriteFile, AReplacedPageKeepsTheMarksTheUserPutOnIt) {
+  constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const struct {
+    const char* what;
+    DWORD marks;
+    WriteFailure outcome;
+  } cases[] = {
+      {"none", FILE_ATTRIBUTE_NORMAL, WriteFailure::none},
+      {"hidden", FILE_ATTRIBUTE_HIDDEN, WriteFailure::none},
+      {"system", FILE_ATTRIBUTE_SYSTEM, WriteFailure::none},
+      {"not content indexed", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, WriteFailure::none},
+      {"all three", kept, WriteFailure::none},
+      {"hidden and archive", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, WriteFailure::none},
+      {"read-only and hidden", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, WriteFailure::accessDenied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageFolder f;
+    driver::writeBytes(f.page, "earlier page");
+    ASSERT_TRUE(SetFileAttributesW(f.page.c_str(), c.marks));
+    const DWORD before = GetFileAttributesW(f.page.c_str());
+    EXPECT_EQ(writeOver(app::Win32Platform(), f.path, "new page"), c.outcome);
+    const bool replaced = c.outcome == WriteFailure::none;
+    EXPECT_EQ(driver::readBytes(f.page), replaced ? "new page" : "earlier page");
+    EXPECT_EQ(f.entries(), onlyThePage);
+    const DWORD after = GetFileAttributesW(f.page.c_str());
+    EXPECT_EQ(after & kept, before & kept);
+    EXPECT_EQ(after & FILE_ATTRIBUTE_READONLY, before & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(f.page.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
+  }
+  PageFolder f;
+  EXPECT_EQ(writeOver(app::Win32Platform(), f.path, "new page"), WriteFailure::none);
+  EXPECT_EQ(GetFileAttributesW(f.page.c_str()) & (kept | FILE_ATTRIBUTE_READONLY), 0u) << "a first page has none";
+}
+
 // Word keeps the page open while the user edits it; the page must then stay as it was.
 TEST(PlatformWriteFile, APageHeldByAnotherProgramIsInUse) {
   // Whatever it shares: sharing deleting too would let the replace go through under it.
