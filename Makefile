@@ -2,15 +2,19 @@
 # and is tested under Wine (on an Xvfb when there is no display).
 #
 #   make run     install what is missing, build, start the program
-#   make test    install what is missing, build, run every suite (native, ASan + UBSan, Win32)
-#   make build   build $(BUILD)/native and $(BUILD)/win (the program: $(BUILD)/win/pricelist.exe)
+#   make test    install what is missing, build, run every suite (native, ASan + UBSan, fuzz,
+#                Win32 64- and 32-bit under Wine, the download); FUZZ_SECONDS (default 30 each)
+#   make build   build $(BUILD)/native (the core and its tests), $(BUILD)/win and $(BUILD)/win32 (the
+#                64- and 32-bit program pricelist.exe, the Win32 tests and their helpers); make test
+#                builds $(BUILD)/asan too, make dist the zip's own Release tree $(BUILD)/dist-win32
 #   make fuzz    run the fuzz targets longer (FUZZ_SECONDS, default 300 each)
 #   make screenshot DPI=144   a picture of the program's window at that DPI
 #   make bench   run the benchmarks: the core build natively, the real program under Wine
 #                (make build compiles them, so make test fails when one does not compile)
 #   make dist    the download for sellers: dist/pricelist-<version>.zip (the 32-bit program)
 #
-# Variables: BUILD (build tree, default build), DPI (default 96), JOBS (default: all CPUs).
+# Variables: BUILD (build tree, default build), DPI (default 96), JOBS (default: all CPUs),
+# FUZZ_SECONDS, WIN_JOBS (Win32 tests at once, default 1). README.md says where each suite's log is.
 
 BUILD ?= build
 DPI ?= 96
