@@ -48,8 +48,9 @@ def shown(i):
     return f"{r},{g},{b}/{width}"
 
 
-def chromium_report(folder, page="报价单.html"):
-    """Loads the page in an iframe of a probe page, which writes what it finds into its title."""
+def chromium_report(folder, page="报价单.html", rows_shown=False):
+    """Loads the page in an iframe of a probe page, which writes what it finds into its title;
+    with rows_shown, also which picture each row shows."""
     probe = os.path.join(folder, "probe.htm")
     with open(probe, "w", encoding="utf-8") as f:
         f.write("""<!DOCTYPE html><html><head><meta charset="utf-8"><title>waiting</title></head><body>
@@ -70,13 +71,17 @@ document.getElementById('p').onload = function () {
     if (!i || !i.complete || i.naturalWidth == 0) return 'none';
     g.clearRect(0, 0, 1, 1);
     g.drawImage(i, i.naturalWidth >> 1, i.naturalHeight >> 1, 1, 1, 0, 0, 1, 1);
-    var p = g.getImageData(0, 0, 1, 1).data;
-    return p[0] + ',' + p[1] + ',' + p[2] + '/' + i.naturalWidth;
+    try {
+      var p = g.getImageData(0, 0, 1, 1).data;
+      return p[0] + ',' + p[1] + ',' + p[2] + '/' + i.naturalWidth;
+    } catch (e) {  // a picture from elsewhere keeps its pixels to itself
+      return 'unreadable/' + i.naturalWidth;
+    }
   });
   document.title = 'images=' + imgs.length + ' loaded=' + loaded + ' rows=' + rows.length + ' header=' + header +
-                   ' shown=' + pictures.join(' ');
+                   (SHOWN ? ' shown=' + pictures.join(' ') : '');
 };
-</script></body></html>""".replace("PAGE", html.escape(page)))
+</script></body></html>""".replace("PAGE", html.escape(page)).replace("SHOWN", "true" if rows_shown else "false"))
     profile = tempfile.mkdtemp(prefix="chromium-profile-")
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     args = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -94,7 +99,9 @@ document.getElementById('p').onload = function () {
     return found.group(1) if found else dom[:300]
 
 
-def writer_report(folder, out):
+def writer_report(folder, out, widths=False):
+    """The pictures in the PDF Writer makes of the page (how many; with widths, the width of each
+    in the order of the page, which tells which picture each row kept) and its text."""
     profile = tempfile.mkdtemp(prefix="lo-profile-")
     try:
         subprocess.run(["soffice", "-env:UserInstallation=" + pathlib.Path(profile).as_uri(), "--headless",
@@ -104,8 +111,9 @@ def writer_report(folder, out):
         shutil.rmtree(profile, ignore_errors=True)
     pdf = os.path.join(out, "报价单.pdf")
     images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
-    # The width of each picture in the PDF, in the order of the page: which picture each row kept.
     pictures = [int(line.split()[3]) for line in images.splitlines()[2:] if line.strip()]
+    if not widths:
+        pictures = len(pictures)
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
     return pictures, text
 
@@ -119,7 +127,7 @@ def main():
         make_pictures(folder)
         subprocess.run([make_page, folder], check=True, stdout=subprocess.DEVNULL)
 
-        report = chromium_report(folder)
+        report = chromium_report(folder, rows_shown=True)
         expected = (f"images={len(NAMES)} loaded={len(NAMES)} rows={len(NAMES) + 1} header=序号|图片|名称|价格"
                     " shown=" + " ".join(shown(i) for i in ROWS))
         print("chromium:", report)
@@ -131,7 +139,7 @@ def main():
                     failures.append(f"chromium: row {row + 1} ({NAMES[i]!r}) shows "
                                     f"{got[row] if row < len(got) else 'nothing'}, not {shown(i)}")
 
-        widths, text = writer_report(folder, work)
+        widths, text = writer_report(folder, work, widths=True)
         print("writer: picture widths", widths)
         expected_widths = [picture(i)[1] for i in ROWS]
         if widths != expected_widths:
