@@ -878,6 +878,14 @@ void keepTexts(Replacing& r, WorkSheet& sheet, const Plan& p, Platform& platform
   if (p.notCarried) r.report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里。";
 }
 
+// What the build does next, with what it says afterwards.
+Replacing then(Replacing::Next next, Text report = {}) {
+  Replacing r;
+  r.next = next;
+  r.report = std::move(report);
+  return r;
+}
+
 }  // namespace
 
 Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& folderField, const EarlierPage& page) {
@@ -886,7 +894,7 @@ Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& f
   // refuses to replace what it could not check.
   const FileContent& content = page.content;
   if (content.state != FileContent::State::read || content.bytes.empty() || isPristinePage(content.bytes, sheet))
-    return {Next::replace};
+    return then(Next::replace);
   const Text* earlier = &content.bytes;
 
   Plan p = plan(*earlier, platform, sheet, folderField);
@@ -903,7 +911,7 @@ Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& f
 
   // The question may have stood open while the page was saved once more: the answer was given
   // about what was read, and that is all that may be copied and replaced.
-  if (platform.readFile(page.path) != content) return {Next::readAgain};
+  if (platform.readFile(page.path) != content) return then(Next::readAgain);
   KeptCopy kept = keepCopy(platform, page.folder, *earlier);
   if (!kept.path) {
     platform.message(copyFailure(platform, folderField, page, kept));
@@ -912,10 +920,11 @@ Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& f
   Replacing r;
   if (kept.already) {
     // A second copy of the same bytes would only pile up; the one there says it all.
-    r = {Next::replace, "\r\n\r\n原来的报价单和备份里最近的一份一模一样，没有再备份一次：\r\n" + *kept.path};
+    r = then(Next::replace, "\r\n\r\n原来的报价单和备份里最近的一份一模一样，没有再备份一次：\r\n" + *kept.path);
   } else {
-    r = {Next::replace, "\r\n\r\n原来的报价单已原样备份在：\r\n" + *kept.path, *kept.path,
-         kept.folder == FolderMade::made};
+    r = then(Next::replace, "\r\n\r\n原来的报价单已原样备份在：\r\n" + *kept.path);
+    r.copy = *kept.path;
+    r.madeFolder = kept.folder == FolderMade::made;
   }
   if (keep) keepTexts(r, sheet, p, platform);
   return r;

@@ -225,7 +225,10 @@ void Program::buildFolder(const Text& folder) {
   if (endsWithBackslash(folder)) shownFolder.pop_back();
   Text shownPath = shownFolder + Text(pageName);
   const Text freshPage = sheet_.read(codeText);
-  EarlierPage earlier{path, shownFolder, platform_.readFile(path)};
+  EarlierPage earlier;
+  earlier.path = path;
+  earlier.folder = shownFolder;
+  earlier.content = platform_.readFile(path);
   Replacing replacing;
   for (int reading = 1;; ++reading) {
     // A page whose content could not be checked may hold the user's names and prices: another

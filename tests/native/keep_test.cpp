@@ -293,7 +293,9 @@ TEST_F(Rebuild, APageSavedAgainMeanwhileIsReadAndAskedAboutAgain) {
     for (const auto& [path, bytes] : fresh.files)
       if (path.starts_with("C:\\图片\\报价单备份\\")) copies.push_back(path);
     EXPECT_EQ(sorted(copies), sorted(c.copies));
-    if (!c.duringQuestion) EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    if (!c.duringQuestion) {
+      EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    }
     if (c.second == Answer::yes) {
       const Text& last = c.copies.back();
       EXPECT_EQ(fresh.files[last], savedAgain);
@@ -344,7 +346,9 @@ TEST_F(Rebuild, ACopyIsRemovedOnlyWhenTheEarlierPageIsVerifiedInPlace) {
     };
     rebuild(fresh, {u"a.jpg"}, editedByHand, Answer::no);
     EXPECT_EQ(fresh.files.count(copyPath), c.copyStays ? 1u : 0u);
-    if (c.copyStays) EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    if (c.copyStays) {
+      EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    }
     EXPECT_EQ(fresh.foldersDiscarded, c.copyStays ? std::vector<Text>{} : std::vector<Text>{"C:\\图片\\报价单备份"});
     ASSERT_EQ(fresh.messages.size(), 1u);
     const Text& said = fresh.messages[0];

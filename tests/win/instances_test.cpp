@@ -83,7 +83,9 @@ TEST(Instances, TwoBuildingOneFolderAtOnceLeaveOneWholePage) {
         EXPECT_TRUE(said.starts_with(refusal) && said.find(meanwhile) != std::wstring::npos) << app::toGbk(said);
         // Nothing changed is said only of a page there was before and that is there as it was
         // read; the other instance's page may already have taken its place.
-        if (round == 0) EXPECT_FALSE(said.ends_with(L"原来的文件没有被改动。")) << app::toGbk(said);
+        if (round == 0) {
+          EXPECT_FALSE(said.ends_with(L"原来的文件没有被改动。")) << app::toGbk(said);
+        }
         ++refused;
       }
       run.ok(box);
