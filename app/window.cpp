@@ -178,6 +178,7 @@ class MainWindow final : public DialogOwner {
   bool filling(Field f) const { return fills_[static_cast<std::size_t>(f)].done < fills_[static_cast<std::size_t>(f)].text.size(); }
   void fillTo(Field f, std::size_t end);
   void stopFilling(Field f);
+  void finishFillingAtEnd(Field f);
   void showFieldsInView();
   void showCaption(Caption c);
   void showTable(Table t);
@@ -439,9 +440,10 @@ void MainWindow::onCommand(int id, UINT code) {
   if (!f || !std::holds_alternative<EditsField>(row.does)) return;
   // The program's own writes into boxes notify too: they are no edit.
   if (code == EN_CHANGE && !writing_) {
-    // Only another program can change a box that is being filled (the user's input finishes
-    // the filling first); what it holds then is all there is.
-    if (filling(*f)) stopFilling(*f);
+    // The user's input finishes the filling first; whatever else changed a box that is still
+    // being filled, the rest of its text belongs at its end, and a partial box is never taken
+    // for the whole.
+    if (filling(*f)) finishFillingAtEnd(*f);
     // The edit runs the field's reaction, a step like a command's.
     run([&] { userEdited(*f, control(*c)); });
   }
@@ -628,6 +630,15 @@ void MainWindow::fillTo(Field f, std::size_t end) {
 }
 
 void MainWindow::stopFilling(Field f) { fills_[static_cast<std::size_t>(f)] = {}; }
+
+void MainWindow::finishFillingAtEnd(Field f) {
+  Fill& fill = fills_[static_cast<std::size_t>(f)];
+  HWND box = control(f);
+  bool was = std::exchange(writing_, true);
+  win::edit::insertKeepingPlace(box, static_cast<std::size_t>(GetWindowTextLengthW(box)), fill.text.substr(fill.done));
+  writing_ = was;
+  stopFilling(f);
+}
 
 void MainWindow::onFillTimer() {
   for (std::size_t i = 0; i < pricelist::fieldCount; ++i) {
