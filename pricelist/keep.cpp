@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pricelist/earlier_page.h"
@@ -221,17 +223,22 @@ struct EarlierRows {
 // Folder names as Windows finds them: the name itself first, else the one name that differs
 // only in case.
 struct FolderNames {
-  std::vector<std::u16string> names;
-  std::optional<std::u16string> find(std::u16string_view name) const {
-    std::optional<std::u16string> folded;
-    std::size_t foldedCount = 0;
-    for (const std::u16string& n : names) {
-      if (n == name) return n;
-      if (sameFileName(n, name) && foldedCount++ == 0) folded = n;
-    }
-    if (foldedCount == 1) return folded;
+  void add(const std::u16string& name) {
+    names.insert(name);
+    auto [it, added] = folded.try_emplace(fileNameKey(name), name, 0);
+    ++it->second.second;
+  }
+  std::optional<std::u16string> find(const std::u16string& name) const {
+    if (names.count(name)) return name;
+    auto it = folded.find(fileNameKey(name));
+    if (it != folded.end() && it->second.second == 1) return it->second.first;
     return std::nullopt;
   }
+
+ private:
+  std::unordered_set<std::u16string> names;
+  // By the folded name: the first name that folds to it, and how many do.
+  std::unordered_map<std::u16string, std::pair<std::u16string, std::size_t>> folded;
 };
 
 std::u32string joined(const std::vector<std::u32string>& parts, char32_t between) {
@@ -470,8 +477,11 @@ std::vector<Text> leftBehind(const Plan& p, Platform& platform) {
   if (Text why = rowsWhyNot(e, platform); !why.empty()) notes.push_back(why + "。这些行的名称和价格不会带过来");
   std::size_t goneFilled = 0;
   std::u16string goneExample;
+  std::unordered_set<std::u16string> folderNames;
+  for (const std::optional<std::u16string>& name : p.names)
+    if (name) folderNames.insert(*name);
   for (const auto& [name, carried] : e.byName) {
-    bool inFolder = std::find(p.names.begin(), p.names.end(), std::optional(name)) != p.names.end();
+    bool inFolder = folderNames.count(name) > 0;
     if (!inFolder && carried.filled() && goneFilled++ == 0) goneExample = name;
   }
   if (goneFilled)
@@ -522,7 +532,7 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
     std::u32string source = html::resolveReferences(toUtf32(platform.fromGbk(sheet.cell(fileTable, r, 1))));
     SourceTarget target = sourceTarget(source, folder, platform);
     p.names.push_back(target.kind == SourceTarget::file ? std::optional(target.name) : std::nullopt);
-    if (target.kind == SourceTarget::file) folderNames.names.push_back(target.name);
+    if (target.kind == SourceTarget::file) folderNames.add(target.name);
   }
   p.earlier = earlierRows(readPage(*characters), *p.shape, p.header, folder, folderNames, platform);
   withoutTemplateText(p.earlier, readPage(toUtf32(platform.fromGbk(sheet.read(codeText)))));

@@ -151,6 +151,12 @@ bool sameFileName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+std::u16string fileNameKey(std::u16string_view name) {
+  std::u16string key(name);
+  for (char16_t& c : key) c = fileNameUpper(c);
+  return key;
+}
+
 // LibreOffice's lock file and the owner file Word and WPS keep beside a page they have open:
 // they come and go with the page and show no picture.
 bool isPageName(std::u16string_view name) {

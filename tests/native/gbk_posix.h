@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/quiet_platform.h"
 
@@ -12,11 +13,34 @@ namespace testing_support {
 
 using Text = std::string;
 
+// A converter opened once per thread and direction: opening one costs more than converting a
+// page's cell, and the benchmarks would measure glibc instead of the program.
+inline iconv_t converter(const char* to, const char* from) {
+  struct Open {
+    std::string to, from;
+    iconv_t cd;
+  };
+  struct Cache {
+    std::vector<Open> open;
+    ~Cache() {
+      for (Open& o : open) iconv_close(o.cd);
+    }
+  };
+  thread_local Cache cache;
+  for (Open& o : cache.open)
+    if (o.to == to && o.from == from) {
+      iconv(o.cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+      return o.cd;
+    }
+  cache.open.push_back({to, from, iconv_open(to, from)});
+  return cache.open.back().cd;
+}
+
 // GBK through glibc's converter, one character at a time, as Windows' code page 936 does it.
 inline Text gbkOf(std::u16string_view name, bool& lossless) {
   lossless = true;
   Text out;
-  iconv_t cd = iconv_open("GBK", "UTF-16LE");
+  iconv_t cd = converter("GBK", "UTF-16LE");
   for (std::size_t i = 0; i < name.size(); ++i) {
     std::size_t units = (name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size()) ? 2 : 1;
     std::string in;
@@ -38,19 +62,17 @@ inline Text gbkOf(std::u16string_view name, bool& lossless) {
     }
     i += units - 1;
   }
-  iconv_close(cd);
   return out;
 }
 
 inline std::string convert(std::string_view text, const char* from, const char* to) {
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = converter(to, from);
   std::string out(text.size() * 4 + 4, '\0');
   char* in = const_cast<char*>(text.data());
   std::size_t inLeft = text.size();
   char* o = out.data();
   std::size_t outLeft = out.size();
   iconv(cd, &in, &inLeft, &o, &outLeft);
-  iconv_close(cd);
   out.resize(out.size() - outLeft);
   return out;
 }
@@ -59,7 +81,7 @@ inline std::string convert(std::string_view text, const char* from, const char* 
 // comes out as U+FFFD.
 inline std::u16string utf16OfGbk(std::string_view bytes) {
   std::u16string out;
-  iconv_t cd = iconv_open("UTF-16LE", "GBK");
+  iconv_t cd = converter("UTF-16LE", "GBK");
   std::string buffer(bytes.size() * 2 + 16, '\0');
   for (std::size_t i = 0; i < bytes.size();) {
     char* in = const_cast<char*>(bytes.data()) + i;
@@ -79,7 +101,6 @@ inline std::u16string utf16OfGbk(std::string_view bytes) {
     i += b >= 0x81 && b <= 0xFE && trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  iconv_close(cd);
   return out;
 }
 
