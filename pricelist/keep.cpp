@@ -534,8 +534,14 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
     p.names.push_back(target.kind == SourceTarget::file ? std::optional(target.name) : std::nullopt);
     if (target.kind == SourceTarget::file) folderNames.add(target.name);
   }
-  p.earlier = earlierRows(readPage(*characters), *p.shape, p.header, folder, folderNames, platform);
-  withoutTemplateText(p.earlier, readPage(toUtf32(platform.fromGbk(sheet.read(codeText)))));
+  {
+    PageText earlierText = readPage(*characters);
+    characters.reset();
+    p.earlier = earlierRows(earlierText, *p.shape, p.header, folder, folderNames, platform);
+  }
+  // The new page is read only when the earlier one holds text it might have put there too.
+  if (!p.earlier.plain.empty() || !p.earlier.before.empty() || !p.earlier.after.empty())
+    withoutTemplateText(p.earlier, readPage(toUtf32(platform.fromGbk(sheet.read(codeText)))));
   const EarlierRows& e = p.earlier;
   if (e.pictureRows == 0) {
     p.whyNot = "在这份报价单里找不到带图片的表格行";
