@@ -193,6 +193,7 @@ struct Carried {
   std::vector<std::u32string> texts;  // per text cell of the new page
   std::vector<std::u32string> added;  // per added column
   std::u32string beside;              // written beside the picture in its cell
+  bool inFolder = false;              // its picture is one of the new page's
   bool filled() const {
     auto some = [](const std::vector<std::u32string>& v) {
       return std::any_of(v.begin(), v.end(), [](const std::u32string& t) { return !t.empty(); });
@@ -402,7 +403,7 @@ EarlierRows earlierRows(const PageText& page, const RowShape& shape, const Heade
 struct Plan {
   Text whyNot;  // empty when keeping is offered
   std::vector<Text> notes;  // what stays behind, and why
-  std::vector<std::optional<Carried>> carried;  // per row of the new page
+  std::vector<const Carried*> carried;  // per row of the new page, into earlier.byName; null for none
   std::vector<std::optional<std::u16string>> names;  // per row of the new page: its file
   std::optional<RowShape> shape;
   HeaderShape header;
@@ -477,13 +478,8 @@ std::vector<Text> leftBehind(const Plan& p, Platform& platform) {
   if (Text why = rowsWhyNot(e, platform); !why.empty()) notes.push_back(why + "。这些行的名称和价格不会带过来");
   std::size_t goneFilled = 0;
   std::u16string goneExample;
-  std::unordered_set<std::u16string> folderNames;
-  for (const std::optional<std::u16string>& name : p.names)
-    if (name) folderNames.insert(*name);
-  for (const auto& [name, carried] : e.byName) {
-    bool inFolder = folderNames.count(name) > 0;
-    if (!inFolder && carried.filled() && goneFilled++ == 0) goneExample = name;
-  }
+  for (const auto& [name, carried] : e.byName)
+    if (!carried.inFolder && carried.filled() && goneFilled++ == 0) goneExample = name;
   if (goneFilled)
     notes.push_back("有 " + decimal(goneFilled) + " 行填了内容的图片已经不在文件夹里（例如“" + shown(goneExample, platform) +
                     "”），它们的行会去掉");
@@ -550,12 +546,13 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
 
   std::size_t matched = 0;
   for (const std::optional<std::u16string>& name : p.names) {
-    auto it = name ? e.byName.find(*name) : e.byName.end();
-    if (it == e.byName.end()) {
-      p.carried.emplace_back();
+    auto it = name ? p.earlier.byName.find(*name) : p.earlier.byName.end();
+    if (it == p.earlier.byName.end()) {
+      p.carried.push_back(nullptr);
       ++p.added;
     } else {
-      p.carried.push_back(it->second);
+      p.carried.push_back(&it->second);
+      it->second.inFolder = true;
       ++p.kept;
       p.filled += it->second.filled();
       ++matched;
@@ -669,7 +666,7 @@ TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
 
 // The changes to one of the row's two templates: the carried texts in its cells, the text beside
 // the picture, the added columns' cells.
-std::vector<Edit> rowEdits(const Plan& p, const std::optional<Carried>& c, bool head, Platform& platform) {
+std::vector<Edit> rowEdits(const Plan& p, const Carried* c, bool head, Platform& platform) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   std::vector<Edit> edits;
@@ -725,16 +722,50 @@ Text paragraphs(std::u32string_view text, Platform& platform) {
   return out;
 }
 
-Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
+// The new page being written, or only compared with a page it might equal: then nothing is
+// kept of it, and the comparison ends at the first difference.
+class PageOut {
+ public:
+  PageOut() = default;
+  explicit PageOut(std::string_view against) : against_(against), comparing_(true) {}
+  PageOut& operator+=(std::string_view piece) {
+    if (!comparing_) {
+      text_ += piece;
+    } else if (same_) {
+      same_ = against_.substr(std::min(at_, against_.size()), piece.size()) == piece;
+      at_ += piece.size();
+    }
+    return *this;
+  }
+  void reserve(std::size_t size) {
+    if (!comparing_) text_.reserve(size);
+  }
+  bool differs() const { return !same_; }
+  // Compared: whether the whole page was written, no more and no less.
+  bool same() const { return same_ && at_ == against_.size(); }
+  Text take() { return std::move(text_); }
+
+ private:
+  Text text_;
+  std::string_view against_;
+  std::size_t at_ = 0;
+  bool comparing_ = false, same_ = true;
+};
+
+// Writes the code text `page`, whose rows stand at `places` and show the files `names`, with the
+// texts `carried` brought into them.
+void carryInto(PageOut& out, std::string_view page, const Plan& p, const std::vector<std::optional<std::u16string>>& names,
+               const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places, Platform& platform) {
   const EarlierRows& e = p.earlier;
   const HeaderShape& h = p.header;
 
   // Each row without a picture goes behind the picture row it followed, or the nearest one
   // before that which the new page still has; else first.
   std::map<std::u16string, std::size_t> rowOf;
-  for (std::size_t k = 0; k < p.names.size(); ++k)
-    if (p.names[k]) rowOf.emplace(*p.names[k], k);
-  std::vector<Text> behindRow(p.places.size());
+  if (!e.plain.empty())
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k]) rowOf.emplace(*names[k], k);
+  std::vector<Text> behindRow(places.size());
   Text aboveHeader, first;
   for (const PlainRow& row : e.plain) {
     Text markup = plainRow(row, p, platform);
@@ -749,7 +780,7 @@ Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
     (anchor ? behindRow[*anchor] : first) += markup;
   }
 
-  std::size_t headerEnd = p.places.empty() ? page.size() - p.footerSize : p.places[0].begin;
+  std::size_t headerEnd = places.empty() ? page.size() - p.footerSize : places[0].begin;
   std::vector<Edit> headerEdits;
   if (h.found) {
     if (!e.before.empty()) headerEdits.push_back({h.tableBegin, h.tableBegin, paragraphs(e.before, platform)});
@@ -760,22 +791,30 @@ Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
         headerEdits.push_back({at, at, "\r\n    " + cellOf(a.name, platform)});
       }
   }
-  Text out = edited(page.substr(0, headerEnd), headerEdits) + first;
   out.reserve(page.size() + page.size() / 4);
+  out += edited(page.substr(0, headerEnd), headerEdits);
+  out += first;
   std::size_t at = headerEnd;
-  for (std::size_t k = 0; k < p.places.size(); ++k) {
-    const RowPlace& row = p.places[k];
-    out.append(page.substr(at, row.begin - at));
-    out += edited(page.substr(row.begin, row.name - row.begin), rowEdits(p, p.carried[k], true, platform));
-    out.append(page.substr(row.name, row.tail - row.name));
-    out += edited(page.substr(row.tail, row.end - row.tail), rowEdits(p, p.carried[k], false, platform));
+  for (std::size_t k = 0; k < places.size() && !out.differs(); ++k) {
+    const RowPlace& row = places[k];
+    out += page.substr(at, row.begin - at);
+    out += edited(page.substr(row.begin, row.name - row.begin), rowEdits(p, carried[k], true, platform));
+    out += page.substr(row.name, row.tail - row.name);
+    out += edited(page.substr(row.tail, row.end - row.tail), rowEdits(p, carried[k], false, platform));
     out += behindRow[k];
     at = row.end;
   }
+  if (out.differs()) return;
   std::vector<Edit> footerEdits;
   if (h.footerTableEnd && !e.after.empty())
     footerEdits.push_back({*h.footerTableEnd, *h.footerTableEnd, "\r\n" + paragraphs(e.after, platform)});
-  return out + edited(page.substr(at), footerEdits);
+  out += edited(page.substr(at), footerEdits);
+}
+
+Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
+  PageOut out;
+  carryInto(out, page, p, p.names, p.carried, p.places, platform);
+  return out.take();
 }
 
 // Whether the earlier page is what keeping writes over its own pictures, in its own order: the
@@ -783,23 +822,23 @@ Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
 bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, Platform& platform) {
   const EarlierRows& e = p.earlier;
   if (!p.shape || e.pictureRows == 0) return false;
-  Plan own = p;
-  own.names.clear();
-  own.carried.clear();
+  std::vector<std::optional<std::u16string>> names;
+  std::vector<const Carried*> carried;
   Text code = sheet.read(headerTemplate);
   for (const std::optional<std::u16string>& name : e.pictureNames) {
     auto it = name ? e.byName.find(*name) : e.byName.end();
     if (it == e.byName.end()) return false;
     code += Text(rowHeadBeforeName(sheet)) + sourceForm(*name, platform) + sheet.read(widthAttributeText) +
             sheet.read(imageWidth) + sheet.read(rowTailTemplate);
-    own.names.push_back(name);
-    own.carried.push_back(it->second);
+    names.push_back(name);
+    carried.push_back(&it->second);
   }
   code += sheet.read(footerTemplate);
   std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
-  if (!places || places->size() != own.names.size()) return false;
-  own.places = std::move(*places);
-  return carriedPage(code, own, platform) == earlier;
+  if (!places || places->size() != names.size()) return false;
+  PageOut compared(earlier);
+  carryInto(compared, code, p, names, carried, *places, platform);
+  return compared.same();
 }
 
 // The newest copy in the kept pages' folder, when it holds exactly these bytes. Copies are named

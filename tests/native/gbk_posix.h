@@ -41,6 +41,26 @@ inline Text gbkOf(std::u16string_view name, bool& lossless) {
   lossless = true;
   Text out;
   iconv_t cd = converter("GBK", "UTF-16LE");
+  {
+    // All at once when every character has its bytes, which is what a character at a time gives.
+    std::string in;
+    in.reserve(name.size() * 2);
+    for (char16_t u : name) {
+      in += static_cast<char>(u & 0xFF);
+      in += static_cast<char>(u >> 8);
+    }
+    out.resize(name.size() * 4 + 4);
+    char* inp = in.data();
+    std::size_t inLeft = in.size();
+    char* outp = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0) {
+      out.resize(out.size() - outLeft);
+      return out;
+    }
+    out.clear();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
   for (std::size_t i = 0; i < name.size(); ++i) {
     std::size_t units = (name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < name.size()) ? 2 : 1;
     std::string in;
