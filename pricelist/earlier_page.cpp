@@ -555,6 +555,13 @@ SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder
   std::u32string_view s = source;
   while (!s.empty() && html::isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && html::isSpace(s.back())) s.remove_suffix(1);
+  // A plain name, as the program writes it for most files: no address, no escapes, no folder
+  // part, nothing that decoding could change.
+  bool plain = !s.empty() && s != U"." && s != U".." && std::none_of(s.begin(), s.end(), [](char32_t c) {
+    return c == '%' || c == '\\' || c == '/' || c == ':' || c == '?' || c == '#' || c == 0xFFFD ||
+           (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
+  });
+  if (plain && !pathParts(folder).empty()) return {SourceTarget::file, toUtf16(s)};
   SourceTarget elsewhere{SourceTarget::elsewhere, toUtf16(s)};
   bool fileUrl = s.size() >= 5 && folded(s.substr(0, 5)) == U"file:";
   if (fileUrl) {

@@ -100,27 +100,28 @@ inline std::string convert(std::string_view text, const char* from, const char* 
 // GBK bytes as UTF-16 the way code page 936 reads them: a byte pair GBK has no character for
 // comes out as U+FFFD.
 inline std::u16string utf16OfGbk(std::string_view bytes) {
-  std::u16string out;
+  // Never more units than bytes; the converter writes them in place, on this little-endian machine.
+  std::u16string out(bytes.size() + 1, u'\0');
+  std::size_t units = 0;
   iconv_t cd = converter("UTF-16LE", "GBK");
-  std::string buffer(bytes.size() * 2 + 16, '\0');
   for (std::size_t i = 0; i < bytes.size();) {
     char* in = const_cast<char*>(bytes.data()) + i;
     std::size_t inLeft = bytes.size() - i;
-    char* o = buffer.data();
-    std::size_t outLeft = buffer.size();
+    char* o = reinterpret_cast<char*>(out.data() + units);
+    std::size_t outLeft = (out.size() - units) * 2;
     bool stopped = iconv(cd, &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1);
-    for (char* c = buffer.data(); c + 1 < o; c += 2)
-      out += static_cast<char16_t>(static_cast<unsigned char>(c[0]) | static_cast<unsigned char>(c[1]) << 8);
+    units = out.size() - outLeft / 2;
     i = bytes.size() - inLeft;
     if (!stopped) break;
     // A byte that begins no character of GBK: one U+FFFD for it, or for it and a byte in the
     // trail range after it; an ASCII byte after it stays a character of its own.
     unsigned char b = static_cast<unsigned char>(bytes[i]);
     unsigned char trail = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-    out += u'\uFFFD';
+    out[units++] = u'\uFFFD';
     i += b >= 0x81 && b <= 0xFE && trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
+  out.resize(units);
   return out;
 }
 
