@@ -456,6 +456,20 @@ std::vector<std::u16string> pathParts(std::u16string_view path) {
   return parts;
 }
 
+// Whether pathParts gives the path any part, without making them: a ".." never removes the
+// first one.
+bool hasParts(std::u16string_view path) {
+  if (path.size() >= 2 && isSlash(path[0]) && isSlash(path[1])) return true;
+  for (std::size_t i = 0; i <= path.size();) {
+    std::size_t next = i;
+    while (next < path.size() && !isSlash(path[next])) ++next;
+    std::u16string_view part = path.substr(i, next - i);
+    if (!part.empty() && part != u"." && part != u"..") return true;
+    i = next + 1;
+  }
+  return false;
+}
+
 bool sameFolder(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameFileName);
 }
@@ -561,7 +575,7 @@ SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder
     return c == '%' || c == '\\' || c == '/' || c == ':' || c == '?' || c == '#' || c == 0xFFFD ||
            (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
   });
-  if (plain && !pathParts(folder).empty()) return {SourceTarget::file, toUtf16(s)};
+  if (plain && hasParts(folder)) return {SourceTarget::file, toUtf16(s)};
   SourceTarget elsewhere{SourceTarget::elsewhere, toUtf16(s)};
   bool fileUrl = s.size() >= 5 && folded(s.substr(0, 5)) == U"file:";
   if (fileUrl) {

@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "pricelist/earlier_page.h"
@@ -225,21 +224,25 @@ struct EarlierRows {
 // only in case.
 struct FolderNames {
   void add(const std::u16string& name) {
-    names.insert(name);
-    auto [it, added] = folded.try_emplace(fileNameKey(name), name, 0);
-    ++it->second.second;
+    auto [it, added] = byFolded.try_emplace(name);
+    if (!added) it->second.push_back(name);
   }
   std::optional<std::u16string> find(const std::u16string& name) const {
-    if (names.count(name)) return name;
-    auto it = folded.find(fileNameKey(name));
-    if (it != folded.end() && it->second.second == 1) return it->second.first;
+    auto it = byFolded.find(name);
+    if (it == byFolded.end()) return std::nullopt;
+    const std::vector<std::u16string>& others = it->second;
+    if (others.empty()) return it->first;
+    if (name == it->first || std::find(others.begin(), others.end(), name) != others.end()) return name;
     return std::nullopt;
   }
 
  private:
-  std::unordered_set<std::u16string> names;
-  // By the folded name: the first name that folds to it, and how many do.
-  std::unordered_map<std::u16string, std::pair<std::u16string, std::size_t>> folded;
+  struct Folded {
+    std::size_t operator()(std::u16string_view name) const { return fileNameHash(name); }
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return sameFileName(a, b); }
+  };
+  // The first name of each file, with the further names that differ from it only in case.
+  std::unordered_map<std::u16string, std::vector<std::u16string>, Folded, Folded> byFolded;
 };
 
 std::u32string joined(const std::vector<std::u32string>& parts, char32_t between) {
@@ -258,10 +261,11 @@ std::u32string cellsText(const TableRow& row) {
   return joined(texts, ' ');
 }
 
-EarlierRows earlierRows(const PageText& page, const RowShape& shape, const HeaderShape& header,
+// The picture rows' texts are moved out of `page`.
+EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape& header,
                         std::u16string_view folder, const FolderNames& files, Platform& platform) {
   EarlierRows found;
-  const std::vector<TableRow>& rows = page.rows;
+  std::vector<TableRow>& rows = page.rows;
   auto hasPicture = [](const TableRow& row) {
     return std::any_of(row.cells.begin(), row.cells.end(), [](const TableCell& c) { return !c.sources.empty(); });
   };
@@ -325,9 +329,9 @@ EarlierRows earlierRows(const PageText& page, const RowShape& shape, const Heade
   for (const TableRow& row : rows)
     if (!row.nested && row.table == table && hasPicture(row) && !lined(row)) found.addedCarried = false;
 
-  std::map<std::u16string, std::size_t> seen;
+  std::unordered_map<std::u16string, std::size_t> seen;
   bool aboveHeader = headerRow != nullptr;
-  for (const TableRow& row : rows) {
+  for (TableRow& row : rows) {
     if (&row == headerRow) {
       aboveHeader = false;
       continue;
@@ -379,13 +383,14 @@ EarlierRows earlierRows(const PageText& page, const RowShape& shape, const Heade
       continue;
     }
     Carried c;
+    // Each cell is read once: the columns are different cells of the row.
     for (const TextCellPlace& place : shape.texts) {
       const std::optional<std::size_t>& k = from[place.column];
-      c.texts.push_back(k ? row.cells[*k].text : std::u32string());
       if (k && row.cells[*k].formatted && !row.cells[*k].text.empty()) ++found.formatted;
+      c.texts.push_back(k ? std::move(row.cells[*k].text) : std::u32string());
     }
-    for (const AddedColumn& a : found.added) c.added.push_back(row.cells[a.earlier].text);
-    c.beside = row.cells[pictureColumn].text;
+    for (const AddedColumn& a : found.added) c.added.push_back(std::move(row.cells[a.earlier].text));
+    c.beside = std::move(row.cells[pictureColumn].text);
     found.byName.emplace(key, std::move(c));
   }
   if (!page.outside.empty()) {
