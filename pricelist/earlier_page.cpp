@@ -206,9 +206,18 @@ class CellText {
     space_ = false;
   }
   std::u32string finish() {
+    auto blank = [](char32_t c) { return c == ' ' || c == 0xA0; };
+    if (lines_.empty()) {
+      // One line, as most cells hold: its blanks at either end go.
+      std::size_t b = 0, e = line_.size();
+      while (b < e && blank(line_[b])) ++b;
+      while (e > b && blank(line_[e - 1])) --e;
+      line_.erase(e);
+      line_.erase(0, b);
+      return std::move(line_);
+    }
     lines_.push_back(std::move(line_));
     for (std::u32string& l : lines_) {
-      auto blank = [](char32_t c) { return c == ' ' || c == 0xA0; };
       std::size_t b = 0, e = l.size();
       while (b < e && blank(l[b])) ++b;
       while (e > b && blank(l[e - 1])) --e;
