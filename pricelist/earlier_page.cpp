@@ -1,6 +1,7 @@
 #include "pricelist/earlier_page.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pricelist/html.h"
 #include "pricelist/names.h"
@@ -73,6 +74,30 @@ std::u32string decodeUtf8(std::string_view bytes, bool* valid = nullptr) {
     }
   }
   return out;
+}
+
+// Whether the bytes are UTF-8 as that decoder reads it, without a U+FFFD.
+bool isUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  // Runs of ASCII, which most of a page is, eight bytes at a time.
+  for (;;) {
+    while (i + 8 <= bytes.size()) {
+      unsigned long long eight;
+      std::memcpy(&eight, bytes.data() + i, 8);
+      if (eight & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+    if (i >= bytes.size()) return true;
+    // A character beyond ASCII with the continuation bytes after it: the decoder itself says
+    // whether they make one whole character.
+    std::size_t end = i + 1;
+    while (end < bytes.size() && end < i + 4 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+    bool valid = false;
+    std::u32string one = decodeUtf8(bytes.substr(i, end - i), &valid);
+    if (!valid || one.size() != 1) return false;
+    i = end;
+  }
 }
 
 std::u32string decodeUtf16(std::string_view bytes, bool bigEndian) {
@@ -181,9 +206,18 @@ class CellText {
     space_ = false;
   }
   std::u32string finish() {
+    auto blank = [](char32_t c) { return c == ' ' || c == 0xA0; };
+    if (lines_.empty()) {
+      // One line, as most cells hold: its blanks at either end go.
+      std::size_t b = 0, e = line_.size();
+      while (b < e && blank(line_[b])) ++b;
+      while (e > b && blank(line_[e - 1])) --e;
+      line_.erase(e);
+      line_.erase(0, b);
+      return std::move(line_);
+    }
     lines_.push_back(std::move(line_));
     for (std::u32string& l : lines_) {
-      auto blank = [](char32_t c) { return c == ' ' || c == 0xA0; };
       std::size_t b = 0, e = l.size();
       while (b < e && blank(l[b])) ++b;
       while (e > b && blank(l[e - 1])) --e;
@@ -431,6 +465,20 @@ std::vector<std::u16string> pathParts(std::u16string_view path) {
   return parts;
 }
 
+// Whether pathParts gives the path any part, without making them: a ".." never removes the
+// first one.
+bool hasParts(std::u16string_view path) {
+  if (path.size() >= 2 && isSlash(path[0]) && isSlash(path[1])) return true;
+  for (std::size_t i = 0; i <= path.size();) {
+    std::size_t next = i;
+    while (next < path.size() && !isSlash(path[next])) ++next;
+    std::u16string_view part = path.substr(i, next - i);
+    if (!part.empty() && part != u"." && part != u"..") return true;
+    i = next + 1;
+  }
+  return false;
+}
+
 bool sameFolder(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameFileName);
 }
@@ -490,8 +538,10 @@ std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platf
   if (bytes.starts_with("\xEF\xBB\xBF")) return decodeUtf8(bytes.substr(3));
   if (bytes.starts_with("\xFF\xFE")) return decodeUtf16(bytes.substr(2), false);
   if (bytes.starts_with("\xFE\xFF")) return decodeUtf16(bytes.substr(2), true);
-  bool valid = false;
-  std::u32string utf8 = decodeUtf8(bytes, &valid);
+  // The page is decoded once, in the character set chosen: a second decoding alongside would
+  // hold the page four times over.
+  bool valid = isUtf8(bytes);
+  auto utf8 = [&] { return decodeUtf8(bytes); };
   bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
   auto gbk = [&] { return toUtf32(platform.fromGbk(bytes)); };
   switch (declaredCharset(bytes, unreadable)) {
@@ -501,11 +551,11 @@ std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platf
         std::u32string other = gbk();
         if (other.find(0xFFFD) == std::u32string::npos) return other;
       }
-      return utf8;
+      return utf8();
     case Charset::gbk:
       // Notepad saves as UTF-8 and leaves the meta as it was. GBK text is valid UTF-8 by chance
       // only when it is a few characters long, so UTF-8 that is valid is taken for what it is.
-      return valid && !ascii ? utf8 : gbk();
+      return valid && !ascii ? utf8() : gbk();
     case Charset::gb18030:
       return toUtf32(platform.fromGb18030(bytes));
     case Charset::unreadable:
@@ -513,7 +563,7 @@ std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platf
     case Charset::none:
       break;
   }
-  return valid ? utf8 : gbk();
+  return valid ? utf8() : gbk();
 }
 
 PageText readPage(std::u32string_view page) {
@@ -528,6 +578,13 @@ SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder
   std::u32string_view s = source;
   while (!s.empty() && html::isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && html::isSpace(s.back())) s.remove_suffix(1);
+  // A plain name, as the program writes it for most files: no address, no escapes, no folder
+  // part, nothing that decoding could change.
+  bool plain = !s.empty() && s != U"." && s != U".." && std::none_of(s.begin(), s.end(), [](char32_t c) {
+    return c == '%' || c == '\\' || c == '/' || c == ':' || c == '?' || c == '#' || c == 0xFFFD ||
+           (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
+  });
+  if (plain && hasParts(folder)) return {SourceTarget::file, toUtf16(s)};
   SourceTarget elsewhere{SourceTarget::elsewhere, toUtf16(s)};
   bool fileUrl = s.size() >= 5 && folded(s.substr(0, 5)) == U"file:";
   if (fileUrl) {

@@ -233,6 +233,8 @@ class Tokenizer {
     Token& t = tag_;
     t.kind = kind;
     t.name.clear();
+    // The attributes' strings go back to the pool with their room, for the tags to come.
+    for (Attribute& a : t.attributes) spare_.push_back(std::move(a));
     t.attributes.clear();
     t.selfClosing = false;
     t.begin = start;
@@ -264,6 +266,12 @@ class Tokenizer {
         continue;
       }
       Attribute a;
+      if (!spare_.empty()) {
+        a = std::move(spare_.back());
+        spare_.pop_back();
+        a.name.clear();
+        a.value.clear();
+      }
       // An "=" that opens a name belongs to it.
       if (c == '=') {
         a.name += c;
@@ -282,7 +290,7 @@ class Tokenizer {
       }
       bool repeated = std::any_of(t.attributes.begin(), t.attributes.end(),
                                   [&](const Attribute& other) { return other.name == a.name; });
-      if (!repeated) t.attributes.push_back(std::move(a));
+      (repeated ? spare_ : t.attributes).push_back(std::move(a));
     }
   }
 
@@ -339,10 +347,12 @@ class Tokenizer {
     i_ = in_.size();
   }
 
+  // The name stays as it is until the next tag, which the raw text before it reads up to.
   void emitTag(Token& t) {
-    std::u32string name = t.name;
+    std::u32string_view name = t.name;
     Token::Kind kind = t.kind;
     if (kind == Token::endTag) {
+      for (Attribute& a : t.attributes) spare_.push_back(std::move(a));
       t.attributes.clear();
       t.selfClosing = false;
     }
@@ -538,6 +548,7 @@ class Tokenizer {
   std::size_t i_ = 0;
   const TokenSink* sink_;
   Token text_, tag_;
+  std::vector<Attribute> spare_;  // attributes of tags read before, emptied
   bool textOpen_ = false;  // text_ goes on
   std::size_t tagStart_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "pricelist/earlier_page.h"
@@ -191,6 +192,7 @@ struct Carried {
   std::vector<std::u32string> texts;  // per text cell of the new page
   std::vector<std::u32string> added;  // per added column
   std::u32string beside;              // written beside the picture in its cell
+  bool inFolder = false;              // its picture is one of the new page's
   bool filled() const {
     auto some = [](const std::vector<std::u32string>& v) {
       return std::any_of(v.begin(), v.end(), [](const std::u32string& t) { return !t.empty(); });
@@ -221,17 +223,26 @@ struct EarlierRows {
 // Folder names as Windows finds them: the name itself first, else the one name that differs
 // only in case.
 struct FolderNames {
-  std::vector<std::u16string> names;
-  std::optional<std::u16string> find(std::u16string_view name) const {
-    std::optional<std::u16string> folded;
-    std::size_t foldedCount = 0;
-    for (const std::u16string& n : names) {
-      if (n == name) return n;
-      if (sameFileName(n, name) && foldedCount++ == 0) folded = n;
-    }
-    if (foldedCount == 1) return folded;
+  void add(const std::u16string& name) {
+    auto [it, added] = byFolded.try_emplace(name);
+    if (!added) it->second.push_back(name);
+  }
+  std::optional<std::u16string> find(const std::u16string& name) const {
+    auto it = byFolded.find(name);
+    if (it == byFolded.end()) return std::nullopt;
+    const std::vector<std::u16string>& others = it->second;
+    if (others.empty()) return it->first;
+    if (name == it->first || std::find(others.begin(), others.end(), name) != others.end()) return name;
     return std::nullopt;
   }
+
+ private:
+  struct Folded {
+    std::size_t operator()(std::u16string_view name) const { return fileNameHash(name); }
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return sameFileName(a, b); }
+  };
+  // The first name of each file, with the further names that differ from it only in case.
+  std::unordered_map<std::u16string, std::vector<std::u16string>, Folded, Folded> byFolded;
 };
 
 std::u32string joined(const std::vector<std::u32string>& parts, char32_t between) {
@@ -250,10 +261,11 @@ std::u32string cellsText(const TableRow& row) {
   return joined(texts, ' ');
 }
 
-EarlierRows earlierRows(const PageText& page, const RowShape& shape, const HeaderShape& header,
+// The picture rows' texts are moved out of `page`.
+EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape& header,
                         std::u16string_view folder, const FolderNames& files, Platform& platform) {
   EarlierRows found;
-  const std::vector<TableRow>& rows = page.rows;
+  std::vector<TableRow>& rows = page.rows;
   auto hasPicture = [](const TableRow& row) {
     return std::any_of(row.cells.begin(), row.cells.end(), [](const TableCell& c) { return !c.sources.empty(); });
   };
@@ -317,9 +329,9 @@ EarlierRows earlierRows(const PageText& page, const RowShape& shape, const Heade
   for (const TableRow& row : rows)
     if (!row.nested && row.table == table && hasPicture(row) && !lined(row)) found.addedCarried = false;
 
-  std::map<std::u16string, std::size_t> seen;
+  std::unordered_map<std::u16string, std::size_t> seen;
   bool aboveHeader = headerRow != nullptr;
-  for (const TableRow& row : rows) {
+  for (TableRow& row : rows) {
     if (&row == headerRow) {
       aboveHeader = false;
       continue;
@@ -371,13 +383,14 @@ EarlierRows earlierRows(const PageText& page, const RowShape& shape, const Heade
       continue;
     }
     Carried c;
+    // Each cell is read once: the columns are different cells of the row.
     for (const TextCellPlace& place : shape.texts) {
       const std::optional<std::size_t>& k = from[place.column];
-      c.texts.push_back(k ? row.cells[*k].text : std::u32string());
       if (k && row.cells[*k].formatted && !row.cells[*k].text.empty()) ++found.formatted;
+      c.texts.push_back(k ? std::move(row.cells[*k].text) : std::u32string());
     }
-    for (const AddedColumn& a : found.added) c.added.push_back(row.cells[a.earlier].text);
-    c.beside = row.cells[pictureColumn].text;
+    for (const AddedColumn& a : found.added) c.added.push_back(std::move(row.cells[a.earlier].text));
+    c.beside = std::move(row.cells[pictureColumn].text);
     found.byName.emplace(key, std::move(c));
   }
   if (!page.outside.empty()) {
@@ -395,7 +408,7 @@ EarlierRows earlierRows(const PageText& page, const RowShape& shape, const Heade
 struct Plan {
   Text whyNot;  // empty when keeping is offered
   std::vector<Text> notes;  // what stays behind, and why
-  std::vector<std::optional<Carried>> carried;  // per row of the new page
+  std::vector<const Carried*> carried;  // per row of the new page, into earlier.byName; null for none
   std::vector<std::optional<std::u16string>> names;  // per row of the new page: its file
   std::optional<RowShape> shape;
   HeaderShape header;
@@ -470,10 +483,8 @@ std::vector<Text> leftBehind(const Plan& p, Platform& platform) {
   if (Text why = rowsWhyNot(e, platform); !why.empty()) notes.push_back(why + "。这些行的名称和价格不会带过来");
   std::size_t goneFilled = 0;
   std::u16string goneExample;
-  for (const auto& [name, carried] : e.byName) {
-    bool inFolder = std::find(p.names.begin(), p.names.end(), std::optional(name)) != p.names.end();
-    if (!inFolder && carried.filled() && goneFilled++ == 0) goneExample = name;
-  }
+  for (const auto& [name, carried] : e.byName)
+    if (!carried.inFolder && carried.filled() && goneFilled++ == 0) goneExample = name;
   if (goneFilled)
     notes.push_back("有 " + decimal(goneFilled) + " 行填了内容的图片已经不在文件夹里（例如“" + shown(goneExample, platform) +
                     "”），它们的行会去掉");
@@ -522,10 +533,16 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
     std::u32string source = html::resolveReferences(toUtf32(platform.fromGbk(sheet.cell(fileTable, r, 1))));
     SourceTarget target = sourceTarget(source, folder, platform);
     p.names.push_back(target.kind == SourceTarget::file ? std::optional(target.name) : std::nullopt);
-    if (target.kind == SourceTarget::file) folderNames.names.push_back(target.name);
+    if (target.kind == SourceTarget::file) folderNames.add(target.name);
   }
-  p.earlier = earlierRows(readPage(*characters), *p.shape, p.header, folder, folderNames, platform);
-  withoutTemplateText(p.earlier, readPage(toUtf32(platform.fromGbk(sheet.read(codeText)))));
+  {
+    PageText earlierText = readPage(*characters);
+    characters.reset();
+    p.earlier = earlierRows(earlierText, *p.shape, p.header, folder, folderNames, platform);
+  }
+  // The new page is read only when the earlier one holds text it might have put there too.
+  if (!p.earlier.plain.empty() || !p.earlier.before.empty() || !p.earlier.after.empty())
+    withoutTemplateText(p.earlier, readPage(toUtf32(platform.fromGbk(sheet.read(codeText)))));
   const EarlierRows& e = p.earlier;
   if (e.pictureRows == 0) {
     p.whyNot = "在这份报价单里找不到带图片的表格行";
@@ -534,12 +551,13 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
 
   std::size_t matched = 0;
   for (const std::optional<std::u16string>& name : p.names) {
-    auto it = name ? e.byName.find(*name) : e.byName.end();
-    if (it == e.byName.end()) {
-      p.carried.emplace_back();
+    auto it = name ? p.earlier.byName.find(*name) : p.earlier.byName.end();
+    if (it == p.earlier.byName.end()) {
+      p.carried.push_back(nullptr);
       ++p.added;
     } else {
-      p.carried.push_back(it->second);
+      p.carried.push_back(&it->second);
+      it->second.inFolder = true;
       ++p.kept;
       p.filled += it->second.filled();
       ++matched;
@@ -653,7 +671,7 @@ TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
 
 // The changes to one of the row's two templates: the carried texts in its cells, the text beside
 // the picture, the added columns' cells.
-std::vector<Edit> rowEdits(const Plan& p, const std::optional<Carried>& c, bool head, Platform& platform) {
+std::vector<Edit> rowEdits(const Plan& p, const Carried* c, bool head, Platform& platform) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   std::vector<Edit> edits;
@@ -709,16 +727,50 @@ Text paragraphs(std::u32string_view text, Platform& platform) {
   return out;
 }
 
-Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
+// The new page being written, or only compared with a page it might equal: then nothing is
+// kept of it, and the comparison ends at the first difference.
+class PageOut {
+ public:
+  PageOut() = default;
+  explicit PageOut(std::string_view against) : against_(against), comparing_(true) {}
+  PageOut& operator+=(std::string_view piece) {
+    if (!comparing_) {
+      text_ += piece;
+    } else if (same_) {
+      same_ = against_.substr(std::min(at_, against_.size()), piece.size()) == piece;
+      at_ += piece.size();
+    }
+    return *this;
+  }
+  void reserve(std::size_t size) {
+    if (!comparing_) text_.reserve(size);
+  }
+  bool differs() const { return !same_; }
+  // Compared: whether the whole page was written, no more and no less.
+  bool same() const { return same_ && at_ == against_.size(); }
+  Text take() { return std::move(text_); }
+
+ private:
+  Text text_;
+  std::string_view against_;
+  std::size_t at_ = 0;
+  bool comparing_ = false, same_ = true;
+};
+
+// Writes the code text `page`, whose rows stand at `places` and show the files `names`, with the
+// texts `carried` brought into them.
+void carryInto(PageOut& out, std::string_view page, const Plan& p, const std::vector<std::optional<std::u16string>>& names,
+               const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places, Platform& platform) {
   const EarlierRows& e = p.earlier;
   const HeaderShape& h = p.header;
 
   // Each row without a picture goes behind the picture row it followed, or the nearest one
   // before that which the new page still has; else first.
   std::map<std::u16string, std::size_t> rowOf;
-  for (std::size_t k = 0; k < p.names.size(); ++k)
-    if (p.names[k]) rowOf.emplace(*p.names[k], k);
-  std::vector<Text> behindRow(p.places.size());
+  if (!e.plain.empty())
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k]) rowOf.emplace(*names[k], k);
+  std::vector<Text> behindRow(places.size());
   Text aboveHeader, first;
   for (const PlainRow& row : e.plain) {
     Text markup = plainRow(row, p, platform);
@@ -733,7 +785,7 @@ Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
     (anchor ? behindRow[*anchor] : first) += markup;
   }
 
-  std::size_t headerEnd = p.places.empty() ? page.size() - p.footerSize : p.places[0].begin;
+  std::size_t headerEnd = places.empty() ? page.size() - p.footerSize : places[0].begin;
   std::vector<Edit> headerEdits;
   if (h.found) {
     if (!e.before.empty()) headerEdits.push_back({h.tableBegin, h.tableBegin, paragraphs(e.before, platform)});
@@ -744,22 +796,30 @@ Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
         headerEdits.push_back({at, at, "\r\n    " + cellOf(a.name, platform)});
       }
   }
-  Text out = edited(page.substr(0, headerEnd), headerEdits) + first;
   out.reserve(page.size() + page.size() / 4);
+  out += edited(page.substr(0, headerEnd), headerEdits);
+  out += first;
   std::size_t at = headerEnd;
-  for (std::size_t k = 0; k < p.places.size(); ++k) {
-    const RowPlace& row = p.places[k];
-    out.append(page.substr(at, row.begin - at));
-    out += edited(page.substr(row.begin, row.name - row.begin), rowEdits(p, p.carried[k], true, platform));
-    out.append(page.substr(row.name, row.tail - row.name));
-    out += edited(page.substr(row.tail, row.end - row.tail), rowEdits(p, p.carried[k], false, platform));
+  for (std::size_t k = 0; k < places.size() && !out.differs(); ++k) {
+    const RowPlace& row = places[k];
+    out += page.substr(at, row.begin - at);
+    out += edited(page.substr(row.begin, row.name - row.begin), rowEdits(p, carried[k], true, platform));
+    out += page.substr(row.name, row.tail - row.name);
+    out += edited(page.substr(row.tail, row.end - row.tail), rowEdits(p, carried[k], false, platform));
     out += behindRow[k];
     at = row.end;
   }
+  if (out.differs()) return;
   std::vector<Edit> footerEdits;
   if (h.footerTableEnd && !e.after.empty())
     footerEdits.push_back({*h.footerTableEnd, *h.footerTableEnd, "\r\n" + paragraphs(e.after, platform)});
-  return out + edited(page.substr(at), footerEdits);
+  out += edited(page.substr(at), footerEdits);
+}
+
+Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
+  PageOut out;
+  carryInto(out, page, p, p.names, p.carried, p.places, platform);
+  return out.take();
 }
 
 // Whether the earlier page is what keeping writes over its own pictures, in its own order: the
@@ -767,23 +827,23 @@ Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
 bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, Platform& platform) {
   const EarlierRows& e = p.earlier;
   if (!p.shape || e.pictureRows == 0) return false;
-  Plan own = p;
-  own.names.clear();
-  own.carried.clear();
+  std::vector<std::optional<std::u16string>> names;
+  std::vector<const Carried*> carried;
   Text code = sheet.read(headerTemplate);
   for (const std::optional<std::u16string>& name : e.pictureNames) {
     auto it = name ? e.byName.find(*name) : e.byName.end();
     if (it == e.byName.end()) return false;
     code += Text(rowHeadBeforeName(sheet)) + sourceForm(*name, platform) + sheet.read(widthAttributeText) +
             sheet.read(imageWidth) + sheet.read(rowTailTemplate);
-    own.names.push_back(name);
-    own.carried.push_back(it->second);
+    names.push_back(name);
+    carried.push_back(&it->second);
   }
   code += sheet.read(footerTemplate);
   std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
-  if (!places || places->size() != own.names.size()) return false;
-  own.places = std::move(*places);
-  return carriedPage(code, own, platform) == earlier;
+  if (!places || places->size() != names.size()) return false;
+  PageOut compared(earlier);
+  carryInto(compared, code, p, names, carried, *places, platform);
+  return compared.same();
 }
 
 // The newest copy in the kept pages' folder, when it holds exactly these bytes. Copies are named

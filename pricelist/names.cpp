@@ -151,6 +151,12 @@ bool sameFileName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+std::size_t fileNameHash(std::u16string_view name) {
+  std::size_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char16_t c : name) hash = (hash ^ fileNameUpper(c)) * 1099511628211ull;
+  return hash;
+}
+
 // LibreOffice's lock file and the owner file Word and WPS keep beside a page they have open:
 // they come and go with the page and show no picture.
 bool isPageName(std::u16string_view name) {

@@ -32,6 +32,8 @@ Text pageForm(std::u16string_view text, Platform& platform, Escape escape);
 // Whether two names are those of one file, as Windows compares file names: ordinal, case folded
 // by the file system's upper-case table.
 bool sameFileName(std::u16string_view a, std::u16string_view b);
+// A hash of the name case folded that way: the same for two names of one file.
+std::size_t fileNameHash(std::u16string_view name);
 
 // Whether the name is the page's own, or the lock or owner file a word processor keeps beside it
 // while the page is open; compared as Windows compares file names.
