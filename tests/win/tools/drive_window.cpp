@@ -2,8 +2,8 @@
 //   drive_window wait-box        until the program shows a message box; prints its text (UTF-8)
 //   drive_window ok              presses OK in that box and waits until it has gone
 //   drive_window maximise        maximises the main window
-//   drive_window paste NAME TEXT pastes TEXT (\n for a line break) into the box of the design's name
-//   drive_window click NAME      clicks the button of the design's name
+//   drive_window paste NAME TEXT pastes TEXT (\n for a line break) into the box of that control name (编辑框3 …)
+//   drive_window click NAME      clicks the button of that control name (按钮1 …)
 //   drive_window close           closes the main window
 //   drive_window wait-window T   waits for a top-level window titled T (the folder the shell
 //                                opened after the build)
