@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/drop.h"
+#include "app/field_box.h"
 #include "app/gbk.h"
 #include "app/modal.h"
 #include "app/win/controls.h"
@@ -60,60 +61,7 @@ Size outerSizeFor(UINT dpi, const win::Dpi& metrics) {
 
 bool takesFocus(const ControlRow& row) { return row.kind != Kind::label && row.kind != Kind::groupBox; }
 
-// Under the dialog manager a multi-line box takes Esc for a close of the window it sits in, and
-// everything typed would be gone with it (IME users press Esc all the time). Asked whether it
-// wants Esc, the box says no: the dialog manager then sends IDCANCEL, which the window ignores.
-LRESULT CALLBACK refuseEscape(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-  LRESULT wants = DefSubclassProc(h, msg, wp, lp);
-  if (msg == WM_GETDLGCODE && lp) {
-    const MSG& key = *reinterpret_cast<const MSG*>(lp);
-    if (key.message == WM_KEYDOWN && key.wParam == VK_ESCAPE) wants &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
-  }
-  return wants;
-}
-
-// A text longer than this goes into its box in pieces of about this size, between which the
-// window handles input: an edit box lays out every line it is given, which under Wine takes
-// about 40 microseconds a line, wrapped or not, seconds for the page of a large folder.
-constexpr std::size_t pieceLength = 16384;
 constexpr UINT_PTR fillTimer = 1;
-
-// The next piece from `from`: at least pieceLength characters, up to the end of a line, so that
-// no line is laid out twice.
-std::size_t pieceEnd(const std::wstring& text, std::size_t from) {
-  if (text.size() - from <= pieceLength) return text.size();
-  std::size_t lineEnd = text.find(L'\n', from + pieceLength);
-  return lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
-}
-
-// What the user does to a box's text or its selection: keys, characters (an IME's too), the
-// clipboard, undo, a click or the context menu, and a selection or a replacement made from
-// outside (an accessibility tool, a test) as well.
-bool touchesText(UINT msg) {
-  switch (msg) {
-    case WM_KEYDOWN:
-    case WM_CHAR:
-    case WM_UNICHAR:
-    case WM_SYSCHAR:  // Alt+Backspace undoes
-    case WM_IME_STARTCOMPOSITION:
-    case WM_IME_CHAR:
-    case WM_PASTE:
-    case WM_CUT:
-    case WM_CLEAR:
-    case WM_UNDO:
-    case EM_UNDO:
-    case EM_SETSEL:
-    case EM_REPLACESEL:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_CONTEXTMENU:
-      return true;
-    default:
-      return false;
-  }
-}
 
 class MainWindow final : public DialogOwner {
  public:
@@ -165,20 +113,12 @@ class MainWindow final : public DialogOwner {
 
   void userEdited(Field f, HWND edit);
   void fillCell(LVITEMW& cell, Table t);
-  // A box still being filled takes the user's input all the same: the rest of its text goes in
-  // first, so the box is whole when the input reaches it, and an edit never makes a part of the
-  // text the whole field.
-  static LRESULT CALLBACK wholeBeforeInput(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR field, DWORD_PTR window);
 
   HWND control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
   HWND control(Field f) const { return control(controlOf(f)); }
+  FieldBox& box(Field f) { return boxes_[static_cast<std::size_t>(f)]; }
   bool inView(HWND h) const;
-  void setText(HWND h, const std::wstring& text);
   void showField(Field f);
-  bool filling(Field f) const { return fills_[static_cast<std::size_t>(f)].done < fills_[static_cast<std::size_t>(f)].text.size(); }
-  void fillTo(Field f, std::size_t end);
-  void stopFilling(Field f);
-  void finishFillingAtEnd(Field f);
   void showFieldsInView();
   void showCaption(Caption c);
   void showTable(Table t);
@@ -197,17 +137,7 @@ class MainWindow final : public DialogOwner {
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   std::array<HWND, controlCount> controls_{};
-  // Fields whose control is behind the work sheet: those out of view wait until they come into
-  // view (or take the focus), so a build does not lay out megabytes of text in a hidden box.
-  std::array<bool, pricelist::fieldCount> stale_{};
-  // Set while the program itself puts a text into a control, whose EN_CHANGE is then no edit.
-  bool writing_ = false;
-  // Big texts on their way into boxes in view.
-  struct Fill {
-    std::wstring text;
-    std::size_t done = 0;  // characters already in the box
-  };
-  std::array<Fill, pricelist::fieldCount> fills_{};
+  std::array<FieldBox, pricelist::fieldCount> boxes_;
   // The control that had the focus last; it gets it back when the window is active again. The
   // folder field to begin with: naming the folder is the first thing to do.
   HWND focus_ = nullptr;
@@ -281,80 +211,41 @@ void MainWindow::onDestroy() {
 }
 
 HWND MainWindow::create(const ControlRow& row) {
-  DWORD style = WS_CHILD | WS_VISIBLE;
-  DWORD exStyle = 0;
-  const wchar_t* windowClass = L"";
   std::wstring text = row.text ? toWide(row.text) : std::wstring();
   const Field* f = std::get_if<Field>(&row.shows);
   if (f) text = toWide(sheet_.read(*f));
   if (const Caption* c = std::get_if<Caption>(&row.shows)) text = toWide(sheet_.caption(*c));
+  int id = controlId(row.id);
   switch (row.kind) {
     case Kind::edit:
-      windowClass = WC_EDITW;
-      style |= WS_TABSTOP | ES_LEFT;
-      exStyle |= WS_EX_CLIENTEDGE;
-      // Multi-line boxes wrap their long lines, so that every line of a page can be read in
-      // the box's width.
-      if (f && sheet_.multiLine(*f))
-        style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-      else
-        style |= ES_AUTOHSCROLL;
-      if (row.notes & verticalScrollBar) style |= WS_VSCROLL;
-      break;
+      return win::edit::create(hwnd_, id, text,
+                               !f || !sheet_.multiLine(*f)          ? win::edit::Lines::one
+                               : (row.notes & verticalScrollBar) ? win::edit::Lines::wrappedWithScrollBar
+                                                                   : win::edit::Lines::wrapped);
     case Kind::button:
-      windowClass = WC_BUTTONW;
-      style |= WS_TABSTOP | BS_PUSHBUTTON;
-      break;
+      return win::button::create(hwnd_, id, text);
     case Kind::groupBox:
-      windowClass = WC_BUTTONW;
-      style |= BS_GROUPBOX;
-      break;
+      return win::button::createGroupBox(hwnd_, id, text);
     case Kind::label:
-      windowClass = WC_STATICW;
-      style |= SS_NOPREFIX;
-      style |= (row.notes & centred) ? SS_CENTER : (row.notes & wraps) ? SS_LEFT : SS_LEFTNOWORDWRAP;
-      break;
+      return win::label::create(hwnd_, id, text,
+                                (row.notes & centred) ? win::label::Layout::centred
+                                : (row.notes & wraps) ? win::label::Layout::wrapped
+                                                      : win::label::Layout::oneLine);
     case Kind::listView:
-      windowClass = WC_LISTVIEWW;
-      style |= WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
-      exStyle |= WS_EX_CLIENTEDGE;
-      break;
+      return win::listView::create(hwnd_, id);
     case Kind::link:
-      windowClass = WC_LINK;
-      // The parent paints beneath it, as beneath the labels. Focused, Enter opens it.
-      style |= WS_TABSTOP | LWS_TRANSPARENT;
-      text = win::link::markup(text);
-      break;
+      return win::link::create(hwnd_, id, text);  // linkBlue
   }
-  // Children of the window, not of their group box: a group box passes no WM_COMMAND on.
-  return CreateWindowExW(exStyle, windowClass, text.c_str(), style, 0, 0, 0, 0, hwnd_,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId(row.id))),
-                         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)), nullptr);
+  return nullptr;
 }
 
 void MainWindow::setUp(const ControlRow& row, HWND h) {
-  switch (row.kind) {
-    case Kind::edit:
-      win::edit::takeAnyLength(h);  // the code text holds the whole page
-      SetWindowSubclass(h, refuseEscape, 0, 0);
-      if (const Field* f = std::get_if<Field>(&row.shows))
-        SetWindowSubclass(h, wholeBeforeInput, static_cast<UINT_PTR>(*f), reinterpret_cast<DWORD_PTR>(this));
-      break;
-    case Kind::listView: {
-      win::listView::selectFullRows(h);
-      const Table* t = std::get_if<Table>(&row.shows);
-      if (!t) break;
-      const auto& columns = pricelist::tableDefinition(*t).columns;
-      for (std::size_t i = 0; i < columns.size(); ++i)
-        win::listView::addColumn(h, static_cast<int>(i), toWide(columns[i].title), scale(columns[i].width, dpi_));
-      win::listView::setRowCount(h, sheet_.rowCount(*t));
-      break;
-    }
-    case Kind::link:
-      win::link::useParentColours(h);  // linkBlue
-      break;
-    default:
-      break;
+  if (const Field* f = std::get_if<Field>(&row.shows)) box(*f).attach(h);
+  if (const Table* t = std::get_if<Table>(&row.shows)) {
+    const auto& columns = pricelist::tableDefinition(*t).columns;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      win::listView::addColumn(h, static_cast<int>(i), toWide(columns[i].title), scale(columns[i].width, dpi_));
+    win::listView::setRowCount(h, sheet_.rowCount(*t));
   }
 }
 
@@ -439,16 +330,15 @@ void MainWindow::onCommand(int id, UINT code) {
   const Field* f = std::get_if<Field>(&row.shows);
   if (!f || !std::holds_alternative<EditsField>(row.does)) return;
   // The program's own writes into boxes notify too: they are no edit.
-  if (code == EN_CHANGE && !writing_) {
-    // The user's input finishes the filling first; whatever else changed a box that is still
-    // being filled, the rest of its text belongs at its end, and a partial box is never taken
-    // for the whole.
-    if (filling(*f)) finishFillingAtEnd(*f);
+  if (code == EN_CHANGE && !box(*f).writing()) {
+    // The user's input finishes the filling first (FieldBox); whatever else changed a box still
+    // being filled, the rest of its text goes at its end before the box is read.
+    if (box(*f).filling()) box(*f).finishAtEnd();
     // The edit runs the field's reaction, a step like a command's.
     run([&] { userEdited(*f, control(*c)); });
   }
   // The user is about to type into it, so it must hold the sheet's text now.
-  if (code == EN_SETFOCUS && stale_[static_cast<std::size_t>(*f)]) showField(*f);
+  if (code == EN_SETFOCUS && box(*f).stale()) showField(*f);
 }
 
 // Every step an event starts (a command, an edit's reaction, a drop) comes through here, and this
@@ -596,80 +486,29 @@ bool MainWindow::inView(HWND h) const {
   return IntersectRect(&common, &client, &r);
 }
 
-void MainWindow::setText(HWND h, const std::wstring& text) {
-  bool was = std::exchange(writing_, true);
-  SetWindowTextW(h, text.c_str());
-  writing_ = was;
-}
-
 void MainWindow::showField(Field f) {
-  std::size_t i = static_cast<std::size_t>(f);
-  stale_[i] = false;
-  std::wstring text = toWide(sheet_.read(f));
-  if (text.size() <= pieceLength) {
-    if (filling(f)) stopFilling(f);
-    setText(control(f), text);
-    return;
-  }
-  // The first piece at once, so the box shows the beginning behind any box that follows.
-  fills_[i] = {std::move(text), 0};
-  fills_[i].done = pieceEnd(fills_[i].text, 0);
-  setText(control(f), fills_[i].text.substr(0, fills_[i].done));
   // The timer's turn comes after the user's input and the painting: the window stays live.
-  SetTimer(hwnd_, fillTimer, USER_TIMER_MINIMUM, nullptr);
-}
-
-// The box gets its text up to `end`, the user's caret, selection and view staying where they are.
-void MainWindow::fillTo(Field f, std::size_t end) {
-  Fill& fill = fills_[static_cast<std::size_t>(f)];
-  bool was = std::exchange(writing_, true);
-  win::edit::insertKeepingPlace(control(f), fill.done, fill.text.substr(fill.done, end - fill.done));
-  writing_ = was;
-  fill.done = end;
-  if (!filling(f)) stopFilling(f);
-}
-
-void MainWindow::stopFilling(Field f) { fills_[static_cast<std::size_t>(f)] = {}; }
-
-void MainWindow::finishFillingAtEnd(Field f) {
-  Fill& fill = fills_[static_cast<std::size_t>(f)];
-  HWND box = control(f);
-  bool was = std::exchange(writing_, true);
-  win::edit::insertKeepingPlace(box, static_cast<std::size_t>(GetWindowTextLengthW(box)), fill.text.substr(fill.done));
-  writing_ = was;
-  stopFilling(f);
+  if (box(f).show(toWide(sheet_.read(f)))) SetTimer(hwnd_, fillTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 void MainWindow::onFillTimer() {
-  for (std::size_t i = 0; i < pricelist::fieldCount; ++i) {
-    Field f = static_cast<Field>(i);
-    if (filling(f)) {
-      fillTo(f, pieceEnd(fills_[i].text, fills_[i].done));
+  for (FieldBox& b : boxes_) {
+    if (b.filling()) {
+      b.fillPiece();
       return;
     }
   }
   KillTimer(hwnd_, fillTimer);
 }
 
-LRESULT CALLBACK MainWindow::wholeBeforeInput(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR field,
-                                              DWORD_PTR window) {
-  auto& self = *reinterpret_cast<MainWindow*>(window);
-  Field f = static_cast<Field>(field);
-  // The program's own pieces select and replace too.
-  if (touchesText(msg) && !self.writing_ && self.filling(f)) self.fillTo(f, self.fills_[field].text.size());
-  return DefSubclassProc(h, msg, wp, lp);
-}
-
 void MainWindow::showFieldsInView() {
-  for (std::size_t i = 0; i < pricelist::fieldCount; ++i) {
-    Field f = static_cast<Field>(i);
-    if (stale_[i] && inView(control(f))) showField(f);
-  }
+  for (std::size_t i = 0; i < pricelist::fieldCount; ++i)
+    if (boxes_[i].stale() && inView(boxes_[i].box())) showField(static_cast<Field>(i));
 }
 
 void MainWindow::showCaption(Caption c) {
   HWND label = control(controlOf(c));
-  setText(label, toWide(sheet_.caption(c)));
+  SetWindowTextW(label, toWide(sheet_.caption(c)).c_str());
   // A label without background leaves its old text standing: the window paints beneath it anew,
   // and the labels it overlaps draw themselves again on top.
   RECT r = win::rectInClient(hwnd_, label);
@@ -684,7 +523,8 @@ void MainWindow::showTable(Table t) {
 
 void MainWindow::refresh() {
   pricelist::Changes changes = sheet_.takeChanges();
-  for (std::size_t i = 0; i < pricelist::fieldCount; ++i) stale_[i] = stale_[i] || changes.fields[i];
+  for (std::size_t i = 0; i < pricelist::fieldCount; ++i)
+    if (changes.fields[i]) boxes_[i].markStale();
   showFieldsInView();
   for (std::size_t i = 0; i < pricelist::captionCount; ++i)
     if (changes.captions[i]) showCaption(static_cast<Caption>(i));

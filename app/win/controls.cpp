@@ -53,9 +53,48 @@ Font& Font::operator=(Font&& other) noexcept {
 
 void setFont(HWND h, const Font& font) { SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE); }
 
-namespace edit {
+namespace {
 
-void takeAnyLength(HWND box) { SendMessageW(box, EM_SETLIMITTEXT, 0, 0); }
+HWND createChild(HWND parent, int id, const wchar_t* windowClass, DWORD style, DWORD exStyle, const std::wstring& text) {
+  return CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                         reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+}
+
+}  // namespace
+
+namespace edit {
+namespace {
+
+// Under the dialog manager a multi-line box takes Esc for a close of the window it sits in, and
+// everything typed would be gone with it (IME users press Esc all the time). Asked whether it
+// wants Esc, the box says no: the dialog manager then sends IDCANCEL, which the window ignores.
+LRESULT CALLBACK refuseEscape(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  LRESULT wants = DefSubclassProc(h, msg, wp, lp);
+  if (msg == WM_GETDLGCODE && lp) {
+    const MSG& key = *reinterpret_cast<const MSG*>(lp);
+    if (key.message == WM_KEYDOWN && key.wParam == VK_ESCAPE) wants &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
+  }
+  return wants;
+}
+
+}  // namespace
+
+HWND create(HWND parent, int id, const std::wstring& text, Lines lines) {
+  DWORD style = WS_TABSTOP | ES_LEFT;
+  // Multi-line boxes wrap their long lines, so that every line of a page can be read in the
+  // box's width.
+  if (lines == Lines::one)
+    style |= ES_AUTOHSCROLL;
+  else
+    style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+  if (lines == Lines::wrappedWithScrollBar) style |= WS_VSCROLL;
+  HWND box = createChild(parent, id, WC_EDITW, style, WS_EX_CLIENTEDGE, text);
+  if (!box) return nullptr;
+  SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
+  SetWindowSubclass(box, refuseEscape, 0, 0);
+  return box;
+}
 
 void insertKeepingPlace(HWND box, std::size_t at, const std::wstring& text) {
   DWORD selStart = 0, selEnd = 0;
@@ -70,10 +109,35 @@ void insertKeepingPlace(HWND box, std::size_t at, const std::wstring& text) {
 
 }  // namespace edit
 
+namespace button {
+
+HWND create(HWND parent, int id, const std::wstring& caption) {
+  return createChild(parent, id, WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0, caption);
+}
+
+HWND createGroupBox(HWND parent, int id, const std::wstring& caption) {
+  return createChild(parent, id, WC_BUTTONW, BS_GROUPBOX, 0, caption);
+}
+
+}  // namespace button
+
+namespace label {
+
+HWND create(HWND parent, int id, const std::wstring& text, Layout layout) {
+  DWORD style = SS_NOPREFIX;
+  style |= layout == Layout::centred ? SS_CENTER : layout == Layout::wrapped ? SS_LEFT : SS_LEFTNOWORDWRAP;
+  return createChild(parent, id, WC_STATICW, style, 0, text);
+}
+
+}  // namespace label
+
 namespace listView {
 
-void selectFullRows(HWND list) {
-  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+HWND create(HWND parent, int id) {
+  HWND list = createChild(parent, id, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+                          WS_EX_CLIENTEDGE, L"");
+  if (list) SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  return list;
 }
 
 void addColumn(HWND list, int index, const std::wstring& title, int width) {
@@ -111,15 +175,17 @@ void answerCell(LVITEMW& cell, const std::wstring& text) {
 
 namespace link {
 
-std::wstring markup(const std::wstring& caption) { return L"<a>" + caption + L"</a>"; }
-
-void useParentColours(HWND link) {
+HWND create(HWND parent, int id, const std::wstring& caption) {
+  // Focused, Enter opens it.
+  HWND link = createChild(parent, id, WC_LINK, WS_TABSTOP | LWS_TRANSPARENT, 0, L"<a>" + caption + L"</a>");
+  if (!link) return nullptr;
   LITEM item{};
   item.mask = LIF_ITEMINDEX | LIF_STATE;
   item.iLink = 0;
   item.state = LIS_ENABLED | LIS_DEFAULTCOLORS;
   item.stateMask = LIS_ENABLED | LIS_DEFAULTCOLORS;
   SendMessageW(link, LM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+  return link;
 }
 
 }  // namespace link

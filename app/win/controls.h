@@ -36,15 +36,33 @@ class Font {
 };
 void setFont(HWND h, const Font& font);
 
+// The controls are made one call per kind, as children of `parent` with the child-window id `id`,
+// at no size yet: the window places them. Children of the window itself, not of the group box they
+// stand in: a group box passes no WM_COMMAND on.
+
 namespace edit {
-void takeAnyLength(HWND box);
+enum class Lines { one, wrapped, wrappedWithScrollBar };
+// A box that takes any length (a field may hold a whole page) and leaves Esc alone.
+HWND create(HWND parent, int id, const std::wstring& text, Lines lines);
+
 // Puts `text` in at character `at`, the selection and the first visible line where they were:
 // adding at the end would otherwise scroll the box there.
 void insertKeepingPlace(HWND box, std::size_t at, const std::wstring& text);
 }  // namespace edit
 
+namespace button {
+HWND create(HWND parent, int id, const std::wstring& caption);
+HWND createGroupBox(HWND parent, int id, const std::wstring& caption);
+}  // namespace button
+
+namespace label {
+enum class Layout { centred, wrapped, oneLine };
+HWND create(HWND parent, int id, const std::wstring& text, Layout layout);
+}  // namespace label
+
 namespace listView {
-void selectFullRows(HWND list);
+// A list in columns that asks its owner for each cell (LVS_OWNERDATA) and selects whole rows.
+HWND create(HWND parent, int id);
 void addColumn(HWND list, int index, const std::wstring& title, int width);
 void setColumnWidth(HWND list, int index, int width);
 // Of a list that asks its owner for each cell (LVS_OWNERDATA).
@@ -56,10 +74,9 @@ void answerCell(LVITEMW& cell, const std::wstring& text);
 }  // namespace listView
 
 namespace link {
-// A SysLink's markup for a caption that is one link as a whole.
-std::wstring markup(const std::wstring& caption);
-// Lets the link take the colour of WM_CTLCOLORSTATIC instead of the system's link colour.
-void useParentColours(HWND link);
+// A link whose caption is one link as a whole, in the colour of WM_CTLCOLORSTATIC rather than the
+// system's link colour, on the parent's background.
+HWND create(HWND parent, int id, const std::wstring& caption);
 }  // namespace link
 
 }  // namespace app::win

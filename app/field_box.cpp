@@ -1,0 +1,110 @@
+#include "app/field_box.h"
+
+#include <commctrl.h>
+
+#include <utility>
+
+#include "app/win/controls.h"
+
+namespace app {
+namespace {
+
+// A text longer than this goes into its box in pieces of about this size, between which the
+// window handles input: an edit box lays out every line it is given, which under Wine takes
+// about 40 microseconds a line, wrapped or not, seconds for the page of a large folder.
+constexpr std::size_t pieceLength = 16384;
+
+// The next piece from `from`: at least pieceLength characters, up to the end of a line, so that
+// no line is laid out twice.
+std::size_t pieceEnd(const std::wstring& text, std::size_t from) {
+  if (text.size() - from <= pieceLength) return text.size();
+  std::size_t lineEnd = text.find(L'\n', from + pieceLength);
+  return lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
+}
+
+// What the user does to a box's text or its selection: keys, characters (an IME's too), the
+// clipboard, undo, a click or the context menu, and a selection or a replacement made from
+// outside (an accessibility tool, a test) as well.
+bool touchesText(UINT msg) {
+  switch (msg) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_UNICHAR:
+    case WM_SYSCHAR:  // Alt+Backspace undoes
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_CHAR:
+    case WM_PASTE:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_UNDO:
+    case EM_UNDO:
+    case EM_SETSEL:
+    case EM_REPLACESEL:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_CONTEXTMENU:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void FieldBox::attach(HWND box) {
+  box_ = box;
+  SetWindowSubclass(box, wholeBeforeInput, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+bool FieldBox::show(std::wstring text) {
+  stale_ = false;
+  bool was = std::exchange(writing_, true);
+  if (text.size() <= pieceLength) {
+    stopFilling();
+    SetWindowTextW(box_, text.c_str());
+  } else {
+    // The first piece at once, so the box shows the beginning behind any box that follows.
+    text_ = std::move(text);
+    done_ = pieceEnd(text_, 0);
+    SetWindowTextW(box_, text_.substr(0, done_).c_str());
+  }
+  writing_ = was;
+  return filling();
+}
+
+void FieldBox::fillPiece() { fillTo(pieceEnd(text_, done_)); }
+
+// The box gets its text up to `end`, the user's caret, selection and view staying where they are.
+void FieldBox::fillTo(std::size_t end) {
+  insert(done_, end);
+  done_ = end;
+  if (!filling()) stopFilling();
+}
+
+void FieldBox::finishAtEnd() {
+  insert(static_cast<std::size_t>(GetWindowTextLengthW(box_)), text_.size());
+  stopFilling();
+}
+
+// The text from done_ to `end` into the box at character `at`.
+void FieldBox::insert(std::size_t at, std::size_t end) {
+  bool was = std::exchange(writing_, true);
+  win::edit::insertKeepingPlace(box_, at, text_.substr(done_, end - done_));
+  writing_ = was;
+}
+
+void FieldBox::stopFilling() {
+  std::wstring().swap(text_);  // a page's worth of memory
+  done_ = 0;
+}
+
+LRESULT CALLBACK FieldBox::wholeBeforeInput(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+  auto& box = *reinterpret_cast<FieldBox*>(self);
+  // The program's own pieces select and replace too.
+  if (touchesText(msg) && !box.writing_ && box.filling()) box.fillTo(box.text_.size());
+  return DefSubclassProc(h, msg, wp, lp);
+}
+
+}  // namespace app
