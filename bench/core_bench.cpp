@@ -115,15 +115,15 @@ void floorBuild(benchmark::State& state) {
     state.PauseTiming();
     before = startRun(platform);
     state.ResumeTiming();
-    std::string_view rowHead = templates.read(pricelist::role::rowHeadTemplate);
+    std::string_view rowHead = templates.read(pricelist::Field::rowHeadTemplate);
     rowHead.remove_suffix(pricelist::placeholderStem.size());
-    Text page = templates.read(pricelist::role::headerTemplate);
+    Text page = templates.read(pricelist::Field::headerTemplate);
     for (const std::u16string& name : platform.listFiles("C:\\店铺图片\\\\*.*", pricelist::listedAttributes)) {
       page.append(rowHead).append(pricelist::sourceForm(name, platform));
-      page.append(templates.read(pricelist::role::widthAttributeText)).append("100");
-      page.append(templates.read(pricelist::role::rowTailTemplate));
+      page.append(templates.read(pricelist::Field::widthAttributeText)).append("100");
+      page.append(templates.read(pricelist::Field::rowTailTemplate));
     }
-    page.append(templates.read(pricelist::role::footerTemplate));
+    page.append(templates.read(pricelist::Field::footerTemplate));
     platform.writeFile("C:\\店铺图片\\\\报价单.html", page, {});
   }
   report(state, platform.written.size(), before);
@@ -135,16 +135,16 @@ void onePassReplacement(benchmark::State& state) {
   MemoryPlatform platform;
   std::vector<std::u16string> names = realisticNames(static_cast<std::size_t>(state.range(0)));
   pricelist::WorkSheet templates;
-  Text page = templates.read(pricelist::role::headerTemplate);
+  Text page = templates.read(pricelist::Field::headerTemplate);
   std::vector<Text> finds, sources;
   for (std::size_t k = 1; k <= names.size(); ++k) {
     finds.push_back(Text(pricelist::placeholderStem) + std::to_string(k) + "_");
     sources.push_back(pricelist::sourceForm(names[k - 1], platform));
-    page.append(templates.read(pricelist::role::rowHeadTemplate)).append(std::to_string(k)).append("_");
-    page.append(templates.read(pricelist::role::widthAttributeText)).append("100");
-    page.append(templates.read(pricelist::role::rowTailTemplate));
+    page.append(templates.read(pricelist::Field::rowHeadTemplate)).append(std::to_string(k)).append("_");
+    page.append(templates.read(pricelist::Field::widthAttributeText)).append("100");
+    page.append(templates.read(pricelist::Field::rowTailTemplate));
   }
-  page.append(templates.read(pricelist::role::footerTemplate));
+  page.append(templates.read(pricelist::Field::footerTemplate));
   std::vector<pricelist::Replacement> pairs;
   for (std::size_t i = 0; i < finds.size(); ++i) pairs.push_back({finds[i], sources[i]});
   for (auto _ : state) {

@@ -16,7 +16,9 @@
 namespace pricelist {
 namespace {
 
-using namespace role;
+using enum Field;
+using enum Caption;
+using enum Table;
 using html::Token;
 
 // Where a text cell of a generated row stands in one of the row's two templates.

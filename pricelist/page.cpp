@@ -5,17 +5,17 @@ namespace pricelist {
 std::string_view rowHeadBeforeName(const WorkSheet& sheet) {
   // In the page a row's placeholder, which the row head template begins, stands replaced by the
   // picture's name.
-  std::string_view rowHead = sheet.read(role::rowHeadTemplate);
+  std::string_view rowHead = sheet.read(Field::rowHeadTemplate);
   if (rowHead.ends_with(placeholderStem)) rowHead.remove_suffix(placeholderStem.size());
   return rowHead;
 }
 
 std::optional<std::vector<RowPlace>> programRows(std::string_view page, const WorkSheet& sheet) {
-  const Text& header = sheet.read(role::headerTemplate);
+  const Text& header = sheet.read(Field::headerTemplate);
   std::string_view rowHead = rowHeadBeforeName(sheet);
-  const Text& widthAttribute = sheet.read(role::widthAttributeText);
-  const Text& rowTail = sheet.read(role::rowTailTemplate);
-  const Text& footer = sheet.read(role::footerTemplate);
+  const Text& widthAttribute = sheet.read(Field::widthAttributeText);
+  const Text& rowTail = sheet.read(Field::rowTailTemplate);
+  const Text& footer = sheet.read(Field::footerTemplate);
 
   std::vector<RowPlace> rows;
   if (!page.starts_with(header)) return std::nullopt;

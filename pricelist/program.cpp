@@ -9,7 +9,9 @@
 namespace pricelist {
 namespace {
 
-using namespace role;
+using enum Field;
+using enum Caption;
+using enum Table;
 
 constexpr std::string_view pageName = "报价单.html";
 

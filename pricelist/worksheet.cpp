@@ -50,24 +50,24 @@ constexpr const char* sampleRow =
     "  </tr>";
 
 const FieldDefinition fieldDefinitions[fieldCount] = {
-    {Field::编辑框_目录名称, "编辑框_目录名称", false, ""},
-    {Field::编辑框10, "编辑框10", false, "100"},
-    {Field::编辑框1, "编辑框1", true, ""},
-    {Field::编辑框_目录名称1, "编辑框_目录名称1", false, ""},
-    {Field::编辑框3, "编辑框3", true, ""},
-    {Field::编辑框4, "编辑框4", true, ""},
-    {Field::编辑框5, "编辑框5", true, sampleRow},
-    {Field::编辑框6, "编辑框6", true, headerTemplate},
-    {Field::编辑框7, "编辑框7", true, rowHeadTemplate},
-    {Field::编辑框9, "编辑框9", false, widthAttributeText},
-    {Field::编辑框8, "编辑框8", true, rowTailTemplate},
-    {Field::编辑框2, "编辑框2", true, footerTemplate},
+    {Field::folderField, false, ""},
+    {Field::imageWidth, false, "100"},
+    {Field::placeholderList, true, ""},
+    {Field::prefixField, false, ""},
+    {Field::codeText, true, ""},
+    {Field::rowBuffer, true, ""},
+    {Field::lastRow, true, sampleRow},
+    {Field::headerTemplate, true, headerTemplate},
+    {Field::rowHeadTemplate, true, rowHeadTemplate},
+    {Field::widthAttributeText, false, widthAttributeText},
+    {Field::rowTailTemplate, true, rowTailTemplate},
+    {Field::footerTemplate, true, footerTemplate},
 };
 
 const TableDefinition tableDefinitions[tableCount] = {
-    {Table::超级列表框1, "超级列表框1", {{"图片在淘宝相册中的地址", 200}}},
-    {Table::超级列表框2, "超级列表框2", {{"图片在本地的名称", 0}, {"带后缀名", 210}}},
-    {Table::超级列表框3, "超级列表框3", {{"图片在淘宝相册中的地址", 150}, {"图片在本地的名称", 200}}},
+    {Table::addressTable, {{"图片在淘宝相册中的地址", 200}}},
+    {Table::fileTable, {{"图片在本地的名称", 0}, {"带后缀名", 210}}},
+    {Table::pairingTable, {{"图片在淘宝相册中的地址", 150}, {"图片在本地的名称", 200}}},
 };
 
 const Text emptyText;

@@ -14,58 +14,37 @@ namespace pricelist {
 
 using Text = std::string;
 
-// The twelve fields, in the order of the design's field table.
+// The twelve fields. The window shows each in a box of its own (app/controls.cpp names the boxes);
+// the order is the one they are listed in, first the three the user fills in.
 enum class Field : unsigned char {
-  编辑框_目录名称,   // folder field
-  编辑框10,          // image width
-  编辑框1,           // placeholder list
-  编辑框_目录名称1,  // prefix field
-  编辑框3,           // code text
-  编辑框4,           // row buffer
-  编辑框5,           // last row
-  编辑框6,           // header template
-  编辑框7,           // row head template
-  编辑框9,           // width attribute text
-  编辑框8,           // row tail template
-  编辑框2,           // footer template
+  folderField,
+  imageWidth,
+  placeholderList,
+  prefixField,
+  codeText,
+  rowBuffer,
+  lastRow,
+  headerTemplate,
+  rowHeadTemplate,
+  widthAttributeText,
+  rowTailTemplate,
+  footerTemplate,
 };
 inline constexpr std::size_t fieldCount = 12;
 
 enum class Caption : unsigned char {
-  标签1,  // line-count caption
-  标签2,  // file-count caption
-  标签3,  // echo caption
+  lineCountCaption,
+  fileCountCaption,
+  echoCaption,
 };
 inline constexpr std::size_t captionCount = 3;
 
 enum class Table : unsigned char {
-  超级列表框1,  // address table
-  超级列表框2,  // file table
-  超级列表框3,  // pairing table
+  addressTable,
+  fileTable,
+  pairingTable,
 };
 inline constexpr std::size_t tableCount = 3;
-
-// Role names, where they read better than the design's names.
-namespace role {
-inline constexpr Field folderField = Field::编辑框_目录名称;
-inline constexpr Field imageWidth = Field::编辑框10;
-inline constexpr Field placeholderList = Field::编辑框1;
-inline constexpr Field prefixField = Field::编辑框_目录名称1;
-inline constexpr Field codeText = Field::编辑框3;
-inline constexpr Field rowBuffer = Field::编辑框4;
-inline constexpr Field lastRow = Field::编辑框5;
-inline constexpr Field headerTemplate = Field::编辑框6;
-inline constexpr Field rowHeadTemplate = Field::编辑框7;
-inline constexpr Field widthAttributeText = Field::编辑框9;
-inline constexpr Field rowTailTemplate = Field::编辑框8;
-inline constexpr Field footerTemplate = Field::编辑框2;
-inline constexpr Caption lineCountCaption = Caption::标签1;
-inline constexpr Caption fileCountCaption = Caption::标签2;
-inline constexpr Caption echoCaption = Caption::标签3;
-inline constexpr Table addressTable = Table::超级列表框1;
-inline constexpr Table fileTable = Table::超级列表框2;
-inline constexpr Table pairingTable = Table::超级列表框3;
-}  // namespace role
 
 struct ColumnDefinition {
   const char* title;
@@ -74,14 +53,12 @@ struct ColumnDefinition {
 
 struct FieldDefinition {
   Field id;
-  const char* name;  // the design's name, GBK
   bool multiLine;
   const char* initialText;
 };
 
 struct TableDefinition {
   Table id;
-  const char* name;
   std::vector<ColumnDefinition> columns;
 };
 

@@ -26,7 +26,7 @@ Text gbk(const Text& utf8) { return testing_support::convert(utf8, "UTF-8", "GBK
 
 void gbkTemplates(WorkSheet& sheet) {
   // The row templates hold no text but the placeholder stem, which stays as the build writes it.
-  for (Field f : {role::headerTemplate, role::footerTemplate})
+  for (Field f : {Field::headerTemplate, Field::footerTemplate})
     sheet.write(f, gbk(sheet.read(f)));
 }
 
@@ -85,13 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   typed.append(reinterpret_cast<const char*>(data + 1), size - 1);
   WorkSheet sheet;
   gbkTemplates(sheet);
-  std::string head = sheet.read(role::rowHeadTemplate);
+  std::string head = sheet.read(Field::rowHeadTemplate);
   head.resize(head.size() - placeholderStem.size());
   const std::string tail = "\"  /></td>\r\n    <td>";
   auto pictureRow = [&](const Text& source, const Text& name) {
-    return head + source + sheet.read(role::widthAttributeText) + "100" + tail + name + "</td>\r\n    <td>x</td>\r\n  </tr>";
+    return head + source + sheet.read(Field::widthAttributeText) + "100" + tail + name + "</td>\r\n    <td>x</td>\r\n  </tr>";
   };
-  Text header = sheet.read(role::headerTemplate), footer = sheet.read(role::footerTemplate);
+  Text header = sheet.read(Field::headerTemplate), footer = sheet.read(Field::footerTemplate);
   Text rows = pictureRow("a.jpg", where == 0 ? typed : gbk("名")) + pictureRow("b.jpg", gbk("茶"));
   switch (where) {
     case 1: header.insert(header.find("<table"), typed); break;                // above the table

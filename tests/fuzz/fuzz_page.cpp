@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Rows made from the input's lines as names and width: a page the program could have written.
   // The last line is no row: it is the text to insert.
   std::string rowHead(rowHeadBeforeName(sheet));
-  std::string page = sheet.read(role::headerTemplate);
+  std::string page = sheet.read(Field::headerTemplate);
   std::string width, inserted;
   std::size_t rows = 0;
   for (std::size_t start = 0; start <= input.size() && rows < 50; ++rows) {
@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       width = name;
       continue;
     }
-    page += rowHead + name + sheet.read(role::widthAttributeText) + width + sheet.read(role::rowTailTemplate);
+    page += rowHead + name + sheet.read(Field::widthAttributeText) + width + sheet.read(Field::rowTailTemplate);
   }
-  page += sheet.read(role::footerTemplate);
-  if (width.find(sheet.read(role::rowTailTemplate)) != std::string::npos) return 0;
+  page += sheet.read(Field::footerTemplate);
+  if (width.find(sheet.read(Field::rowTailTemplate)) != std::string::npos) return 0;
   std::optional<std::vector<RowPlace>> places = programRows(page, sheet);
   if (!places) std::abort();
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (inserted.empty() || inserted.size() < 3) return 0;
   std::size_t at = (static_cast<unsigned char>(inserted[0]) << 8 | static_cast<unsigned char>(inserted[1])) % (page.size() + 1);
   inserted.erase(0, 2);
-  std::size_t widthAttribute = sheet.read(role::widthAttributeText).size();
+  std::size_t widthAttribute = sheet.read(Field::widthAttributeText).size();
   for (const RowPlace& row : *places) {
     std::size_t widthAt = row.nameEnd + widthAttribute;
     if ((at >= row.name && at <= row.nameEnd) || (at >= widthAt && at <= row.tail)) return 0;

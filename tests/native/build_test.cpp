@@ -57,7 +57,7 @@ TEST_F(Build, WritesThePageTellsAndOpensTheFolder) {
     p.build();
     SCOPED_TRACE(c.names.size());
     EXPECT_EQ(fresh.files[pagePath], expectedPage(c.sources));
-    EXPECT_EQ(p.sheet().read(role::codeText), fresh.files[pagePath]);
+    EXPECT_EQ(p.sheet().read(Field::codeText), fresh.files[pagePath]);
     EXPECT_EQ(fresh.messages, std::vector<Text>{done});
     EXPECT_EQ(fresh.opened, std::vector<Text>{folder + "\\"});
     EXPECT_TRUE(fresh.questions.empty());
@@ -66,21 +66,21 @@ TEST_F(Build, WritesThePageTellsAndOpensTheFolder) {
 
 TEST_F(Build, LeavesEveryIntermediateResultInTheSheet) {
   folderOf({u"1.jpg", u"2.jpg"});
-  sheet.write(role::imageWidth, "80");
+  sheet.write(Field::imageWidth, "80");
   program.build();
   const Text row2 = "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"方形图片标注2_\" width=\"80\"  />"
                     "</td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>";
-  EXPECT_EQ(sheet.read(role::folderField), folder + "\\");
-  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有2张");
-  EXPECT_EQ(sheet.read(role::placeholderList), "方形图片标注1_\r\n方形图片标注2_\r\n");
-  EXPECT_EQ(sheet.caption(role::lineCountCaption), "需要替换的共有2张");
-  ASSERT_EQ(sheet.rowCount(role::addressTable), 2u);
-  EXPECT_EQ(sheet.cell(role::addressTable, 1, 0), "方形图片标注2_");
-  ASSERT_EQ(sheet.rowCount(role::pairingTable), 2u);
-  EXPECT_EQ(sheet.cell(role::pairingTable, 1, 0), "方形图片标注2_");
-  EXPECT_EQ(sheet.cell(role::pairingTable, 1, 1), "2.jpg");
-  EXPECT_EQ(sheet.read(role::lastRow), row2);
-  EXPECT_TRUE(sheet.read(role::rowBuffer).ends_with(row2));
+  EXPECT_EQ(sheet.read(Field::folderField), folder + "\\");
+  EXPECT_EQ(sheet.caption(Caption::fileCountCaption), "此文件夹中共有2张");
+  EXPECT_EQ(sheet.read(Field::placeholderList), "方形图片标注1_\r\n方形图片标注2_\r\n");
+  EXPECT_EQ(sheet.caption(Caption::lineCountCaption), "需要替换的共有2张");
+  ASSERT_EQ(sheet.rowCount(Table::addressTable), 2u);
+  EXPECT_EQ(sheet.cell(Table::addressTable, 1, 0), "方形图片标注2_");
+  ASSERT_EQ(sheet.rowCount(Table::pairingTable), 2u);
+  EXPECT_EQ(sheet.cell(Table::pairingTable, 1, 0), "方形图片标注2_");
+  EXPECT_EQ(sheet.cell(Table::pairingTable, 1, 1), "2.jpg");
+  EXPECT_EQ(sheet.read(Field::lastRow), row2);
+  EXPECT_TRUE(sheet.read(Field::rowBuffer).ends_with(row2));
   EXPECT_EQ(platform.files[pagePath], expectedPage({"1.jpg", "2.jpg"}, "80"));
 }
 
@@ -88,22 +88,22 @@ TEST_F(Build, WhatTheAddressTableHeldBeforeDoesNotMatter) {
   for (const char* earlier : {"", "x\r\ny\r\nz\r\nw", "方形图片标注2_\r\n方形图片标注1_", "\r\n\r\n"}) {
     Scene fresh;
     Program& p = fresh.program;
-    p.sheet().write(role::placeholderList, earlier);
+    p.sheet().write(Field::placeholderList, earlier);
     p.loadAddresses();
     fresh.folderOf({u"a.jpg", u"b.jpg"});
     p.build();
     EXPECT_EQ(fresh.files[pagePath], expectedPage({"a.jpg", "b.jpg"})) << earlier;
-    EXPECT_EQ(p.sheet().rowCount(role::pairingTable), 2u);
+    EXPECT_EQ(p.sheet().rowCount(Table::pairingTable), 2u);
   }
 }
 
 TEST_F(Build, AnEmptyFolderKeepsTheLastRowAndWritesHeaderAndFooter) {
   folderOf({});
-  Text sample = sheet.read(role::lastRow);
+  Text sample = sheet.read(Field::lastRow);
   program.build();
-  EXPECT_EQ(sheet.read(role::lastRow), sample);
-  EXPECT_EQ(sheet.read(role::placeholderList), "");
-  EXPECT_EQ(sheet.rowCount(role::addressTable), 0u);
+  EXPECT_EQ(sheet.read(Field::lastRow), sample);
+  EXPECT_EQ(sheet.read(Field::placeholderList), "");
+  EXPECT_EQ(sheet.rowCount(Table::addressTable), 0u);
   EXPECT_EQ(platform.files[pagePath], expectedPage({}));
 }
 
@@ -120,14 +120,14 @@ TEST_F(Build, TheEarlierPageIsNoPictureOfTheNextBuild) {
   program.build();
   EXPECT_EQ(platform.files[pagePath], expectedPage({"1.jpg"}));
   EXPECT_TRUE(platform.questions.empty());  // the earlier page is the program's own
-  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有1张");
+  EXPECT_EQ(sheet.caption(Caption::fileCountCaption), "此文件夹中共有1张");
 }
 
 TEST_F(Build, ACancelledDialogChangesNothing) {
-  sheet.write(role::folderField, "C:\\before\\");
+  sheet.write(Field::folderField, "C:\\before\\");
   platform.pickerAnswers.push_back("");
   program.build();
-  EXPECT_EQ(sheet.read(role::folderField), "C:\\before\\");
+  EXPECT_EQ(sheet.read(Field::folderField), "C:\\before\\");
   EXPECT_TRUE(platform.writes.empty());
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_TRUE(platform.opened.empty());
@@ -138,7 +138,7 @@ TEST_F(Build, AFolderThatIsGoneIsSaidAndNothingElseHappens) {
   program.build();
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_NE(platform.messages[0].find("C:\\gone"), Text::npos);
-  EXPECT_EQ(sheet.read(role::folderField), "");
+  EXPECT_EQ(sheet.read(Field::folderField), "");
   EXPECT_TRUE(platform.writes.empty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(Build, AFailedWriteIsSaidWithThePathAndItsReasonAndNeitherToldAsDoneNorOp
       }
       EXPECT_EQ(said.ends_with("\r\n原来的文件没有被改动。"), earlier) << said;
       EXPECT_TRUE(fresh.opened.empty());
-      EXPECT_EQ(p.sheet().read(role::codeText), expectedPage({"1.jpg"}));  // the work stays in the sheet
+      EXPECT_EQ(p.sheet().read(Field::codeText), expectedPage({"1.jpg"}));  // the work stays in the sheet
     }
   }
 }
@@ -227,13 +227,13 @@ TEST_F(Build, TheWidthIsBuiltAsTypedUnlessItWouldEndItsAttribute) {
       Program& p = fresh.program;
       fresh.folderOf({u"1.jpg"});
       fresh.answer = true;
-      p.sheet().write(role::imageWidth, c.typed);
+      p.sheet().write(Field::imageWidth, c.typed);
       if (way == Way::dialog) p.build();
       if (way == Way::droppedFolder) p.buildFolder(folder);
       if (way == Way::droppedFile) p.buildFolderOfFile(folder);
       if (!c.fault) {
         EXPECT_EQ(fresh.files[pagePath], expectedPage({"1.jpg"}, c.typed));
-        EXPECT_EQ(p.sheet().read(role::imageWidth), c.typed);
+        EXPECT_EQ(p.sheet().read(Field::imageWidth), c.typed);
         EXPECT_TRUE(fresh.focused.empty());
         EXPECT_EQ(fresh.messages, std::vector<Text>{done});
         continue;
@@ -241,22 +241,22 @@ TEST_F(Build, TheWidthIsBuiltAsTypedUnlessItWouldEndItsAttribute) {
       ASSERT_EQ(fresh.messages.size(), 1u);
       EXPECT_TRUE(fresh.messages[0].starts_with("“图片宽度”里不能有")) << fresh.messages[0];
       EXPECT_NE(fresh.messages[0].find(c.fault), Text::npos) << fresh.messages[0];
-      EXPECT_EQ(fresh.focused, std::vector<Field>{role::imageWidth});
+      EXPECT_EQ(fresh.focused, std::vector<Field>{Field::imageWidth});
       EXPECT_TRUE(fresh.startFolders.empty());  // no dialog
       EXPECT_TRUE(fresh.questions.empty());
       EXPECT_TRUE(fresh.searches.empty());
       EXPECT_TRUE(fresh.writes.empty());
       EXPECT_TRUE(fresh.opened.empty());
-      EXPECT_EQ(p.sheet().read(role::imageWidth), c.typed);
-      EXPECT_EQ(p.sheet().read(role::folderField), "");
-      EXPECT_EQ(p.sheet().read(role::codeText), "");
+      EXPECT_EQ(p.sheet().read(Field::imageWidth), c.typed);
+      EXPECT_EQ(p.sheet().read(Field::folderField), "");
+      EXPECT_EQ(p.sheet().read(Field::codeText), "");
     }
   }
 }
 
 // Where the user typed or pasted a folder, the dialog opens there; what it gives is built.
 TEST_F(Build, TheDialogOpensAtTheFolderOfTheField) {
-  sheet.write(role::folderField, "D:\\typed\\");
+  sheet.write(Field::folderField, "D:\\typed\\");
   folderOf({u"1.jpg"});
   program.build();
   EXPECT_EQ(platform.startFolders, std::vector<Text>{"D:\\typed\\"});
@@ -275,7 +275,7 @@ TEST_F(Build, TheFolderOfADroppedFileIsBuiltOnlyWhenTheUserSaysYes) {
     EXPECT_NE(fresh.questions[0].find(folder), Text::npos);
     EXPECT_EQ(fresh.files.count(pagePath), yes ? 1u : 0u);
     EXPECT_EQ(fresh.messages, yes ? std::vector<Text>{done} : std::vector<Text>{});
-    EXPECT_EQ(p.sheet().read(role::folderField), yes ? folder + "\\" : "");
+    EXPECT_EQ(p.sheet().read(Field::folderField), yes ? folder + "\\" : "");
   }
 }
 
@@ -335,30 +335,30 @@ TEST_F(Build, APageAsTheProgramWritesItIsReplacedWithoutAQuestion) {
 TEST_F(Build, ClearAllEmptiesFieldsAndCaptionsAndKeepsTheTables) {
   folderOf({u"1.jpg"});
   program.build();
-  sheet.write(role::prefixField, "x");
-  std::size_t addresses = sheet.rowCount(role::addressTable), pairs = sheet.rowCount(role::pairingTable);
-  Text rowBuffer = sheet.read(role::rowBuffer), lastRow = sheet.read(role::lastRow);
+  sheet.write(Field::prefixField, "x");
+  std::size_t addresses = sheet.rowCount(Table::addressTable), pairs = sheet.rowCount(Table::pairingTable);
+  Text rowBuffer = sheet.read(Field::rowBuffer), lastRow = sheet.read(Field::lastRow);
   for (int press = 1; press <= 2; ++press) {
     platform.messages.clear();
     program.clearAll();
-    for (Field f : {role::placeholderList, role::folderField, role::codeText, role::prefixField})
+    for (Field f : {Field::placeholderList, Field::folderField, Field::codeText, Field::prefixField})
       EXPECT_EQ(sheet.read(f), "");
-    for (Caption c : {Caption::标签1, Caption::标签2, Caption::标签3}) EXPECT_EQ(sheet.caption(c), "");
-    EXPECT_EQ(sheet.rowCount(role::addressTable), addresses);
-    EXPECT_EQ(sheet.rowCount(role::pairingTable), pairs);
-    EXPECT_EQ(sheet.read(role::rowBuffer), rowBuffer);
-    EXPECT_EQ(sheet.read(role::lastRow), lastRow);
+    for (Caption c : {Caption::lineCountCaption, Caption::fileCountCaption, Caption::echoCaption}) EXPECT_EQ(sheet.caption(c), "");
+    EXPECT_EQ(sheet.rowCount(Table::addressTable), addresses);
+    EXPECT_EQ(sheet.rowCount(Table::pairingTable), pairs);
+    EXPECT_EQ(sheet.read(Field::rowBuffer), rowBuffer);
+    EXPECT_EQ(sheet.read(Field::lastRow), lastRow);
     EXPECT_EQ(platform.messages, std::vector<Text>{"欢迎使用！请按提示操作，开始 第一步！"});
   }
   EXPECT_EQ(platform.searches.back().first, "\\*.*");  // the emptied folder field was listed
   program.applyReplacements();
-  EXPECT_EQ(sheet.read(role::codeText), "");
+  EXPECT_EQ(sheet.read(Field::codeText), "");
 }
 
 TEST_F(Build, CopyHandsTheCodeTextOverUnchangedAndAlwaysSaysSo) {
   for (const Text& code : {Text(), Text("<p>一\r\n二</p>\r\n")}) {
     platform.messages.clear();
-    sheet.write(role::codeText, code);
+    sheet.write(Field::codeText, code);
     program.copy();
     EXPECT_EQ(platform.clipboard.back(), code);
     EXPECT_EQ(platform.messages, std::vector<Text>{"复制成功！直接黏贴到网店即可！"});
@@ -382,7 +382,7 @@ TEST_F(Build, OpenFolderHandsTheFieldToTheShellOrSaysWhyNot) {
     FakePlatform fresh;
     Program p{fresh};
     fresh.openFails = c.fails;
-    p.sheet().write(role::folderField, c.field);
+    p.sheet().write(Field::folderField, c.field);
     p.openFolder();
     EXPECT_EQ(fresh.opened, c.opened);
     ASSERT_EQ(fresh.messages.size(), c.says ? 1u : 0u);
@@ -394,7 +394,7 @@ TEST_F(Build, OpenFolderHandsTheFieldToTheShellOrSaysWhyNot) {
 
 // A clipboard another program holds open: no success is claimed.
 TEST_F(Build, CopySaysSoOnlyWhenTheClipboardTookTheText) {
-  sheet.write(role::codeText, "<table></table>");
+  sheet.write(Field::codeText, "<table></table>");
   platform.clipboardHeld = true;
   program.copy();
   platform.clipboardHeld = false;

@@ -16,8 +16,8 @@ struct Listing : ::testing::Test {
 
   std::vector<std::pair<Text, Text>> rows() {
     std::vector<std::pair<Text, Text>> out;
-    for (std::size_t r = 0; r < sheet.rowCount(role::fileTable); ++r)
-      out.emplace_back(sheet.cell(role::fileTable, r, 0), sheet.cell(role::fileTable, r, 1));
+    for (std::size_t r = 0; r < sheet.rowCount(Table::fileTable); ++r)
+      out.emplace_back(sheet.cell(Table::fileTable, r, 0), sheet.cell(Table::fileTable, r, 1));
     return out;
   }
 };
@@ -36,11 +36,11 @@ TEST_F(Listing, SearchPatternGetsOneBackslashAndTheAttributeFilter) {
   };
   for (const Case& c : cases) {
     platform.searches.clear();
-    sheet.write(role::folderField, c.field);
+    sheet.write(Field::folderField, c.field);
     ASSERT_EQ(platform.searches.size(), 1u);
     EXPECT_EQ(platform.searches[0].first, c.pattern);
     EXPECT_EQ(platform.searches[0].second, 39u);
-    EXPECT_EQ(sheet.read(role::folderField), c.field);  // the field keeps what was typed
+    EXPECT_EQ(sheet.read(Field::folderField), c.field);  // the field keeps what was typed
   }
 }
 
@@ -48,7 +48,7 @@ TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
   platform.folders["C:\\p\\*.*"] = {u"1.jpg", u"a.b.jpg", u"图片.jpg", u".jpg", u"noext", u"a&b #1 100%.png",
                                     u"乗.png", u"產品.png", u"\U0001F600.png", u"报价单.HTML", u"€.gif",
                                     u" lead.jpg", u"trail.jpg ", u"  a  b  .png", u" \U0001F600 x.png", u" "};
-  sheet.write(role::folderField, "C:\\p\\");
+  sheet.write(Field::folderField, "C:\\p\\");
   EXPECT_EQ(rows(), (std::vector<std::pair<Text, Text>>{
                         {"1", "1.jpg"},
                         {"a.b", "a.b.jpg"},
@@ -67,7 +67,7 @@ TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
                         {"%20&#x1F600; x", "%20&#x1F600; x.png"},
                         {"", "%20"},
                     }));
-  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有15张");
+  EXPECT_EQ(sheet.caption(Caption::fileCountCaption), "此文件夹中共有15张");
 }
 
 // Another instance's write in progress, or a killed one's, leaves the page's copy beside it; it
@@ -96,8 +96,8 @@ TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
   };
   for (const Case& c : cases) {
     platform.folders["C:\\p\\*.*"] = {u"1.jpg", c.name};
-    sheet.write(role::folderField, "C:\\p\\");
-    EXPECT_EQ(sheet.rowCount(role::fileTable), c.listed ? 2u : 1u) << sheet.cell(role::fileTable, 1, 1);
+    sheet.write(Field::folderField, "C:\\p\\");
+    EXPECT_EQ(sheet.rowCount(Table::fileTable), c.listed ? 2u : 1u) << sheet.cell(Table::fileTable, 1, 1);
   }
   EXPECT_EQ(temporaryName(u"报价单.html", 77, 3, true), u"报价单.html.77-3.tmp");
   EXPECT_EQ(temporaryName(u"报价单.html", 77, 3, false), u"报价单.html.77-3.part.tmp");
@@ -131,8 +131,8 @@ TEST_F(Listing, TheWordProcessorsLockFilesOfThePageAreNoPictures) {
   };
   for (const Case& c : cases) {
     platform.folders["C:\\p\\*.*"] = {u"1.jpg", c.name};
-    sheet.write(role::folderField, "C:\\p\\");
-    EXPECT_EQ(sheet.rowCount(role::fileTable), c.listed ? 2u : 1u) << sheet.cell(role::fileTable, 1, 1);
+    sheet.write(Field::folderField, "C:\\p\\");
+    EXPECT_EQ(sheet.rowCount(Table::fileTable), c.listed ? 2u : 1u) << sheet.cell(Table::fileTable, 1, 1);
   }
 }
 
@@ -153,41 +153,41 @@ TEST(FileNames, ComparedAsWindowsComparesThem) {
 TEST_F(Listing, EveryChangeListsAfreshAndAMissingFolderCountsZero) {
   platform.folders["C:\\a\\*.*"] = {u"1.jpg", u"2.jpg"};
   platform.folders["C:\\b\\*.*"] = {u"x.png"};
-  sheet.write(role::folderField, "C:\\a");
-  sheet.write(role::folderField, "C:\\b");
+  sheet.write(Field::folderField, "C:\\a");
+  sheet.write(Field::folderField, "C:\\b");
   EXPECT_EQ(rows(), (std::vector<std::pair<Text, Text>>{{"x", "x.png"}}));
-  sheet.write(role::folderField, "C:\\b");
+  sheet.write(Field::folderField, "C:\\b");
   EXPECT_EQ(platform.searches.size(), 3u);
-  EXPECT_EQ(sheet.rowCount(role::fileTable), 1u);
-  sheet.write(role::folderField, "C:\\missing");
-  EXPECT_EQ(sheet.rowCount(role::fileTable), 0u);
-  EXPECT_EQ(sheet.caption(role::fileCountCaption), "此文件夹中共有0张");
+  EXPECT_EQ(sheet.rowCount(Table::fileTable), 1u);
+  sheet.write(Field::folderField, "C:\\missing");
+  EXPECT_EQ(sheet.rowCount(Table::fileTable), 0u);
+  EXPECT_EQ(sheet.caption(Caption::fileCountCaption), "此文件夹中共有0张");
 }
 
 TEST_F(Listing, LineCountAndPrefixEchoFollowTheirFields) {
-  sheet.write(role::placeholderList, "A\r\nB");
-  EXPECT_EQ(sheet.caption(role::lineCountCaption), "需要替换的共有2张");
-  sheet.write(role::placeholderList, "A\r\n\r\nB");
-  EXPECT_EQ(sheet.caption(role::lineCountCaption), "需要替换的共有3张");
-  sheet.write(role::placeholderList, "A\nB");
-  EXPECT_EQ(sheet.caption(role::lineCountCaption), "需要替换的共有1张");
-  sheet.write(role::prefixField, "");
-  EXPECT_EQ(sheet.caption(role::echoCaption), "您输入的内容是");
-  sheet.write(role::prefixField, "http://img/");
-  EXPECT_EQ(sheet.caption(role::echoCaption), "您输入的内容是http://img/");
+  sheet.write(Field::placeholderList, "A\r\nB");
+  EXPECT_EQ(sheet.caption(Caption::lineCountCaption), "需要替换的共有2张");
+  sheet.write(Field::placeholderList, "A\r\n\r\nB");
+  EXPECT_EQ(sheet.caption(Caption::lineCountCaption), "需要替换的共有3张");
+  sheet.write(Field::placeholderList, "A\nB");
+  EXPECT_EQ(sheet.caption(Caption::lineCountCaption), "需要替换的共有1张");
+  sheet.write(Field::prefixField, "");
+  EXPECT_EQ(sheet.caption(Caption::echoCaption), "您输入的内容是");
+  sheet.write(Field::prefixField, "http://img/");
+  EXPECT_EQ(sheet.caption(Caption::echoCaption), "您输入的内容是http://img/");
 }
 
 TEST_F(Listing, LoadAddressesMakesOneRowPerPiece) {
-  sheet.insertRow(role::addressTable, std::nullopt, "old");
-  sheet.write(role::placeholderList, "A\r\n\r\nB\r\n");
+  sheet.insertRow(Table::addressTable, std::nullopt, "old");
+  sheet.write(Field::placeholderList, "A\r\n\r\nB\r\n");
   program.loadAddresses();
-  ASSERT_EQ(sheet.rowCount(role::addressTable), 3u);
-  EXPECT_EQ(sheet.cell(role::addressTable, 0, 0), "A");
-  EXPECT_EQ(sheet.cell(role::addressTable, 1, 0), "");
-  EXPECT_EQ(sheet.cell(role::addressTable, 2, 0), "B");
-  sheet.write(role::placeholderList, "");
+  ASSERT_EQ(sheet.rowCount(Table::addressTable), 3u);
+  EXPECT_EQ(sheet.cell(Table::addressTable, 0, 0), "A");
+  EXPECT_EQ(sheet.cell(Table::addressTable, 1, 0), "");
+  EXPECT_EQ(sheet.cell(Table::addressTable, 2, 0), "B");
+  sheet.write(Field::placeholderList, "");
   program.loadAddresses();
-  EXPECT_EQ(sheet.rowCount(role::addressTable), 0u);
+  EXPECT_EQ(sheet.rowCount(Table::addressTable), 0u);
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ using testing_support::folder;
 using testing_support::pagePath;
 
 Text programPage(const WorkSheet& sheet, const std::vector<Text>& names, const Text& width = "100") {
-  Text page = sheet.read(role::headerTemplate);
+  Text page = sheet.read(Field::headerTemplate);
   for (const Text& name : names)
-    page += Text(rowHeadBeforeName(sheet)) + name + sheet.read(role::widthAttributeText) + width +
-            sheet.read(role::rowTailTemplate);
-  return page + sheet.read(role::footerTemplate);
+    page += Text(rowHeadBeforeName(sheet)) + name + sheet.read(Field::widthAttributeText) + width +
+            sheet.read(Field::rowTailTemplate);
+  return page + sheet.read(Field::footerTemplate);
 }
 
 // The n-th occurrence (from 0) of `what` replaced.
@@ -102,9 +102,9 @@ TEST(EditedPage, EachCellOfATwoRowPageIsSeen) {
 // the line breaks of the row between.
 TEST(EditedPage, AFilledRowIsSeenWhenTheTemplatesQuoteNothing) {
   WorkSheet sheet;
-  sheet.write(role::rowHeadTemplate, "  <tr>\r\n    <td height=104>&nbsp;</td>\r\n    <td><img src=方形图片标注");
-  sheet.write(role::widthAttributeText, " width=");
-  sheet.write(role::rowTailTemplate, " /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>");
+  sheet.write(Field::rowHeadTemplate, "  <tr>\r\n    <td height=104>&nbsp;</td>\r\n    <td><img src=方形图片标注");
+  sheet.write(Field::widthAttributeText, " width=");
+  sheet.write(Field::rowTailTemplate, " /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>");
   const Text page = programPage(sheet, {"1.jpg", "2.jpg"});
   EXPECT_TRUE(isPristinePage(page, sheet));
   EXPECT_FALSE(isPristinePage(edit(page, "<td>&nbsp;</td>", 1, "<td>10元</td>"), sheet)) << "a price in the first row";
@@ -120,19 +120,19 @@ TEST(EditedPage, BuildsWithChangedTemplates) {
     Text text;
     bool keeps;  // whether the filled cell's text is carried
   } cases[] = {
-      {"header", role::headerTemplate,
+      {"header", Field::headerTemplate,
        "<html><head><meta charset=\"gb2312\"><title>春季新品</title></head><body><table border=\"1\">"
        "<tr><th>序号</th><th>图片</th><th>名称</th><th>价格</th></tr>",
        true},
-      {"row head", role::rowHeadTemplate,
+      {"row head", Field::rowHeadTemplate,
        "  <tr class=\"item\">\r\n    <td height=\"80\" align=\"center\">&nbsp;</td>\r\n    <td><img alt=\"\" src=\"方形图片标注",
        true},
-      {"width attribute", role::widthAttributeText, "\" height=\"", true},
-      {"row tail with a fifth cell", role::rowTailTemplate,
+      {"width attribute", Field::widthAttributeText, "\" height=\"", true},
+      {"row tail with a fifth cell", Field::rowTailTemplate,
        "\"  /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n    <td>库存</td>\r\n  </tr>", true},
-      {"footer", role::footerTemplate, "</table>\r\n<p>联系：旺旺</p>\r\n</body>\r\n</html>", true},
+      {"footer", Field::footerTemplate, "</table>\r\n<p>联系：旺旺</p>\r\n</body>\r\n</html>", true},
       // The image source is no longer the picture's name: no row can be matched by it.
-      {"row head that looks in a sub-folder", role::rowHeadTemplate,
+      {"row head that looks in a sub-folder", Field::rowHeadTemplate,
        "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"图/方形图片标注", false},
   };
   for (const Case& c : cases) {

@@ -34,7 +34,7 @@ inline Text rebuild(FakePlatform& platform, const std::vector<std::u16string>& n
   platform.files[pagePath] = earlier;
   platform.threeWayAnswer = answer;
   program.build();
-  return program.sheet().read(pricelist::role::codeText);
+  return program.sheet().read(pricelist::Field::codeText);
 }
 
 }  // namespace testing_support

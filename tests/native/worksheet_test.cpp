@@ -14,19 +14,19 @@ TEST(WorkSheet, TemplatesHoldTheirExactBytes) {
     std::size_t length;
     std::string_view start, end;
   } cases[] = {
-      {Field::编辑框6, 487,
+      {Field::headerTemplate, 487,
        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
        "<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\r\n",
        "<body>\r\n \r\n<table width=\"563\" height=\"146\" border=\"1\">\r\n  <tr>\r\n"
        "    <td width=\"42\" height=\"34\">序号</td>\r\n    <td width=\"93\">图片</td>\r\n"
        "    <td width=\"178\">名称</td>\r\n    <td width=\"222\">价格</td>\r\n  </tr>"},
-      {Field::编辑框7, 72, "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"", "方形图片标注"},
-      {Field::编辑框9, 9, "\" width=\"", "\" width=\""},
-      {Field::编辑框10, 3, "100", "100"},
-      {Field::编辑框8, 61, "\"  /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>", "  </tr>"},
-      {Field::编辑框2, 26, "</table>\r\n</body>\r\n</html>", "</html>"},
-      {Field::编辑框5, 157,
+      {Field::rowHeadTemplate, 72, "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"", "方形图片标注"},
+      {Field::widthAttributeText, 9, "\" width=\"", "\" width=\""},
+      {Field::imageWidth, 3, "100", "100"},
+      {Field::rowTailTemplate, 61, "\"  /></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>", "  </tr>"},
+      {Field::footerTemplate, 26, "</table>\r\n</body>\r\n</html>", "</html>"},
+      {Field::lastRow, 157,
        "  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"方形图片标注\" width=\"100\" height=\"100\" "
        "/></td>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>",
        "  </tr>"},
@@ -34,50 +34,50 @@ TEST(WorkSheet, TemplatesHoldTheirExactBytes) {
   WorkSheet sheet;
   for (const Case& c : cases) {
     const Text& text = sheet.read(c.field);
-    SCOPED_TRACE(fieldDefinition(c.field).name);
+    SCOPED_TRACE(static_cast<int>(c.field));
     EXPECT_EQ(text.size(), c.length);
     EXPECT_TRUE(text.starts_with(c.start));
     EXPECT_TRUE(text.ends_with(c.end));
   }
   // The middle of the header, and the GBK bytes of the placeholder stem.
-  EXPECT_NE(sheet.read(Field::编辑框6).find("\r\n<title>价目表</title>\r\n</head>\r\n\r\n<body>"), Text::npos);
-  EXPECT_EQ(sheet.read(Field::编辑框7).substr(60),
+  EXPECT_NE(sheet.read(Field::headerTemplate).find("\r\n<title>价目表</title>\r\n</head>\r\n\r\n<body>"), Text::npos);
+  EXPECT_EQ(sheet.read(Field::rowHeadTemplate).substr(60),
             "\xB7\xBD\xD0\xCE\xCD\xBC\xC6\xAC\xB1\xEA\xD7\xA2");
 }
 
 TEST(WorkSheet, StartsEmptyAndRaisesNothingAtCreation) {
   WorkSheet sheet;
-  for (Caption c : {Caption::标签1, Caption::标签2, Caption::标签3}) EXPECT_EQ(sheet.caption(c), "");
-  for (Table t : {Table::超级列表框1, Table::超级列表框2, Table::超级列表框3}) EXPECT_EQ(sheet.rowCount(t), 0u);
-  EXPECT_EQ(sheet.read(role::folderField), "");
-  EXPECT_EQ(sheet.read(role::imageWidth), "100");
-  EXPECT_EQ(sheet.columnCount(role::fileTable), 2u);
-  EXPECT_EQ(tableDefinition(role::fileTable).columns[0].width, 0);
-  EXPECT_EQ(tableDefinition(role::fileTable).columns[1].width, 210);
+  for (Caption c : {Caption::lineCountCaption, Caption::fileCountCaption, Caption::echoCaption}) EXPECT_EQ(sheet.caption(c), "");
+  for (Table t : {Table::addressTable, Table::fileTable, Table::pairingTable}) EXPECT_EQ(sheet.rowCount(t), 0u);
+  EXPECT_EQ(sheet.read(Field::folderField), "");
+  EXPECT_EQ(sheet.read(Field::imageWidth), "100");
+  EXPECT_EQ(sheet.columnCount(Table::fileTable), 2u);
+  EXPECT_EQ(tableDefinition(Table::fileTable).columns[0].width, 0);
+  EXPECT_EQ(tableDefinition(Table::fileTable).columns[1].width, 210);
 }
 
 TEST(WorkSheet, EveryWriteAndAppendRunsTheReactionInsideIt) {
   WorkSheet sheet;
   std::vector<Text> seen;
-  sheet.onChange(role::placeholderList, [&] { seen.push_back(sheet.read(role::placeholderList)); });
-  sheet.write(role::placeholderList, "a\r\nb");
-  sheet.write(role::placeholderList, "a\r\nb");  // unchanged text: still a change
-  sheet.append(role::placeholderList, "\r\nc");
-  sheet.append(role::placeholderList, "");
+  sheet.onChange(Field::placeholderList, [&] { seen.push_back(sheet.read(Field::placeholderList)); });
+  sheet.write(Field::placeholderList, "a\r\nb");
+  sheet.write(Field::placeholderList, "a\r\nb");  // unchanged text: still a change
+  sheet.append(Field::placeholderList, "\r\nc");
+  sheet.append(Field::placeholderList, "");
   EXPECT_EQ(seen, (std::vector<Text>{"a\r\nb", "a\r\nb", "a\r\nb\r\nc", "a\r\nb\r\nc"}));
 
   // Captions, tables and the multi-line setting raise nothing.
-  sheet.writeCaption(role::lineCountCaption, "x");
-  sheet.setMultiLine(role::placeholderList);
-  sheet.insertRow(role::addressTable, std::nullopt, "r");
-  sheet.writeCell(role::addressTable, 0, 0, "s");
-  sheet.deleteAllRows(role::addressTable);
+  sheet.writeCaption(Caption::lineCountCaption, "x");
+  sheet.setMultiLine(Field::placeholderList);
+  sheet.insertRow(Table::addressTable, std::nullopt, "r");
+  sheet.writeCell(Table::addressTable, 0, 0, "s");
+  sheet.deleteAllRows(Table::addressTable);
   EXPECT_EQ(seen.size(), 4u);
 }
 
 TEST(WorkSheet, TablesAppendInOrderAndReadMissingCellsAsEmpty) {
   WorkSheet sheet;
-  Table t = role::pairingTable;
+  Table t = Table::pairingTable;
   EXPECT_EQ(sheet.insertRow(t), 0u);
   EXPECT_EQ(sheet.insertRow(t, std::nullopt, "first"), 1u);
   EXPECT_EQ(sheet.insertRow(t, 2, "second"), 2u);
@@ -98,8 +98,8 @@ TEST(WorkSheet, FieldsGiveBackEveryByte) {
   WorkSheet sheet;
   Text text = "line\r\n\r\n\n\r 乗\\ \x80\xFF";
   text += '\0';
-  sheet.write(role::codeText, text);
-  EXPECT_EQ(sheet.read(role::codeText), text);
+  sheet.write(Field::codeText, text);
+  EXPECT_EQ(sheet.read(Field::codeText), text);
 }
 
 TEST(WorkSheet, PieceCountFollowsAppendsAsAWholeSplitWould) {
@@ -112,25 +112,25 @@ TEST(WorkSheet, PieceCountFollowsAppendsAsAWholeSplitWould) {
     WorkSheet sheet;
     Text whole;
     for (const Text& piece : appends) {
-      sheet.append(role::placeholderList, piece);
+      sheet.append(Field::placeholderList, piece);
       whole += piece;
-      EXPECT_EQ(sheet.pieceCount(role::placeholderList), splitCrLf(whole).size()) << whole;
+      EXPECT_EQ(sheet.pieceCount(Field::placeholderList), splitCrLf(whole).size()) << whole;
     }
-    sheet.write(role::placeholderList, whole);
-    EXPECT_EQ(sheet.pieceCount(role::placeholderList), splitCrLf(whole).size());
+    sheet.write(Field::placeholderList, whole);
+    EXPECT_EQ(sheet.pieceCount(Field::placeholderList), splitCrLf(whole).size());
   }
 }
 
 TEST(WorkSheet, ViewSeesWhatChangedButNotAControlsOwnEdit) {
   WorkSheet sheet;
   sheet.takeChanges();
-  sheet.writeFromControl(role::folderField, "typed");
+  sheet.writeFromControl(Field::folderField, "typed");
   EXPECT_FALSE(sheet.takeChanges().any());
-  sheet.write(role::folderField, "written");
-  sheet.writeCaption(role::echoCaption, "c");
+  sheet.write(Field::folderField, "written");
+  sheet.writeCaption(Caption::echoCaption, "c");
   Changes changes = sheet.takeChanges();
-  EXPECT_TRUE(changes.fields[static_cast<std::size_t>(role::folderField)]);
-  EXPECT_TRUE(changes.captions[static_cast<std::size_t>(role::echoCaption)]);
+  EXPECT_TRUE(changes.fields[static_cast<std::size_t>(Field::folderField)]);
+  EXPECT_TRUE(changes.captions[static_cast<std::size_t>(Caption::echoCaption)]);
   EXPECT_FALSE(sheet.takeChanges().any());
 }
 

@@ -29,7 +29,9 @@ using driver::expectedPage;
 using driver::TempFolder;
 using pricelist::Text;
 using pricelist::WriteFailure;
-using namespace pricelist::role;
+using enum pricelist::Field;
+using enum pricelist::Caption;
+using enum pricelist::Table;
 
 using testing_support::gbk;
 using testing_support::lossy;

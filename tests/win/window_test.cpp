@@ -23,9 +23,10 @@
 namespace {
 
 using app::Control;
+using pricelist::Caption;
 using pricelist::Field;
+using pricelist::Table;
 using pricelist::Text;
-namespace role = pricelist::role;
 
 // The program's manifest brings Common Controls 6 (SysLink exists only there). Tests run in this
 // process, so they borrow it from pricelist.exe, which the build puts beside this executable.
@@ -413,7 +414,7 @@ TEST_F(MainWindowTest, TypingInTheFolderFieldListsTheFolderOnEveryChange) {
     SendMessageW(folder, EM_SETSEL, end, end);  // the caret at the end
     SendMessageW(folder, e.message, e.wp, reinterpret_cast<LPARAM>(e.text));
     ASSERT_EQ(platform.searches.size(), ++listings);
-    EXPECT_EQ(sheet.read(role::folderField), e.after);
+    EXPECT_EQ(sheet.read(Field::folderField), e.after);
     EXPECT_EQ(gbkText(folder), e.after);
   }
   EXPECT_EQ(platform.searches.back(), "C:\\图片\\a\\*.*");
@@ -439,10 +440,10 @@ TEST_F(MainWindowTest, TheReactionsResultShowsAndTheCaretStays) {
 }
 
 TEST_F(MainWindowTest, ProgramWritesShowAfterTheRefresh) {
-  sheet.write(role::imageWidth, "250");
-  sheet.write(role::folderField, "D:\\图\\");
-  sheet.writeCaption(role::echoCaption, "您输入的内容是x");
-  sheet.insertRow(role::addressTable, std::nullopt, "http://a/1.jpg");
+  sheet.write(Field::imageWidth, "250");
+  sheet.write(Field::folderField, "D:\\图\\");
+  sheet.writeCaption(Caption::echoCaption, "您输入的内容是x");
+  sheet.insertRow(Table::addressTable, std::nullopt, "http://a/1.jpg");
   app::refreshMainWindow(window);
   EXPECT_EQ(gbkText(control("编辑框10")), "250");
   EXPECT_EQ(gbkText(control("编辑框_目录名称")), "D:\\图\\");
@@ -451,13 +452,13 @@ TEST_F(MainWindowTest, ProgramWritesShowAfterTheRefresh) {
   EXPECT_EQ(SendMessageW(control("超级列表框1"), LVM_GETITEMCOUNT, 0, 0), 1);
   EXPECT_EQ(cellText(control("超级列表框1"), 0, 0), "http://a/1.jpg");
   // The program's own write into a box is no edit of the user's.
-  EXPECT_EQ(sheet.read(role::imageWidth), "250");
+  EXPECT_EQ(sheet.read(Field::imageWidth), "250");
 }
 
 // A box out of view gets its text when it comes into view, or when the user moves into it.
 TEST_F(MainWindowTest, ABoxOutOfViewIsFilledWhenItComesIntoView) {
-  sheet.write(role::codeText, "<table>\r\n</table>");
-  sheet.write(role::rowBuffer, "  <tr>");
+  sheet.write(Field::codeText, "<table>\r\n</table>");
+  sheet.write(Field::rowBuffer, "  <tr>");
   app::refreshMainWindow(window);
   EXPECT_EQ(gbkText(control("编辑框3")), "");
 
@@ -466,7 +467,7 @@ TEST_F(MainWindowTest, ABoxOutOfViewIsFilledWhenItComesIntoView) {
 
   ShowWindow(window, SW_MAXIMIZE);
   EXPECT_EQ(gbkText(control("编辑框3")), "<table>\r\n</table>");
-  EXPECT_EQ(sheet.read(role::codeText), "<table>\r\n</table>");
+  EXPECT_EQ(sheet.read(Field::codeText), "<table>\r\n</table>");
 }
 
 // A page too big to lay out at once goes into a box in view in pieces, the window handling its
@@ -483,9 +484,9 @@ TEST_F(MainWindowTest, ABigTextInViewFillsInPiecesAndTakesInputAllAlong) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   };
   auto startFilling = [&] {
-    sheet.write(role::codeText, {});
+    sheet.write(Field::codeText, {});
     app::refreshMainWindow(window);
-    sheet.write(role::codeText, page);
+    sheet.write(Field::codeText, page);
     app::refreshMainWindow(window);
     EXPECT_FALSE(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
     Text shown = gbkText(box);
@@ -500,7 +501,7 @@ TEST_F(MainWindowTest, ABigTextInViewFillsInPiecesAndTakesInputAllAlong) {
   }));
   EXPECT_EQ(gbkText(box), page);
   EXPECT_EQ(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-  EXPECT_EQ(sheet.read(role::codeText), page);  // the program's own pieces are no edits
+  EXPECT_EQ(sheet.read(Field::codeText), page);  // the program's own pieces are no edits
 
   // Typed, pasted over a selection, or a click that places the caret: each time the box is whole
   // before the input reaches it, and the edit is one of the whole text.
@@ -537,7 +538,7 @@ TEST_F(MainWindowTest, ABigTextInViewFillsInPiecesAndTakesInputAllAlong) {
     SetFocus(box);
     input.give();
     EXPECT_EQ(gbkText(box), input.after);
-    EXPECT_EQ(sheet.read(role::codeText), input.after);
+    EXPECT_EQ(sheet.read(Field::codeText), input.after);
     pump();
     EXPECT_EQ(gbkText(box), input.after) << "no piece comes after the edit";
   }
@@ -549,7 +550,7 @@ TEST_F(MainWindowTest, ButtonsRunTheirCommands) {
   SendMessageW(control("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\d\\"));
   click("按钮7");
   EXPECT_EQ(platform.opened, std::vector<Text>{"C:\\d\\"});
-  sheet.write(role::codeText, "<html/>");
+  sheet.write(Field::codeText, "<html/>");
   click("按钮1");
   EXPECT_EQ(platform.clipboard, std::vector<Text>{"<html/>"});
   click("按钮5");
