@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <variant>
 
 #include "app/shipped_pages.h"
@@ -15,20 +14,21 @@
 
 namespace app {
 
-// In the design's order: the top band, the controls outside it that belong to the window itself,
-// then each outer group box followed by its controls.
+// In the order the window makes them, which is also their tab order: the top band, the controls
+// outside it that belong to the window itself, then each outer group box followed by its controls.
+// A control that shows a work-sheet element has that element's name.
 enum class Control : unsigned char {
-  超级链接框1, 分组框2, 编辑框_目录名称, 按钮10, 标签7, 标签2, 按钮7, 分组框7, 标签8, 编辑框10,
-  超级链接框2, 超级链接框3,
+  tutorialLink, folderGroup, folderField, pickFolderButton, onlyPicturesNote, fileCountCaption,
+  openFolderButton, settingsGroup, widthLabel, imageWidth, shopSiteLink, ownSiteLink,
 
-  编辑框7, 编辑框9, 编辑框8, 编辑框6, 编辑框5, 编辑框2, 编辑框4, 按钮5, 标签5, 按钮1, 按钮4, 标签6,
-  超级列表框1,
+  rowHeadTemplate, widthAttributeText, rowTailTemplate, headerTemplate, lastRow, footerTemplate, rowBuffer,
+  clearAllButton, editionLabel, copyButton, stepThreeButton, emptyLabel, addressTable,
 
-  分组框3, 编辑框3, 标签4,
-  分组框6, 编辑框_目录名称1, 按钮3, 标签3, 按钮6,
-  分组框1, 编辑框1, 标签1, 按钮2,
-  分组框4, 标签12, 标签13, 超级列表框2,
-  分组框5, 按钮11, 标签15, 标签19, 超级列表框3,
+  codeGroup, codeText, codeNote,
+  prefixGroup, prefixField, applyReplacementsButton, echoCaption, idleStepFourButton,
+  addressGroup, placeholderList, lineCountCaption, loadAddressesButton,
+  fileGroup, folderLabel, sameNamesNote, fileTable,
+  pairingGroup, idleLookUpButton, duplicatesHint, viewPicturesLabel, pairingTable,
 };
 inline constexpr std::size_t controlCount = 46;
 
@@ -74,7 +74,9 @@ using Does = std::variant<std::monostate, Runs, Opens, EditsField>;
 
 struct ControlRow {
   Control id;
-  const char* name;            // the design's name, GBK
+  // The window's own name for the control (GBK), by which the tests and their tools find it:
+  // 编辑框7, 按钮10, 标签2.
+  const char* name;
   Kind kind;
   std::optional<Control> in;   // the group box that `place` is relative to
   Point place;
@@ -89,7 +91,6 @@ std::span<const ControlRow> controlRows();
 const ControlRow& controlRow(Control c);
 // The control's place in the window's client area (96-DPI pixels).
 Point placeInWindow(Control c);
-std::optional<Control> controlNamed(std::string_view gbkName);
 // The control that shows the work-sheet element: each has exactly one (checked when compiled).
 Control controlOf(pricelist::Field f);
 Control controlOf(pricelist::Caption c);

@@ -578,12 +578,6 @@ HWND createMainWindow(const MainWindowArgs& args) {
                          outer.cy, nullptr, nullptr, instance, const_cast<MainWindowArgs*>(&args));
 }
 
-void refreshMainWindow(HWND mainWindow) {
-  if (MainWindow* window = windowOf(mainWindow)) window->refresh();
-}
-
 DialogOwner* dialogOwner(HWND mainWindow) { return windowOf(mainWindow); }
-
-HWND controlWindow(HWND mainWindow, Control c) { return GetDlgItem(mainWindow, controlId(c)); }
 
 }  // namespace app

@@ -37,14 +37,10 @@ struct MainWindowArgs {
 // Creates the window with all its controls, not yet shown. nullptr on failure.
 HWND createMainWindow(const MainWindowArgs& args);
 
-// Brings the controls up to date with the work sheet. The window does it after every step an
-// event starts, and before every dialog.
-void refreshMainWindow(HWND mainWindow);
 // The window as the owner of the program's dialogs, for the platform (app/modal.h); it lives as
-// long as the window.
+// long as the window. The window brings its controls up to date with the work sheet after every
+// step an event starts, and before every dialog.
 DialogOwner* dialogOwner(HWND mainWindow);
-
-HWND controlWindow(HWND mainWindow, Control c);
 
 // The icon resource of the program (app.rc).
 inline constexpr int iconResource = PRICELIST_ICON;

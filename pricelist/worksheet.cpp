@@ -135,7 +135,6 @@ void WorkSheet::deleteAllRows(Table t) {
 
 std::size_t WorkSheet::rowCount(Table t) const { return table(t).cells.size() / table(t).columns; }
 
-std::size_t WorkSheet::columnCount(Table t) const { return table(t).columns; }
 
 std::size_t WorkSheet::insertRow(Table t, std::optional<std::size_t> at, Text first) {
   TableState& state = table(t);

@@ -96,7 +96,6 @@ class WorkSheet {
   // Tables raise nothing. A cell of a row or column the table lacks reads as the empty text.
   void deleteAllRows(Table t);
   std::size_t rowCount(Table t) const;
-  std::size_t columnCount(Table t) const;
   // Appends when `at` is absent or equals the row count; otherwise inserts at that place.
   std::size_t insertRow(Table t, std::optional<std::size_t> at = std::nullopt, Text first = {});
   const Text& cell(Table t, std::size_t row, std::size_t column) const;

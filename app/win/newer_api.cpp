@@ -30,11 +30,6 @@ const NewerFunctions& NewerFunctions::ofThisWindows() {
   return functions;
 }
 
-const NewerFunctions& NewerFunctions::none() {
-  static const NewerFunctions functions;
-  return functions;
-}
-
 UINT Dpi::system() const {
   if (f_.getDpiForSystem) return f_.getDpiForSystem();
   HDC screen = GetDC(nullptr);

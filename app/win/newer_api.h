@@ -17,8 +17,6 @@ struct NewerFunctions {
 
   // What this Windows has, looked up once.
   static const NewerFunctions& ofThisWindows();
-  // None of them, as on Windows 7.
-  static const NewerFunctions& none();
 };
 
 // DPI and frame metrics, through the newer functions where they are given and otherwise the

@@ -8,6 +8,19 @@ using namespace pricelist;
 
 namespace {
 
+// The columns of the table's rows: those whose cells keep what is written into them (a copy of
+// the sheet is probed, the sheet itself stays as it is).
+std::size_t columnCount(WorkSheet sheet, Table t) {
+  std::size_t row = sheet.insertRow(t);
+  std::size_t columns = 0;
+  while (columns < 16) {
+    sheet.writeCell(t, row, columns, "x");
+    if (sheet.cell(t, row, columns) != "x") break;
+    ++columns;
+  }
+  return columns;
+}
+
 TEST(WorkSheet, TemplatesHoldTheirExactBytes) {
   struct Case {
     Field field;
@@ -51,7 +64,7 @@ TEST(WorkSheet, StartsEmptyAndRaisesNothingAtCreation) {
   for (Table t : {Table::addressTable, Table::fileTable, Table::pairingTable}) EXPECT_EQ(sheet.rowCount(t), 0u);
   EXPECT_EQ(sheet.read(Field::folderField), "");
   EXPECT_EQ(sheet.read(Field::imageWidth), "100");
-  EXPECT_EQ(sheet.columnCount(Table::fileTable), 2u);
+  EXPECT_EQ(columnCount(sheet, Table::fileTable), 2u);
   EXPECT_EQ(tableDefinition(Table::fileTable).columns[0].width, 0);
   EXPECT_EQ(tableDefinition(Table::fileTable).columns[1].width, 210);
 }
@@ -90,7 +103,7 @@ TEST(WorkSheet, TablesAppendInOrderAndReadMissingCellsAsEmpty) {
   EXPECT_EQ(sheet.cell(t, 0, 2), "");   // no such column
   sheet.deleteAllRows(t);
   EXPECT_EQ(sheet.rowCount(t), 0u);
-  EXPECT_EQ(sheet.columnCount(t), 2u);
+  EXPECT_EQ(columnCount(sheet, t), 2u);
   EXPECT_EQ(sheet.insertRow(t), 0u);
 }
 

@@ -18,6 +18,7 @@
 
 #include "app/controls.h"
 #include "tests/expected_page.h"
+#include "tests/win/control_names.h"
 #include "tests/win/driver.h"
 #include "tests/win/program_steps.h"
 
@@ -80,13 +81,13 @@ class ProgramRun {
     EXPECT_NE(found, nullptr) << "no control reads this";
     return found;
   }
-  // The control with the design's child-window id (app/controls.h: 100 plus its row).
+  // The control with that child-window id (app/controls.h: 100 plus its row).
   HWND controlWithId(int id) { return GetDlgItem(main_, id); }
-  // The control of the design's name (GBK, as app/controls.h spells it).
+  // The control of that name (GBK, as the control table spells it).
   HWND named(const char* gbkName) {
-    std::optional<app::Control> c = app::controlNamed(gbkName);
-    EXPECT_TRUE(c) << "no control of that name";
-    return c ? controlWithId(app::controlId(*c)) : nullptr;
+    HWND found = namedControl(main_, gbkName);
+    EXPECT_NE(found, nullptr) << "no control of that name";
+    return found;
   }
   void click(const std::wstring& caption) { PostMessageW(control(caption), BM_CLICK, 0, 0); }
   void click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }

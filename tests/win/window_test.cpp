@@ -18,6 +18,7 @@
 #include "app/window.h"
 #include "pricelist/program.h"
 #include "tests/quiet_platform.h"
+#include "tests/win/control_names.h"
 #include "tests/win/driver.h"
 
 namespace {
@@ -151,11 +152,14 @@ class MainWindowTest : public testing::Test {
   void TearDown() override { DestroyWindow(window); }
 
   HWND control(const char* name) {
-    std::optional<Control> c = app::controlNamed(name);
-    EXPECT_TRUE(c) << name;
-    return c ? app::controlWindow(window, *c) : nullptr;
+    HWND found = driver::namedControl(window, name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
   }
   void click(const char* name) { SendMessageW(control(name), BM_CLICK, 0, 0); }
+  // Writes into the sheet from outside the window's own steps show when a dialog is about to open,
+  // as a step's writes show before its message.
+  void refresh() { app::dialogOwner(window)->beforeModal(); }
   int scaled(int designed) { return MulDiv(designed, static_cast<int>(app::win::Dpi().ofWindow(window)), 96); }
 
   FakePlatform platform;
@@ -265,7 +269,7 @@ TEST_F(MainWindowTest, HasEveryControlOfTheDesign) {
     if (e.text)
       EXPECT_EQ(text, e.text);
     else
-      EXPECT_EQ(text, pricelist::fieldDefinition(std::get<Field>(app::controlRow(*app::controlNamed(e.name)).shows)).initialText);
+      EXPECT_EQ(text, pricelist::fieldDefinition(std::get<Field>(app::controlRow(*driver::controlNamed(e.name)).shows)).initialText);
 
     RECT r = rectInClient(window, h);
     EXPECT_EQ(r.left, scaled(e.x));
@@ -444,7 +448,7 @@ TEST_F(MainWindowTest, ProgramWritesShowAfterTheRefresh) {
   sheet.write(Field::folderField, "D:\\图\\");
   sheet.writeCaption(Caption::echoCaption, "您输入的内容是x");
   sheet.insertRow(Table::addressTable, std::nullopt, "http://a/1.jpg");
-  app::refreshMainWindow(window);
+  refresh();
   EXPECT_EQ(gbkText(control("编辑框10")), "250");
   EXPECT_EQ(gbkText(control("编辑框_目录名称")), "D:\\图\\");
   EXPECT_EQ(platform.searches.size(), 1u);  // the write's own listing, none for showing it
@@ -459,7 +463,7 @@ TEST_F(MainWindowTest, ProgramWritesShowAfterTheRefresh) {
 TEST_F(MainWindowTest, ABoxOutOfViewIsFilledWhenItComesIntoView) {
   sheet.write(Field::codeText, "<table>\r\n</table>");
   sheet.write(Field::rowBuffer, "  <tr>");
-  app::refreshMainWindow(window);
+  refresh();
   EXPECT_EQ(gbkText(control("编辑框3")), "");
 
   SetFocus(control("编辑框4"));
@@ -485,9 +489,9 @@ TEST_F(MainWindowTest, ABigTextInViewFillsInPiecesAndTakesInputAllAlong) {
   };
   auto startFilling = [&] {
     sheet.write(Field::codeText, {});
-    app::refreshMainWindow(window);
+    refresh();
     sheet.write(Field::codeText, page);
-    app::refreshMainWindow(window);
+    refresh();
     EXPECT_FALSE(GetWindowLongW(box, GWL_STYLE) & ES_READONLY);
     Text shown = gbkText(box);
     EXPECT_LT(shown.size(), page.size());
@@ -777,7 +781,7 @@ TEST_F(MainWindowTest, TabVisitsTheControlsInView) {
   GetClientRect(window, &client);
   std::vector<Text> inView;
   for (const app::ControlRow& row : app::controlRows()) {
-    RECT r = rectInClient(window, app::controlWindow(window, row.id)), common;
+    RECT r = rectInClient(window, driver::controlWindow(window, row.id)), common;
     if (row.kind != app::Kind::label && row.kind != app::Kind::groupBox && IntersectRect(&common, &client, &r))
       inView.push_back(row.name);
   }
@@ -812,7 +816,7 @@ TEST(NewerFunctions, TheirAbsenceChangesNeitherSizeNorPlaces) {
     GetWindowRect(window, &r);
     shape.outer = {r.right - r.left, r.bottom - r.top};
     for (const char* name : {"超级链接框1", "编辑框_目录名称", "按钮10", "编辑框10", "超级链接框3", "分组框3", "超级列表框3"}) {
-      HWND c = app::controlWindow(window, *app::controlNamed(name));
+      HWND c = driver::namedControl(window, name);
       GetWindowRect(c, &r);
       MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
       shape.places.push_back({r.left, r.top});
@@ -822,7 +826,8 @@ TEST(NewerFunctions, TheirAbsenceChangesNeitherSizeNorPlaces) {
     DestroyWindow(window);
     return shape;
   };
-  Shape with = shapeOf(nullptr), without = shapeOf(&app::win::NewerFunctions::none());
+  const app::win::NewerFunctions none{};  // as on Windows 7
+  Shape with = shapeOf(nullptr), without = shapeOf(&none);
   EXPECT_EQ(without.dpi, with.dpi);
   EXPECT_EQ(without.outer.cx, with.outer.cx);
   EXPECT_EQ(without.outer.cy, with.outer.cy);

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/controls.h"
+#include "tests/win/control_names.h"
 #include "tests/win/program_steps.h"
 
 namespace {
@@ -36,8 +36,7 @@ HWND named(HWND main, const std::wstring& wideName) {
   int n = WideCharToMultiByte(936, 0, wideName.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string gbk(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
   WideCharToMultiByte(936, 0, wideName.c_str(), -1, gbk.data(), n, nullptr, nullptr);
-  std::optional<app::Control> c = app::controlNamed(gbk.c_str());
-  return c ? GetDlgItem(main, app::controlId(*c)) : nullptr;
+  return driver::namedControl(main, gbk.c_str());
 }
 
 void printUtf8(const std::wstring& text) {
