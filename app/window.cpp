@@ -28,7 +28,7 @@ constexpr wchar_t className[] = L"DrovikPriceListMaker";
 constexpr const char* title = "Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
 // The outer size, title bar and frame included, shows just the top band of the controls.
 constexpr Size outerSize{715, 173};
-constexpr Point designedPlace{50, 50};
+constexpr Point firstPlace{50, 50};  // where the window opens on the screen
 // A fixed frame; maximising is how the user reaches the controls outside the top band.
 constexpr DWORD frameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
@@ -47,11 +47,11 @@ constexpr const char* folderNameUnusable =
     "这个文件夹的名字（或者它所在的路径）里有本程序不能使用的字符，没法做报价单。\r\n"
     "请把文件夹改一个名字（只用汉字、字母和数字），再把它拖进来。";
 
-int scale(int designed, UINT dpi) { return MulDiv(designed, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
+int scale(int pixelsAt96, UINT dpi) { return MulDiv(pixelsAt96, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
 
-// The designed outer size is the top band plus the frame at 96 DPI. The title bar and frame do
-// not grow in step with the controls at other DPIs, so the client area scales and the frame of
-// that DPI is added: the window then shows the top band and nothing below it at every DPI.
+// outerSize is the top band plus the frame at 96 DPI. The title bar and frame do not grow in step
+// with the controls at other DPIs, so the client area scales and the frame of that DPI is added:
+// the window then shows the top band and nothing below it at every DPI.
 Size outerSizeFor(UINT dpi, const win::Dpi& metrics) {
   RECT frame = metrics.frame(frameStyle, 0, USER_DEFAULT_SCREEN_DPI);
   RECT r{0, 0, scale(outerSize.cx - (frame.right - frame.left), dpi), scale(outerSize.cy - (frame.bottom - frame.top), dpi)};
@@ -574,7 +574,7 @@ HWND createMainWindow(const MainWindowArgs& args) {
   // onCreate sets the size again for the DPI of the monitor the window lands on.
   win::Dpi metrics(args.newer ? *args.newer : win::NewerFunctions::ofThisWindows());
   Size outer = outerSizeFor(metrics.system(), metrics);
-  return CreateWindowExW(0, className, toWide(title).c_str(), frameStyle, designedPlace.x, designedPlace.y, outer.cx,
+  return CreateWindowExW(0, className, toWide(title).c_str(), frameStyle, firstPlace.x, firstPlace.y, outer.cx,
                          outer.cy, nullptr, nullptr, instance, const_cast<MainWindowArgs*>(&args));
 }
 

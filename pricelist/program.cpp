@@ -214,13 +214,14 @@ void Program::buildFolder(const Text& folder) {
   generationPass();
   loadAddresses();
   generationPass();
-  // Empty, as the design has it; kept so that the build takes the same steps as the buttons.
+  // Does nothing, as 按钮4 does nothing; kept so that the build takes the same steps as the buttons.
   stepThree();
   applyReplacements();
 
   const Text& folderText = sheet_.read(folderField);
-  // The field already ends in a backslash, so the path holds two in a row: the design builds it
-  // so, and the platform makes a path whole before use, which reads them as one. What the user
+  // The field already ends in a backslash, so the path holds two in a row: the path is always the
+  // field, a backslash and the name, and the platform makes a path whole before use, which reads
+  // them as one. What the user
   // reads has one, also where the folder is a drive's root, whose path ends in its own.
   Text path = folderText + "\\" + Text(pageName);
   Text shownFolder = folderText;

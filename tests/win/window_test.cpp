@@ -160,7 +160,7 @@ class MainWindowTest : public testing::Test {
   // Writes into the sheet from outside the window's own steps show when a dialog is about to open,
   // as a step's writes show before its message.
   void refresh() { app::dialogOwner(window)->beforeModal(); }
-  int scaled(int designed) { return MulDiv(designed, static_cast<int>(app::win::Dpi().ofWindow(window)), 96); }
+  int scaled(int pixelsAt96) { return MulDiv(pixelsAt96, static_cast<int>(app::win::Dpi().ofWindow(window)), 96); }
 
   FakePlatform platform;
   pricelist::Program program{platform};
@@ -180,8 +180,8 @@ TEST_F(MainWindowTest, HasItsTitleAndOuterSize) {
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
 }
 
-// The design's tables as they stand: place in the window, size and text. nullptr stands for the
-// initial text of the field the control shows.
+// Each control as the user finds it: place in the window and size at 96 DPI, and its text. nullptr
+// stands for the initial text of the field the control shows.
 struct Expected {
   const char* name;
   const wchar_t* windowClass;
@@ -189,7 +189,7 @@ struct Expected {
   const char* text;
 };
 
-const Expected designed[] = {
+const Expected expectedControls[] = {
     {"超级链接框1", WC_LINK, 8, 8, 160, 24, "点击进入查看使用教程"},
     {"分组框2", L"Button", 8, 46, 568, 98, "请点击选择文件夹，找到要做报价单的文件夹后，点确定，稍微等待一会，直到提示完成！"},
     {"编辑框_目录名称", L"Edit", 16, 64, 424, 30, ""},
@@ -243,13 +243,13 @@ const Expected designed[] = {
 };
 constexpr int topBand = 12;  // the first rows above
 
-TEST_F(MainWindowTest, HasEveryControlOfTheDesign) {
+TEST_F(MainWindowTest, HasItsFortySixControlsEachOfItsClassPlaceSizeAndText) {
   int children = 0;
   for (HWND h = GetWindow(window, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) ++children;
   EXPECT_EQ(children, 46);
-  ASSERT_EQ(std::size(designed), 46u);
+  ASSERT_EQ(std::size(expectedControls), 46u);
 
-  for (const Expected& e : designed) {
+  for (const Expected& e : expectedControls) {
     SCOPED_TRACE(e.name);
     HWND h = control(e.name);
     ASSERT_NE(h, nullptr);
@@ -282,9 +282,9 @@ TEST_F(MainWindowTest, HasEveryControlOfTheDesign) {
 TEST_F(MainWindowTest, ShowsTheTopBandAndNothingElse) {
   RECT client;
   GetClientRect(window, &client);
-  for (int i = 0; i < static_cast<int>(std::size(designed)); ++i) {
-    SCOPED_TRACE(designed[i].name);
-    RECT r = rectInClient(window, control(designed[i].name)), common;
+  for (int i = 0; i < static_cast<int>(std::size(expectedControls)); ++i) {
+    SCOPED_TRACE(expectedControls[i].name);
+    RECT r = rectInClient(window, control(expectedControls[i].name)), common;
     bool seen = IntersectRect(&common, &client, &r);
     if (i < topBand)
       EXPECT_TRUE(seen && EqualRect(&common, &r));  // wholly inside
@@ -345,7 +345,7 @@ TEST_F(MainWindowTest, TablesHaveTheirColumns) {
   }
 }
 
-TEST_F(MainWindowTest, FontsAndColoursAreThoseOfTheDesign) {
+TEST_F(MainWindowTest, TextIsSongTiOfNinePointsBoldWhereMarkedAndNotesAreRed) {
   struct Look {
     const char* name;
     bool bold;
@@ -388,7 +388,7 @@ TEST_F(MainWindowTest, StartsWithEmptyCaptionsAndTablesAndRunsNoReaction) {
 }
 
 TEST_F(MainWindowTest, EveryEditBoxTakesTextsOfAnyLength) {
-  for (const Expected& e : designed) {
+  for (const Expected& e : expectedControls) {
     if (className(control(e.name)) == L"Edit") {
       // The limit is a DWORD, whatever the width of the message's result.
       EXPECT_GE(static_cast<DWORD>(SendMessageW(control(e.name), EM_GETLIMITTEXT, 0, 0)), 0x7FFFFFFEu) << e.name;
@@ -838,7 +838,7 @@ TEST(NewerFunctions, TheirAbsenceChangesNeitherSizeNorPlaces) {
     EXPECT_EQ(without.sizes[i].cx, with.sizes[i].cx) << i;
     EXPECT_EQ(without.sizes[i].cy, with.sizes[i].cy) << i;
   }
-  if (with.dpi == USER_DEFAULT_SCREEN_DPI) {  // as designed
+  if (with.dpi == USER_DEFAULT_SCREEN_DPI) {  // the top band and the frame, no more
     EXPECT_EQ(without.outer.cx, 715);
     EXPECT_EQ(without.outer.cy, 173);
   }

@@ -27,7 +27,7 @@ std::wstring fromGbk(const std::string& bytes) {
 }
 
 // Everything the window shows of the work sheet: the texts of the fields and captions and the row
-// counts of the tables, by the design's names.
+// counts of the tables, by the controls' names.
 using State = std::map<std::string, std::wstring>;
 
 State stateOf(ProgramRun& run) {
@@ -287,8 +287,10 @@ TEST(FillingBox, TypingGoesIntoTheWholePageAtOnce) {
   DeleteFileW(pageFile.c_str());
 }
 
-// The design's field kinds, on the window the user sees them in.
-TEST(ManualSteps, FieldsAreSingleOrMultiLineAsDesigned) {
+// The four fields of one line (the folder, the width, the width attribute and the prefix) scroll
+// along as the user types; the rest wrap, and the code text and the placeholder list have a
+// vertical scroll bar. On the window the user sees them in.
+TEST(ManualSteps, FourFieldsAreOneLineTheRestWrapAndTwoScroll) {
   struct Kind {
     const char* field;
     bool multiLine, verticalScrollBar;
