@@ -8,11 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pricelist/text.h"
 #include "pricelist/worksheet.h"
 
 namespace pricelist {
-
-using Text = std::string;
 
 // Why a page could not be put in place.
 enum class WriteFailure {

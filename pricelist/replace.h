@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pricelist {
+#include "pricelist/text.h"
 
-using Text = std::string;
+namespace pricelist {
 
 struct Replacement {
   std::string_view find;

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pricelist {
+#include "pricelist/text.h"
 
-using Text = std::string;
+namespace pricelist {
 
 // The twelve fields. The window shows each in a box of its own (app/controls.cpp names the boxes);
 // the order is the one they are listed in, first the three the user fills in.

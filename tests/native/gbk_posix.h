@@ -11,7 +11,7 @@
 
 namespace testing_support {
 
-using Text = std::string;
+using pricelist::Text;
 
 // A converter opened once per thread and direction: opening one costs more than converting a
 // page's cell, and the benchmarks would measure glibc instead of the program.
