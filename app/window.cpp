@@ -137,7 +137,7 @@ class MainWindow final : public DialogOwner {
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   std::array<HWND, controlCount> controls_{};
-  std::array<FieldBox, pricelist::fieldCount> boxes_;
+  std::array<FieldBox, pricelist::fieldCount> boxes_;  // each field in its box
   // The control that had the focus last; it gets it back when the window is active again. The
   // folder field to begin with: naming the folder is the first thing to do.
   HWND focus_ = nullptr;
@@ -199,7 +199,7 @@ bool MainWindow::onCreate() {
   Size outer = outerSizeFor(dpi_, metrics_);
   SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   updateTabStops();
-  focus_ = control(pricelist::Field::folderField);
+  focus_ = control(Field::folderField);
   // A folder dropped anywhere on the window, its controls included: a child that does not take
   // drops itself hands them to the window.
   DragAcceptFiles(hwnd_, TRUE);
@@ -404,7 +404,7 @@ void MainWindow::rememberFocus() {
 // The control that had the focus, while the user can see it; else the folder field.
 HWND MainWindow::focusTarget() const {
   if (focus_ && IsWindow(focus_) && inView(focus_)) return focus_;
-  return control(pricelist::Field::folderField);
+  return control(Field::folderField);
 }
 
 void MainWindow::focusField(Field f) {
