@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pricelist/html.h"
+#include "pricelist/named_references.h"
 #include "pricelist/text.h"
 
 namespace pricelist {
@@ -48,7 +48,7 @@ void appendCharacter(Text& out, char32_t code, std::string_view gbk, Escape esca
   }
   // Writer misreads numeric references to the characters of Latin-1 in a gb2312 page, and its next
   // save loses them; it reads the names of HTML 4 right.
-  if (std::optional<std::string_view> name = html::referenceName(code)) {
+  if (std::optional<std::string_view> name = referenceName(code)) {
     out.append("&").append(*name).append(";");
     return;
   }
@@ -81,9 +81,6 @@ std::optional<unsigned long> takeDecimal(std::u16string_view& text) {
   return static_cast<unsigned long>(n);
 }
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 }  // namespace
 
 bool isTextCharacter(char32_t code) {
@@ -91,13 +88,13 @@ bool isTextCharacter(char32_t code) {
          !(code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0xFFFE || code == 0xFFFF);
 }
 
-Text sourceForm(std::u16string_view name, Platform& platform) { return pageForm(name, platform, sourceEscape); }
+Text sourceForm(std::u16string_view name, TextCodec& codec) { return pageForm(name, codec, sourceEscape); }
 
-Text textForm(std::u16string_view text, Platform& platform) { return pageForm(text, platform, textEscape); }
+Text textForm(std::u16string_view text, TextCodec& codec) { return pageForm(text, codec, textEscape); }
 
-Text pageForm(std::u16string_view name, Platform& platform, Escape escape) {
+Text pageForm(std::u16string_view name, TextCodec& codec, Escape escape) {
   bool lossless = false;
-  Text whole = platform.toGbk(name, lossless);
+  Text whole = codec.toGbk(name, lossless);
   Text out;
   out.reserve(whole.size() + 8);
   // Browsers strip the spaces at either end of an address, and the picture is then not found.
@@ -105,21 +102,19 @@ Text pageForm(std::u16string_view name, Platform& platform, Escape escape) {
   std::size_t tail = name.find_last_not_of(u' ') + 1;  // 0 when the name is all spaces
   std::size_t byte = 0;  // into `whole`, which matches `name` character for character when lossless
   for (std::size_t i = 0; i < name.size();) {
-    std::size_t units = isHighSurrogate(name[i]) && i + 1 < name.size() && isLowSurrogate(name[i + 1]) ? 2 : 1;
-    char32_t code = units == 2 ? 0x10000 + ((char32_t(name[i]) - 0xD800) << 10) + (char32_t(name[i + 1]) - 0xDC00)
-                               : char32_t(name[i]);
+    auto [code, units] = characterAt(name, i);
     if (code == ' ' && (i < lead || i >= tail)) {
       out += "%20";
       if (lossless) ++byte;
     } else if (lossless) {
-      std::size_t width = static_cast<unsigned char>(whole[byte]) >= 0x81 ? 2 : 1;
+      std::size_t width = gbkCharacterWidth(whole, byte);
       appendCharacter(out, code, std::string_view(whole).substr(byte, width), escape);
       byte += width;
     } else if (code < 0x80) {
       appendCharacter(out, code, {}, escape);
     } else {
       bool known = false;
-      Text gbk = platform.toGbk(name.substr(i, units), known);
+      Text gbk = codec.toGbk(name.substr(i, units), known);
       appendCharacter(out, code, known ? std::string_view(gbk) : std::string_view(), escape);
     }
     i += units;

@@ -5,19 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "pricelist/platform.h"
+#include "pricelist/text.h"
 
 namespace pricelist {
 
 // The name as the image source attribute needs it: "&" as "&amp;", "%" as "%25", "#" as "%23",
 // a space at the beginning or the end as "%20", and a character outside GB2312, the page's
 // declared character set, as its HTML 4 name ("&yen;") or else as "&#x...;". Everything else is copied as it is.
-Text sourceForm(std::u16string_view name, Platform& platform);
+Text sourceForm(std::u16string_view name, TextCodec& codec);
 
 // Text typed into a cell as the page holds it: "&", "<" and ">" as references, U+00A0 as
 // "&nbsp;", controls other than the tab left out, and characters outside GB2312 as a name or
 // "&#x...;", as in a source.
-Text textForm(std::u16string_view text, Platform& platform);
+Text textForm(std::u16string_view text, TextCodec& codec);
 
 // Whether a character can stand in the page's text: XHTML allows no control but the tab and
 // the line break.
@@ -27,7 +27,7 @@ bool isTextCharacter(char32_t code);
 using Escape = std::optional<std::string_view> (*)(char32_t code);
 // The text in the page's bytes: each character as `escape` gives it, else its GBK bytes when
 // it is in GB2312, else by its HTML 4 name, else as "&#x...;".
-Text pageForm(std::u16string_view text, Platform& platform, Escape escape);
+Text pageForm(std::u16string_view text, TextCodec& codec, Escape escape);
 
 // Whether two names are those of one file, as Windows compares file names: ordinal, case folded
 // by the file system's upper-case table.

@@ -67,21 +67,13 @@ struct LocalTime {
   int year, month, day, hour, minute, second;
 };
 
-struct Platform {
-  virtual ~Platform() = default;
+// The conversions of text are a part of it, and all that reading an earlier page needs of it.
+struct Platform : TextCodec {
 
   // The names (no folder part) of the files the search pattern matches, sub-folders excluded,
   // in the order Explorer shows them sorted by name. `attributeFilter` is the union of the file
   // attributes that may be listed.
   virtual std::vector<std::u16string> listFiles(const Text& pattern, unsigned attributeFilter) = 0;
-  // The GBK bytes of a name; `lossless` is false when GBK lacks one of its characters.
-  virtual Text toGbk(std::u16string_view name, bool& lossless) = 0;
-
-  // The characters of GBK bytes, as code page 936 reads them.
-  virtual std::u16string fromGbk(std::string_view bytes) = 0;
-  // The characters of GB18030 bytes, as code page 54936 reads them.
-  virtual std::u16string fromGb18030(std::string_view bytes) = 0;
-
   // The folder dialog, with `startFolder` ready to be chosen by OK alone when that names an
   // existing folder, else where the dialog opens by itself; nothing when cancelled or failed.
   virtual std::optional<Text> pickFolder(const Text& title, const Text& startFolder) = 0;

@@ -1,6 +1,6 @@
 #include "pricelist/program.h"
 
-#include "pricelist/keep.h"
+#include "pricelist/earlier/keep.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 #include "pricelist/replace.h"
@@ -20,9 +20,8 @@ constexpr std::string_view pageName = "报价单.html";
 bool endsWithBackslash(std::string_view text) {
   bool last = false;
   for (std::size_t i = 0; i < text.size();) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t width = b >= 0x81 && b <= 0xFE && i + 1 < text.size() ? 2 : 1;
-    last = width == 1 && b == '\\';
+    std::size_t width = gbkCharacterWidth(text, i);
+    last = width == 1 && text[i] == '\\';
     i += width;
   }
   return last;

@@ -1,7 +1,7 @@
 // The commands and reactions of the main window, over the work sheet and the platform seam.
 #pragma once
 
-#include "pricelist/keep.h"
+#include "pricelist/earlier/keep.h"
 #include "pricelist/platform.h"
 #include "pricelist/worksheet.h"
 

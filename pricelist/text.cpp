@@ -70,4 +70,43 @@ bool isGb2312(unsigned char lead, unsigned char trail) {
   return false;
 }
 
+std::size_t gbkCharacterWidth(std::string_view text, std::size_t at) {
+  unsigned char lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x81 || lead > 0xFE || at + 1 >= text.size()) return 1;
+  unsigned char trail = static_cast<unsigned char>(text[at + 1]);
+  return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+}
+
+Utf16Character characterAt(std::u16string_view text, std::size_t at) {
+  char16_t c = text[at];
+  if (c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF)
+    return {0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[at + 1]) - 0xDC00), 2};
+  return {c, 1};
+}
+
+std::u32string toUtf32(std::u16string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    Utf16Character c = characterAt(text, i);
+    out += c.code >= 0xD800 && c.code <= 0xDFFF ? 0xFFFD : c.code;
+    i += c.units;
+  }
+  return out;
+}
+
+std::u16string toUtf16(std::u32string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (char32_t c : text) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c);
+    }
+  }
+  return out;
+}
+
 }  // namespace pricelist

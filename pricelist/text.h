@@ -1,4 +1,5 @@
-// Operations on GBK texts. Lengths and positions count bytes.
+// Operations on texts: GBK texts, whose lengths and positions count bytes, and the conversions
+// between them and the characters of names and pages.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +28,34 @@ Text decimal(std::size_t n);
 
 // Whether the two GBK bytes are a character of GB2312, the character set the page declares.
 bool isGb2312(unsigned char lead, unsigned char trail);
+
+// How many bytes the GBK character at `at` takes: two for a lead byte 0x81-0xFE followed by a
+// trail byte 0x40-0xFE other than 0x7F, else one (ASCII, and a byte that starts no character).
+// A trail byte can be an ASCII character ("\\" in 乗, 81 5C), so a text is walked from its start.
+std::size_t gbkCharacterWidth(std::string_view text, std::size_t at);
+
+// The conversions between the characters of Windows (UTF-16) and the code pages the pages come in.
+struct TextCodec {
+  virtual ~TextCodec() = default;
+  // The GBK bytes of a name; `lossless` is false when GBK lacks one of its characters.
+  virtual Text toGbk(std::u16string_view name, bool& lossless) = 0;
+  // The characters of GBK bytes, as code page 936 reads them.
+  virtual std::u16string fromGbk(std::string_view bytes) = 0;
+  // The characters of GB18030 bytes, as code page 54936 reads them.
+  virtual std::u16string fromGb18030(std::string_view bytes) = 0;
+};
+
+// The character that starts at text[at], and the UTF-16 units it takes: a surrogate pair is one
+// character, a surrogate without its other half stands as itself.
+struct Utf16Character {
+  char32_t code;
+  std::size_t units;
+};
+Utf16Character characterAt(std::u16string_view text, std::size_t at);
+
+// A surrogate without its other half becomes U+FFFD.
+std::u32string toUtf32(std::u16string_view text);
+// A code beyond U+10FFFF, or a surrogate, becomes U+FFFD.
+std::u16string toUtf16(std::u32string_view text);
 
 }  // namespace pricelist

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "../native/gbk_posix.h"
-#include "pricelist/earlier_page.h"
-#include "pricelist/html.h"
+#include "pricelist/earlier/earlier_page.h"
+#include "pricelist/earlier/html.h"
 
 using namespace pricelist;
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../native/fake_platform.h"
-#include "pricelist/earlier_page.h"
+#include "pricelist/earlier/earlier_page.h"
 #include "pricelist/page.h"
 #include "pricelist/program.h"
 

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "pricelist/platform.h"
+#include "pricelist/text.h"
 
 namespace pricelist {
 
 // The page's characters, in the character set its byte-order mark or its <meta> declares; with
 // neither, UTF-8 when the bytes are valid UTF-8 and GBK otherwise. Nothing when it declares a
 // character set this program cannot read, whose name then goes to `unreadable`.
-std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platform, std::string* unreadable);
+std::optional<std::u32string> decodePage(std::string_view bytes, TextCodec& codec, std::string* unreadable);
 
 struct TableCell {
   // What a reader sees, as plain text: lines joined by LF, runs of spaces as one, blank lines
@@ -51,9 +51,6 @@ struct SourceTarget {
 // Undoes what the program and word processors write into an image source: character references,
 // percent-encoding (UTF-8, or GBK when that is not valid UTF-8), a file: URL, backslashes, "./",
 // and a folder part that is the page's own folder.
-SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, Platform& platform);
-
-std::u32string toUtf32(std::u16string_view text);
-std::u16string toUtf16(std::u32string_view text);
+SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, TextCodec& codec);
 
 }  // namespace pricelist

@@ -40,9 +40,6 @@ std::vector<Token> tokenize(std::u32string_view input);  // the same, all kept
 // The input with every character reference resolved, as in an attribute value.
 std::u32string resolveReferences(std::u32string_view input);
 
-// The name HTML 4 gives the character, for a reference such as "&yen;", or nothing.
-std::optional<std::string_view> referenceName(char32_t code);
-
 bool isSpace(char32_t c);  // the standard's ASCII whitespace, CR included
 
 }  // namespace pricelist::html

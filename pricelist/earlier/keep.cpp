@@ -1,4 +1,4 @@
-#include "pricelist/keep.h"
+#include "pricelist/earlier/keep.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pricelist/earlier_page.h"
-#include "pricelist/html.h"
+#include "pricelist/earlier/earlier_page.h"
+#include "pricelist/earlier/html.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 #include "pricelist/text.h"
@@ -151,10 +151,10 @@ struct HeaderShape {
   bool found = false;
 };
 
-HeaderShape headerShape(const WorkSheet& sheet, const RowShape& shape, Platform& platform) {
+HeaderShape headerShape(const WorkSheet& sheet, const RowShape& shape, TextCodec& codec) {
   const Text& header = sheet.read(headerTemplate);
   RowMarkup m = rowMarkup(header);
-  std::vector<TableRow> rows = tableRows(toUtf32(platform.fromGbk(header)));
+  std::vector<TableRow> rows = tableRows(toUtf32(codec.fromGbk(header)));
   HeaderShape h;
   if (m.rowBegin == std::string_view::npos || m.tableBegin == std::string_view::npos || m.tableBegin > m.rowBegin ||
       rows.empty() || rows.back().cells.size() != shape.cells || m.cells.size() != shape.cells || m.pictures)
@@ -265,7 +265,7 @@ std::u32string cellsText(const TableRow& row) {
 
 // The picture rows' texts are moved out of `page`.
 EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape& header,
-                        std::u16string_view folder, const FolderNames& files, Platform& platform) {
+                        std::u16string_view folder, const FolderNames& files, TextCodec& codec) {
   EarlierRows found;
   std::vector<TableRow>& rows = page.rows;
   auto hasPicture = [](const TableRow& row) {
@@ -369,7 +369,7 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
       ++found.irregular;
       continue;
     }
-    SourceTarget target = sourceTarget(row.cells[pictureColumn].sources[0], folder, platform);
+    SourceTarget target = sourceTarget(row.cells[pictureColumn].sources[0], folder, codec);
     std::optional<std::u16string> name = target.kind == SourceTarget::file ? files.find(target.name) : std::nullopt;
     if (target.kind != SourceTarget::file) {
       if (found.elsewhere++ == 0) found.elsewhereExample = target.name;
@@ -421,25 +421,25 @@ struct Plan {
   EarlierRows earlier;
 };
 
-Text shown(std::u16string_view text, Platform& platform) {
+Text shown(std::u16string_view text, TextCodec& codec) {
   bool lossless = false;
-  return platform.toGbk(text, lossless);
+  return codec.toGbk(text, lossless);
 }
 
 // A short piece of a text for the question: its first characters, on one line.
-Text example(std::u32string_view text, Platform& platform) {
+Text example(std::u32string_view text, TextCodec& codec) {
   std::u32string piece(text.substr(0, 20));
   for (char32_t& c : piece)
     if (c == '\n') c = ' ';
   if (text.size() > piece.size()) piece += U"…";
-  return shown(toUtf16(piece), platform);
+  return shown(toUtf16(piece), codec);
 }
 
-Text rowsWhyNot(const EarlierRows& e, Platform& platform) {
+Text rowsWhyNot(const EarlierRows& e, TextCodec& codec) {
   std::vector<Text> parts;
   if (e.irregular) parts.push_back("有 " + decimal(e.irregular) + " 行的格子被合并、拆分或增减过");
   if (e.elsewhere)
-    parts.push_back("有 " + decimal(e.elsewhere) + " 行的图片不在这个文件夹里（例如“" + shown(e.elsewhereExample, platform) +
+    parts.push_back("有 " + decimal(e.elsewhere) + " 行的图片不在这个文件夹里（例如“" + shown(e.elsewhereExample, codec) +
                     "”；Word 或 WPS 另存为网页时，常把图片挪到一个自己的文件夹里）");
   if (e.repeated) parts.push_back("有 " + decimal(e.repeated) + " 行显示的是同一张图片，分不清哪一行是哪一张的");
   Text joinedParts;
@@ -479,41 +479,41 @@ void withoutTemplateText(EarlierRows& e, const PageText& own) {
 
 // What of the earlier page the new one will not hold, each said with a count and an example:
 // the seller reads it before anything is replaced.
-std::vector<Text> leftBehind(const Plan& p, Platform& platform) {
+std::vector<Text> leftBehind(const Plan& p, TextCodec& codec) {
   const EarlierRows& e = p.earlier;
   std::vector<Text> notes;
-  if (Text why = rowsWhyNot(e, platform); !why.empty()) notes.push_back(why + "。这些行的名称和价格不会带过来");
+  if (Text why = rowsWhyNot(e, codec); !why.empty()) notes.push_back(why + "。这些行的名称和价格不会带过来");
   std::size_t goneFilled = 0;
   std::u16string goneExample;
   for (const auto& [name, carried] : e.byName)
     if (!carried.inFolder && carried.filled() && goneFilled++ == 0) goneExample = name;
   if (goneFilled)
-    notes.push_back("有 " + decimal(goneFilled) + " 行填了内容的图片已经不在文件夹里（例如“" + shown(goneExample, platform) +
+    notes.push_back("有 " + decimal(goneFilled) + " 行填了内容的图片已经不在文件夹里（例如“" + shown(goneExample, codec) +
                     "”），它们的行会去掉");
   if (!e.added.empty() && !e.addedCarried) {
     Text names;
-    for (const AddedColumn& a : e.added) names += (names.empty() ? "“" : "、“") + example(a.name, platform) + "”";
+    for (const AddedColumn& a : e.added) names += (names.empty() ? "“" : "、“") + example(a.name, codec) + "”";
     notes.push_back("后来加的 " + decimal(e.added.size()) + " 栏（" + names + "）不会带过来，因为有的带图片的行格子对不上");
   }
   if (e.otherTables)
-    notes.push_back("别的表格里（或格子里套的表格里）有 " + decimal(e.otherTables) + " 行（例如“" + example(e.otherExample, platform) +
+    notes.push_back("别的表格里（或格子里套的表格里）有 " + decimal(e.otherTables) + " 行（例如“" + example(e.otherExample, codec) +
                     "”）不会带过来");
   if (!e.outsideLeft.empty())
-    notes.push_back("表格和表格之间的文字（例如“" + example(e.outsideLeft, platform) + "”）不会带过来");
+    notes.push_back("表格和表格之间的文字（例如“" + example(e.outsideLeft, codec) + "”）不会带过来");
   bool headerPlaced = p.header.found, footerPlaced = p.header.footerTableEnd.has_value();
   if (!e.before.empty() && !headerPlaced)
-    notes.push_back("表格上面的文字（例如“" + example(e.before, platform) + "”）不会带过来");
+    notes.push_back("表格上面的文字（例如“" + example(e.before, codec) + "”）不会带过来");
   if (!e.after.empty() && !footerPlaced)
-    notes.push_back("表格下面的文字（例如“" + example(e.after, platform) + "”）不会带过来");
+    notes.push_back("表格下面的文字（例如“" + example(e.after, codec) + "”）不会带过来");
   if (e.formatted)
     notes.push_back("有 " + decimal(e.formatted) + " 个格子里的粗体、颜色或字体不会带过来，只带文字和换行");
   return notes;
 }
 
-Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const Text& folderField) {
+Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const Text& folderField) {
   Plan p;
   std::string unreadable;
-  std::optional<std::u32string> characters = decodePage(earlier, platform, &unreadable);
+  std::optional<std::u32string> characters = decodePage(earlier, codec, &unreadable);
   if (!characters) {
     p.whyNot = "这份报价单用的字符集（" + unreadable + "）本程序读不懂";
     return p;
@@ -527,24 +527,24 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
   }
   p.places = std::move(*places);
   p.footerSize = sheet.read(footerTemplate).size();
-  p.header = headerShape(sheet, *p.shape, platform);
-  std::u16string folder = platform.fromGbk(folderField);
+  p.header = headerShape(sheet, *p.shape, codec);
+  std::u16string folder = codec.fromGbk(folderField);
   FolderNames folderNames;
   for (std::size_t r = 0; r < files; ++r) {
     // The file table holds the name as the page's image source does.
-    std::u32string source = html::resolveReferences(toUtf32(platform.fromGbk(sheet.cell(fileTable, r, 1))));
-    SourceTarget target = sourceTarget(source, folder, platform);
+    std::u32string source = html::resolveReferences(toUtf32(codec.fromGbk(sheet.cell(fileTable, r, 1))));
+    SourceTarget target = sourceTarget(source, folder, codec);
     p.names.push_back(target.kind == SourceTarget::file ? std::optional(target.name) : std::nullopt);
     if (target.kind == SourceTarget::file) folderNames.add(target.name);
   }
   {
     PageText earlierText = readPage(*characters);
     characters.reset();
-    p.earlier = earlierRows(earlierText, *p.shape, p.header, folder, folderNames, platform);
+    p.earlier = earlierRows(earlierText, *p.shape, p.header, folder, folderNames, codec);
   }
   // The new page is read only when the earlier one holds text it might have put there too.
   if (!p.earlier.plain.empty() || !p.earlier.before.empty() || !p.earlier.after.empty())
-    withoutTemplateText(p.earlier, readPage(toUtf32(platform.fromGbk(sheet.read(codeText)))));
+    withoutTemplateText(p.earlier, readPage(toUtf32(codec.fromGbk(sheet.read(codeText)))));
   const EarlierRows& e = p.earlier;
   if (e.pictureRows == 0) {
     p.whyNot = "在这份报价单里找不到带图片的表格行";
@@ -568,15 +568,15 @@ Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const
   p.leftOut = e.byName.size() - matched;
   p.notCarried = e.irregular + e.elsewhere + e.repeated;
   if (p.kept == 0) {
-    Text why = rowsWhyNot(e, platform);
+    Text why = rowsWhyNot(e, codec);
     if (e.byName.empty())
       p.whyNot = "这份报价单里带图片的行都没法对上（" + why + "）";
     else
-      p.whyNot = "这份报价单里的图片现在都不在文件夹里了（例如“" + shown(e.byName.begin()->first, platform) + "”）" +
+      p.whyNot = "这份报价单里的图片现在都不在文件夹里了（例如“" + shown(e.byName.begin()->first, codec) + "”）" +
                  (why.empty() ? Text() : "；另外" + why);
     return p;
   }
-  p.notes = leftBehind(p, platform);
+  p.notes = leftBehind(p, codec);
   return p;
 }
 
@@ -631,20 +631,20 @@ Text twoWayQuestion(const Text& found, const Plan& p) {
 }
 
 // A cell's text as the page holds it, lines joined by line-break elements.
-Text cellContent(std::u32string_view text, Platform& platform) {
+Text cellContent(std::u32string_view text, TextCodec& codec) {
   Text out;
   for (std::size_t start = 0;;) {
     std::size_t end = std::min(text.find('\n', start), text.size());
     if (start > 0) out += "<br />";
-    out += textForm(toUtf16(text.substr(start, end - start)), platform);
+    out += textForm(toUtf16(text.substr(start, end - start)), codec);
     if (end == text.size()) break;
     start = end + 1;
   }
   return out;
 }
 
-Text cellOf(std::u32string_view text, Platform& platform, std::string_view attributes = {}) {
-  Text content = cellContent(text, platform);
+Text cellOf(std::u32string_view text, TextCodec& codec, std::string_view attributes = {}) {
+  Text content = cellContent(text, codec);
   return "<td" + Text(attributes) + ">" + (content.empty() ? Text("&nbsp;") : content) + "</td>";
 }
 
@@ -673,7 +673,7 @@ TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
 
 // The changes to one of the row's two templates: the carried texts in its cells, the text beside
 // the picture, the added columns' cells.
-std::vector<Edit> rowEdits(const Plan& p, const Carried* c, bool head, Platform& platform) {
+std::vector<Edit> rowEdits(const Plan& p, const Carried* c, bool head, TextCodec& codec) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   std::vector<Edit> edits;
@@ -681,23 +681,23 @@ std::vector<Edit> rowEdits(const Plan& p, const Carried* c, bool head, Platform&
     for (std::size_t i = 0; i < shape.texts.size() && i < c->texts.size(); ++i) {
       const TextCellPlace& place = shape.texts[i];
       // A cell left empty keeps what the template puts there.
-      Text content = cellContent(c->texts[i], platform);
+      Text content = cellContent(c->texts[i], codec);
       if (place.inHead == head && !content.empty()) edits.push_back({place.begin, place.end, content});
     }
     if (!head && !c->beside.empty())
-      edits.push_back({shape.pictureEnd, shape.pictureEnd, "<br />" + cellContent(c->beside, platform)});
+      edits.push_back({shape.pictureEnd, shape.pictureEnd, "<br />" + cellContent(c->beside, codec)});
   }
   if (e.addedCarried)
     for (std::size_t a = 0; a < e.added.size(); ++a) {
       TemplatePlace place = addedPlace(shape, e.added[a]);
       if (place.inHead == head)
-        edits.push_back({place.at, place.at, "\r\n    " + cellOf(c ? c->added[a] : std::u32string(), platform)});
+        edits.push_back({place.at, place.at, "\r\n    " + cellOf(c ? c->added[a] : std::u32string(), codec)});
     }
   return edits;
 }
 
 // A row of the earlier page without a picture, as a row of the new page.
-Text plainRow(const PlainRow& row, const Plan& p, Platform& platform) {
+Text plainRow(const PlainRow& row, const Plan& p, TextCodec& codec) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   std::size_t columns = shape.cells + (e.addedCarried ? e.added.size() : 0);
@@ -705,25 +705,25 @@ Text plainRow(const PlainRow& row, const Plan& p, Platform& platform) {
   if (row.lined && (e.added.empty() || e.addedCarried)) {
     auto addedBehind = [&](std::optional<std::size_t> column) {
       for (std::size_t a = 0; a < e.added.size(); ++a)
-        if (e.added[a].behind == column) out += "    " + cellOf(row.cells[shape.cells + a], platform) + "\r\n";
+        if (e.added[a].behind == column) out += "    " + cellOf(row.cells[shape.cells + a], codec) + "\r\n";
     };
     addedBehind(std::nullopt);
     for (std::size_t i = 0; i < shape.cells; ++i) {
-      out += "    " + cellOf(row.cells[i], platform) + "\r\n";
+      out += "    " + cellOf(row.cells[i], codec) + "\r\n";
       addedBehind(i);
     }
   } else {
-    out += "    " + cellOf(row.whole, platform, " colspan=\"" + decimal(columns) + "\"") + "\r\n";
+    out += "    " + cellOf(row.whole, codec, " colspan=\"" + decimal(columns) + "\"") + "\r\n";
   }
   return out + "  </tr>";
 }
 
 // Text above or below the table, a paragraph for each line.
-Text paragraphs(std::u32string_view text, Platform& platform) {
+Text paragraphs(std::u32string_view text, TextCodec& codec) {
   Text out;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = std::min(text.find('\n', start), text.size());
-    out += "<p>" + cellContent(text.substr(start, end - start), platform) + "</p>\r\n";
+    out += "<p>" + cellContent(text.substr(start, end - start), codec) + "</p>\r\n";
     start = end + 1;
   }
   return out;
@@ -762,7 +762,7 @@ class PageOut {
 // Writes the code text `page`, whose rows stand at `places` and show the files `names`, with the
 // texts `carried` brought into them.
 void carryInto(PageOut& out, std::string_view page, const Plan& p, const std::vector<std::optional<std::u16string>>& names,
-               const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places, Platform& platform) {
+               const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places, TextCodec& codec) {
   const EarlierRows& e = p.earlier;
   const HeaderShape& h = p.header;
 
@@ -775,7 +775,7 @@ void carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
   std::vector<Text> behindRow(places.size());
   Text aboveHeader, first;
   for (const PlainRow& row : e.plain) {
-    Text markup = plainRow(row, p, platform);
+    Text markup = plainRow(row, p, codec);
     if (row.aboveHeader && h.found) {
       aboveHeader += markup;
       continue;
@@ -790,12 +790,12 @@ void carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
   std::size_t headerEnd = places.empty() ? page.size() - p.footerSize : places[0].begin;
   std::vector<Edit> headerEdits;
   if (h.found) {
-    if (!e.before.empty()) headerEdits.push_back({h.tableBegin, h.tableBegin, paragraphs(e.before, platform)});
+    if (!e.before.empty()) headerEdits.push_back({h.tableBegin, h.tableBegin, paragraphs(e.before, codec)});
     if (!aboveHeader.empty()) headerEdits.push_back({h.rowBegin, h.rowBegin, aboveHeader});
     if (e.addedCarried)
       for (const AddedColumn& a : e.added) {
         std::size_t at = a.behind ? h.after[*a.behind] : h.first;
-        headerEdits.push_back({at, at, "\r\n    " + cellOf(a.name, platform)});
+        headerEdits.push_back({at, at, "\r\n    " + cellOf(a.name, codec)});
       }
   }
   out.reserve(page.size() + page.size() / 4);
@@ -805,28 +805,28 @@ void carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
   for (std::size_t k = 0; k < places.size() && !out.differs(); ++k) {
     const RowPlace& row = places[k];
     out += page.substr(at, row.begin - at);
-    out += edited(page.substr(row.begin, row.name - row.begin), rowEdits(p, carried[k], true, platform));
+    out += edited(page.substr(row.begin, row.name - row.begin), rowEdits(p, carried[k], true, codec));
     out += page.substr(row.name, row.tail - row.name);
-    out += edited(page.substr(row.tail, row.end - row.tail), rowEdits(p, carried[k], false, platform));
+    out += edited(page.substr(row.tail, row.end - row.tail), rowEdits(p, carried[k], false, codec));
     out += behindRow[k];
     at = row.end;
   }
   if (out.differs()) return;
   std::vector<Edit> footerEdits;
   if (h.footerTableEnd && !e.after.empty())
-    footerEdits.push_back({*h.footerTableEnd, *h.footerTableEnd, "\r\n" + paragraphs(e.after, platform)});
+    footerEdits.push_back({*h.footerTableEnd, *h.footerTableEnd, "\r\n" + paragraphs(e.after, codec)});
   out += edited(page.substr(at), footerEdits);
 }
 
-Text carriedPage(std::string_view page, const Plan& p, Platform& platform) {
+Text carriedPage(std::string_view page, const Plan& p, TextCodec& codec) {
   PageOut out;
-  carryInto(out, page, p, p.names, p.carried, p.places, platform);
+  carryInto(out, page, p, p.names, p.carried, p.places, codec);
   return out.take();
 }
 
 // Whether the earlier page is what keeping writes over its own pictures, in its own order: the
 // program's page with texts carried into it, which nobody changed since.
-bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, Platform& platform) {
+bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextCodec& codec) {
   const EarlierRows& e = p.earlier;
   if (!p.shape || e.pictureRows == 0) return false;
   std::vector<std::optional<std::u16string>> names;
@@ -835,7 +835,7 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, Platf
   for (const std::optional<std::u16string>& name : e.pictureNames) {
     auto it = name ? e.byName.find(*name) : e.byName.end();
     if (it == e.byName.end()) return false;
-    code += Text(rowHeadBeforeName(sheet)) + sourceForm(*name, platform) + sheet.read(widthAttributeText) +
+    code += Text(rowHeadBeforeName(sheet)) + sourceForm(*name, codec) + sheet.read(widthAttributeText) +
             sheet.read(imageWidth) + sheet.read(rowTailTemplate);
     names.push_back(name);
     carried.push_back(&it->second);
@@ -844,7 +844,7 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, Platf
   std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
   if (!places || places->size() != names.size()) return false;
   PageOut compared(earlier);
-  carryInto(compared, code, p, names, carried, *places, platform);
+  carryInto(compared, code, p, names, carried, *places, codec);
   return compared.same();
 }
 
@@ -933,8 +933,8 @@ Text copyFailure(Platform& platform, const Text& folderField, const EarlierPage&
          "请检查这个文件夹能不能写入（是不是只读的、磁盘是不是满了）后再试。";
 }
 
-void keepTexts(Replacing& r, WorkSheet& sheet, const Plan& p, Platform& platform) {
-  sheet.write(codeText, carriedPage(sheet.read(codeText), p, platform));
+void keepTexts(Replacing& r, WorkSheet& sheet, const Plan& p, TextCodec& codec) {
+  sheet.write(codeText, carriedPage(sheet.read(codeText), p, codec));
   r.report += "\r\n\r\n保留了 " + decimal(p.filled) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
               " 张，加了空白的行；已经不在文件夹里的图片 " + decimal(p.leftOut) + " 张，去掉了它们的行（备份里还有）。";
   if (p.notCarried) r.report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里。";

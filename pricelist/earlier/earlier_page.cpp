@@ -1,9 +1,9 @@
-#include "pricelist/earlier_page.h"
+#include "pricelist/earlier/earlier_page.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pricelist/html.h"
+#include "pricelist/earlier/html.h"
 #include "pricelist/names.h"
 
 namespace pricelist {
@@ -503,38 +503,7 @@ bool hasScheme(std::u32string_view s) {
 
 }  // namespace
 
-std::u32string toUtf32(std::u16string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      out += 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      out += 0xFFFD;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::u16string toUtf16(std::u32string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char32_t c : text) {
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c);
-    }
-  }
-  return out;
-}
-
-std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platform, std::string* unreadable) {
+std::optional<std::u32string> decodePage(std::string_view bytes, TextCodec& codec, std::string* unreadable) {
   if (bytes.starts_with("\xEF\xBB\xBF")) return decodeUtf8(bytes.substr(3));
   if (bytes.starts_with("\xFF\xFE")) return decodeUtf16(bytes.substr(2), false);
   if (bytes.starts_with("\xFE\xFF")) return decodeUtf16(bytes.substr(2), true);
@@ -543,7 +512,7 @@ std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platf
   bool valid = isUtf8(bytes);
   auto utf8 = [&] { return decodeUtf8(bytes); };
   bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
-  auto gbk = [&] { return toUtf32(platform.fromGbk(bytes)); };
+  auto gbk = [&] { return toUtf32(codec.fromGbk(bytes)); };
   switch (declaredCharset(bytes, unreadable)) {
     case Charset::utf8:
       if (!valid) {
@@ -557,7 +526,7 @@ std::optional<std::u32string> decodePage(std::string_view bytes, Platform& platf
       // only when it is a few characters long, so UTF-8 that is valid is taken for what it is.
       return valid && !ascii ? utf8() : gbk();
     case Charset::gb18030:
-      return toUtf32(platform.fromGb18030(bytes));
+      return toUtf32(codec.fromGb18030(bytes));
     case Charset::unreadable:
       return std::nullopt;
     case Charset::none:
@@ -574,7 +543,7 @@ PageText readPage(std::u32string_view page) {
 
 std::vector<TableRow> tableRows(std::u32string_view page) { return readPage(page).rows; }
 
-SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, Platform& platform) {
+SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, TextCodec& codec) {
   std::u32string_view s = source;
   while (!s.empty() && html::isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && html::isSpace(s.back())) s.remove_suffix(1);
@@ -601,7 +570,7 @@ SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder
   bool valid = false;
   std::u32string decoded = decodeUtf8(bytes, &valid);
   bool ascii = std::all_of(s.begin(), s.end(), [](char32_t c) { return c < 0x80; });
-  std::u16string path = valid ? toUtf16(decoded) : ascii ? platform.fromGbk(bytes) : std::u16string();
+  std::u16string path = valid ? toUtf16(decoded) : ascii ? codec.fromGbk(bytes) : std::u16string();
   if (path.empty() || path.find(0xFFFD) != std::u16string::npos) return elsewhere;
   elsewhere.name = path;
 

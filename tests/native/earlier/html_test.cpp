@@ -1,8 +1,8 @@
 // The tokenizer against the WHATWG rules for what it reads, and the rows read from its tokens.
 #include <gtest/gtest.h>
 
-#include "pricelist/earlier_page.h"
-#include "pricelist/html.h"
+#include "pricelist/earlier/earlier_page.h"
+#include "pricelist/earlier/html.h"
 
 using namespace pricelist;
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "pages.h"
+#include "tests/native/pages.h"
 
 using namespace pricelist;
 

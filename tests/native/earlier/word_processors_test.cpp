@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "pages.h"
+#include "tests/native/pages.h"
 
 using namespace pricelist;
 
