@@ -543,6 +543,100 @@ PageText readPage(std::u32string_view page) {
 
 std::vector<TableRow> tableRows(std::u32string_view page) { return readPage(page).rows; }
 
+namespace {
+
+// UTF-8 that is valid: a run is the bytes of one or more characters beyond ASCII.
+class Utf8Runs : public html::RunDecoder {
+ public:
+  std::size_t runEnd(std::string_view bytes, std::size_t at) override {
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x80) ++at;
+    return at;
+  }
+  void decode(std::string_view run, std::u32string& out) override { out += decodeUtf8(run); }
+};
+
+// GBK whose every lead byte has its trail byte: a run goes on through the bytes a trail byte can
+// be, and ends before a byte below 0x40, which begins a character wherever it stands.
+class GbkRuns : public html::RunDecoder {
+ public:
+  explicit GbkRuns(TextCodec& codec) : codec_(codec) {}
+  std::size_t runEnd(std::string_view bytes, std::size_t at) override {
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x40) ++at;
+    return at;
+  }
+  void decode(std::string_view run, std::u32string& out) override {
+    std::u32string characters = toUtf32(codec_.fromGbk(run));
+    // A pair GBK has no character for may come out as '?', which the markup could take for its
+    // own after a '<': such a page is read decoded whole instead.
+    for (char32_t c : characters)
+      if (c < 0x40) failed = true;
+    out += characters;
+  }
+  bool failed = false;
+
+ private:
+  TextCodec& codec_;
+};
+
+bool everyLeadByteHasItsTrail(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x81 || b > 0xFE) {
+      ++i;
+    } else if (gbkCharacterWidth(bytes, i) == 2) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable) {
+  // The page is read from its bytes where its character set allows, without a decoded copy of
+  // it, which would hold the page four times over; the others are decoded whole first.
+  enum class Runs { none, utf8, gbk } runs = Runs::none;
+  bool bom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  if (!bom) {
+    // The same choice decodePage makes.
+    bool valid = isUtf8(bytes);
+    bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    switch (declaredCharset(bytes, unreadable)) {
+      case Charset::utf8:
+        if (valid) runs = Runs::utf8;
+        break;
+      case Charset::gbk:
+        runs = valid && !ascii ? Runs::utf8 : Runs::gbk;
+        break;
+      case Charset::unreadable:
+        return std::nullopt;
+      case Charset::gb18030:
+        break;
+      case Charset::none:
+        runs = valid ? Runs::utf8 : Runs::gbk;
+        break;
+    }
+  }
+  if (runs == Runs::gbk && !everyLeadByteHasItsTrail(bytes)) runs = Runs::none;
+  if (runs == Runs::utf8) {
+    RowReader reader;
+    Utf8Runs decoder;
+    html::tokenize(bytes, decoder, [&](const Token& t) { reader.take(t); });
+    return reader.finish();
+  }
+  if (runs == Runs::gbk) {
+    RowReader reader;
+    GbkRuns decoder(codec);
+    html::tokenize(bytes, decoder, [&](const Token& t) { reader.take(t); });
+    if (!decoder.failed) return reader.finish();
+  }
+  std::optional<std::u32string> characters = decodePage(bytes, codec, unreadable);
+  if (!characters) return std::nullopt;
+  return readPage(*characters);
+}
+
 SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, TextCodec& codec) {
   std::u32string_view s = source;
   while (!s.empty() && html::isSpace(s.front())) s.remove_prefix(1);

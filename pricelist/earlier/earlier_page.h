@@ -23,6 +23,7 @@ struct TableCell {
   std::vector<std::u32string> sources;  // the image sources, references resolved
   bool irregular = false;               // spans columns or rows, or holds a table of its own
   bool formatted = false;               // bold, italics, colours, fonts: what plain text loses
+  bool operator==(const TableCell&) const = default;
 };
 
 struct TableRow {
@@ -30,6 +31,7 @@ struct TableRow {
   bool covered = false;  // a cell of a row above reaches into it
   bool nested = false;   // of a table inside a cell
   std::size_t table = 0;  // which of the page's outermost tables holds it, from 0
+  bool operator==(const TableRow&) const = default;
 };
 
 // The rows of every table of the page, inner tables' rows too, in the order they begin.
@@ -42,6 +44,9 @@ struct PageText {
   std::vector<std::u32string> outside;
 };
 PageText readPage(std::u32string_view page);
+// The page's bytes read as decodePage decodes them and readPage reads the characters; nothing
+// when decodePage gives nothing.
+std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable);
 
 // Where an image source points, relative to the page in `folder`.
 struct SourceTarget {

@@ -8,12 +8,6 @@
 namespace pricelist::html {
 namespace {
 
-// The named reference the run of letters and digits spells, or none.
-const NamedReference* findEntity(std::u32string_view name) {
-  std::string ascii(name.begin(), name.end());  // the caller passes ASCII letters and digits only
-  return namedReference(ascii);
-}
-
 // What a numeric reference to one of the C1 controls stands for: the windows-1252 character
 // old pages meant by it.
 constexpr std::array<char16_t, 32> c1Replacements = {
@@ -28,13 +22,6 @@ bool isHexDigit(char32_t c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') |
 char32_t lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 unsigned hexValue(char32_t c) { return isAsciiDigit(c) ? c - '0' : lower(c) - 'a' + 10; }
 
-bool startsWithFolded(std::u32string_view s, std::string_view word) {
-  if (s.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (lower(s[i]) != static_cast<unsigned char>(word[i])) return false;
-  return true;
-}
-
 bool isRawTextElement(std::u32string_view name) {
   for (std::u32string_view raw : {U"style", U"script", U"xmp", U"iframe", U"noembed", U"noframes"})
     if (name == raw) return true;
@@ -42,9 +29,37 @@ bool isRawTextElement(std::u32string_view name) {
 }
 bool isEscapableRawTextElement(std::u32string_view name) { return name == U"title" || name == U"textarea"; }
 
+// The characters of the input, one at a time.
+struct Characters {
+  std::u32string_view in;
+  std::size_t size() const { return in.size(); }
+  char32_t operator[](std::size_t i) const { return in[i]; }
+  bool run(std::size_t, std::size_t&) const { return false; }
+  void decode(std::size_t, std::size_t, std::u32string&) const {}
+};
+
+// The bytes of the input: markup and ASCII one byte at a time, each run of other bytes decoded
+// as a whole. A byte of 0x80 or above reads as itself, which is no character of the markup.
+struct Bytes {
+  std::string_view in;
+  RunDecoder* decoder;
+  std::size_t size() const { return in.size(); }
+  char32_t operator[](std::size_t i) const { return static_cast<unsigned char>(in[i]); }
+  // Whether a run of bytes to decode starts at `at`, and where it ends.
+  bool run(std::size_t at, std::size_t& end) const {
+    if (static_cast<unsigned char>(in[at]) < 0x80) return false;
+    end = decoder->runEnd(in, at);
+    return true;
+  }
+  void decode(std::size_t begin, std::size_t end, std::u32string& out) const {
+    decoder->decode(in.substr(begin, end - begin), out);
+  }
+};
+
+template <class Input>
 class Tokenizer {
  public:
-  Tokenizer(std::u32string_view input, const TokenSink* sink) : in_(input), sink_(sink) {}
+  Tokenizer(Input input, const TokenSink* sink) : in_(input), sink_(sink) {}
 
   void run() {
     while (i_ < in_.size()) {
@@ -79,8 +94,22 @@ class Tokenizer {
   bool atEnd() const { return i_ >= in_.size(); }
   char32_t peek(std::size_t ahead = 0) const { return i_ + ahead < in_.size() ? in_[i_ + ahead] : 0; }
 
+  // A run of bytes that starts here, decoded onto `out` (lower case: in a name) and passed;
+  // false when none starts here. No such run holds a character that ends or changes a token.
+  bool takeRun(std::u32string& out, bool lowerCase) {
+    std::size_t end = 0;
+    if (!in_.run(i_, end)) return false;
+    std::size_t from = out.size();
+    in_.decode(i_, end, out);
+    if (lowerCase)
+      for (std::size_t k = from; k < out.size(); ++k) out[k] = lower(out[k]);
+    i_ = end;
+    return true;
+  }
+
   // The current character onto `out`, CR LF and a lone CR as LF, as the input stream gives them.
   void appendNormalised(std::u32string& out) {
+    if (takeRun(out, false)) return;
     char32_t c = in_[i_++];
     if (c == '\r') {
       if (peek() == '\n') ++i_;
@@ -155,6 +184,7 @@ class Tokenizer {
     // Tag name.
     for (;;) {
       if (atEnd()) return dropTag();
+      if (takeRun(t.name, true)) continue;
       char32_t c = in_[i_++];
       if (isSpace(c)) break;
       if (c == '/') {
@@ -192,6 +222,7 @@ class Tokenizer {
         ++i_;
       }
       while (!atEnd() && !isSpace(peek()) && peek() != '/' && peek() != '>' && peek() != '=') {
+        if (takeRun(a.name, true)) continue;
         char32_t n = in_[i_++];
         a.name += n == 0 ? 0xFFFD : lower(n);
       }
@@ -249,7 +280,7 @@ class Tokenizer {
       if (v == '&') {
         ++i_;
         characterReference(value, true);
-      } else {
+      } else if (!takeRun(value, false)) {
         ++i_;
         value += v == 0 ? 0xFFFD : v;
       }
@@ -288,11 +319,11 @@ class Tokenizer {
       if (atEnd()) return;
       char32_t c = peek();
       if (c == '<' && peek(1) == '/') {
-        std::u32string_view rest = in_.substr(i_ + 2);
-        bool named = rest.size() >= name.size();
-        for (std::size_t k = 0; named && k < name.size(); ++k) named = lower(rest[k]) == name[k];
-        if (named && rest.size() > name.size()) {
-          char32_t after = rest[name.size()];
+        std::size_t rest = i_ + 2;
+        bool named = in_.size() - rest >= name.size();
+        for (std::size_t k = 0; named && k < name.size(); ++k) named = lower(in_[rest + k]) == name[k];
+        if (named && in_.size() - rest > name.size()) {
+          char32_t after = in_[rest + name.size()];
           if (isSpace(after) || after == '/' || after == '>') return;
         }
       }
@@ -307,15 +338,15 @@ class Tokenizer {
   }
 
   void markupDeclaration(std::size_t start) {
-    std::u32string_view rest = in_.substr(i_);
-    if (rest.starts_with(U"--")) {
+    if (peek() == '-' && peek(1) == '-' && i_ + 1 < in_.size()) {
       i_ += 2;
       return comment(start);
     }
-    if (startsWithFolded(rest, "doctype")) {
+    if (startsWithFolded("doctype")) {
       i_ += 7;
       Token t{.kind = Token::doctype, .begin = start};
-      while (!atEnd() && peek() != '>') t.data += in_[i_++];
+      while (!atEnd() && peek() != '>')
+        if (!takeRun(t.data, false)) t.data += in_[i_++];
       if (!atEnd()) ++i_;
       return emit(t);
     }
@@ -410,9 +441,10 @@ class Tokenizer {
     }
     std::size_t runEnd = i_;
     while (runEnd < in_.size() && runEnd - i_ < 40 && isAsciiAlnum(in_[runEnd])) ++runEnd;
-    std::u32string_view run = in_.substr(i_, runEnd - i_);
+    std::string run;  // letters and digits only
+    for (std::size_t k = i_; k < runEnd; ++k) run += static_cast<char>(in_[k]);
     if (runEnd < in_.size() && in_[runEnd] == ';') {
-      if (const NamedReference* e = findEntity(run)) {
+      if (const NamedReference* e = namedReference(run)) {
         i_ = runEnd + 1;
         out += e->code;
         return;
@@ -420,7 +452,7 @@ class Tokenizer {
     }
     // Without its semicolon only an old name counts, the longest one the run begins with.
     for (std::size_t length = run.size(); length > 0; --length) {
-      const NamedReference* e = findEntity(run.substr(0, length));
+      const NamedReference* e = namedReference(std::string_view(run).substr(0, length));
       if (!e || !e->legacy) continue;
       char32_t next = i_ + length < in_.size() ? in_[i_ + length] : 0;
       // In an attribute "&copy=1" stays as it is: it is most likely part of an address.
@@ -458,7 +490,15 @@ class Tokenizer {
     out += code;
   }
 
-  std::u32string_view in_;
+  // Whether the input goes on with the word, case ignored.
+  bool startsWithFolded(std::string_view word) const {
+    if (in_.size() - i_ < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+      if (lower(in_[i_ + k]) != static_cast<unsigned char>(word[k])) return false;
+    return true;
+  }
+
+  Input in_;
   std::size_t i_ = 0;
   const TokenSink* sink_;
   Token text_, tag_;
@@ -477,7 +517,11 @@ const std::u32string* Token::attribute(std::u32string_view attributeName) const 
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-void tokenize(std::u32string_view input, const TokenSink& sink) { Tokenizer(input, &sink).run(); }
+void tokenize(std::u32string_view input, const TokenSink& sink) { Tokenizer<Characters>({input}, &sink).run(); }
+
+void tokenize(std::string_view bytes, RunDecoder& decoder, const TokenSink& sink) {
+  Tokenizer<Bytes>({bytes, &decoder}, &sink).run();
+}
 
 std::vector<Token> tokenize(std::u32string_view input) {
   std::vector<Token> tokens;
@@ -485,6 +529,6 @@ std::vector<Token> tokenize(std::u32string_view input) {
   return tokens;
 }
 
-std::u32string resolveReferences(std::u32string_view input) { return Tokenizer(input, nullptr).resolve(); }
+std::u32string resolveReferences(std::u32string_view input) { return Tokenizer<Characters>({input}, nullptr).resolve(); }
 
 }  // namespace pricelist::html

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +35,19 @@ struct Token {
 using TokenSink = std::function<void(const Token&)>;
 void tokenize(std::u32string_view input, const TokenSink& sink);
 std::vector<Token> tokenize(std::u32string_view input);  // the same, all kept
+
+// How the bytes of a page become characters, for reading it without decoding it whole first:
+// markup and ASCII are read a byte at a time, and each run of other bytes is decoded as a whole.
+// A run starts at a byte of 0x80 or above; it holds no byte of the markup's characters (< > & "
+// ' = / - ! and the spaces), and it ends where a character does.
+struct RunDecoder {
+  virtual ~RunDecoder() = default;
+  virtual std::size_t runEnd(std::string_view bytes, std::size_t at) = 0;
+  virtual void decode(std::string_view run, std::u32string& out) = 0;
+};
+// The tokens of the characters the bytes stand for, as the other tokenize gives them for the
+// decoded page, except that a token's place counts bytes.
+void tokenize(std::string_view bytes, RunDecoder& decoder, const TokenSink& sink);
 
 // The input with every character reference resolved, as in an attribute value.
 std::u32string resolveReferences(std::u32string_view input);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -205,7 +204,9 @@ struct Carried {
 
 // The picture rows of the earlier page.
 struct EarlierRows {
-  std::map<std::u16string, Carried> byName;  // rows whose file is known, by the folder's name
+  // Rows whose file is known, by the folder's name; in no order, so that an example is chosen
+  // as the first name in code-unit order.
+  std::unordered_map<std::u16string, Carried> byName;
   std::vector<std::optional<std::u16string>> pictureNames;  // every picture row's file, in order
   std::vector<PlainRow> plain;
   std::vector<AddedColumn> added;
@@ -486,7 +487,7 @@ std::vector<Text> leftBehind(const Plan& p, TextCodec& codec) {
   std::size_t goneFilled = 0;
   std::u16string goneExample;
   for (const auto& [name, carried] : e.byName)
-    if (!carried.inFolder && carried.filled() && goneFilled++ == 0) goneExample = name;
+    if (!carried.inFolder && carried.filled() && (goneFilled++ == 0 || name < goneExample)) goneExample = name;
   if (goneFilled)
     notes.push_back("有 " + decimal(goneFilled) + " 行填了内容的图片已经不在文件夹里（例如“" + shown(goneExample, codec) +
                     "”），它们的行会去掉");
@@ -513,8 +514,8 @@ std::vector<Text> leftBehind(const Plan& p, TextCodec& codec) {
 Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const Text& folderField) {
   Plan p;
   std::string unreadable;
-  std::optional<std::u32string> characters = decodePage(earlier, codec, &unreadable);
-  if (!characters) {
+  std::optional<PageText> earlierText = readEarlierPage(earlier, codec, &unreadable);
+  if (!earlierText) {
     p.whyNot = "这份报价单用的字符集（" + unreadable + "）本程序读不懂";
     return p;
   }
@@ -532,16 +533,15 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   FolderNames folderNames;
   for (std::size_t r = 0; r < files; ++r) {
     // The file table holds the name as the page's image source does.
-    std::u32string source = html::resolveReferences(toUtf32(codec.fromGbk(sheet.cell(fileTable, r, 1))));
+    const Text& cell = sheet.cell(fileTable, r, 1);
+    std::u32string source = toUtf32(codec.fromGbk(cell));
+    if (cell.find('&') != Text::npos) source = html::resolveReferences(source);
     SourceTarget target = sourceTarget(source, folder, codec);
     p.names.push_back(target.kind == SourceTarget::file ? std::optional(target.name) : std::nullopt);
     if (target.kind == SourceTarget::file) folderNames.add(target.name);
   }
-  {
-    PageText earlierText = readPage(*characters);
-    characters.reset();
-    p.earlier = earlierRows(earlierText, *p.shape, p.header, folder, folderNames, codec);
-  }
+  p.earlier = earlierRows(*earlierText, *p.shape, p.header, folder, folderNames, codec);
+  earlierText.reset();
   // The new page is read only when the earlier one holds text it might have put there too.
   if (!p.earlier.plain.empty() || !p.earlier.before.empty() || !p.earlier.after.empty())
     withoutTemplateText(p.earlier, readPage(toUtf32(codec.fromGbk(sheet.read(codeText)))));
@@ -571,9 +571,11 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
     Text why = rowsWhyNot(e, codec);
     if (e.byName.empty())
       p.whyNot = "这份报价单里带图片的行都没法对上（" + why + "）";
-    else
-      p.whyNot = "这份报价单里的图片现在都不在文件夹里了（例如“" + shown(e.byName.begin()->first, codec) + "”）" +
+    else {
+      auto first = std::min_element(e.byName.begin(), e.byName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      p.whyNot = "这份报价单里的图片现在都不在文件夹里了（例如“" + shown(first->first, codec) + "”）" +
                  (why.empty() ? Text() : "；另外" + why);
+    }
     return p;
   }
   p.notes = leftBehind(p, codec);
@@ -768,7 +770,7 @@ void carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
 
   // Each row without a picture goes behind the picture row it followed, or the nearest one
   // before that which the new page still has; else first.
-  std::map<std::u16string, std::size_t> rowOf;
+  std::unordered_map<std::u16string, std::size_t> rowOf;
   if (!e.plain.empty())
     for (std::size_t k = 0; k < names.size(); ++k)
       if (names[k]) rowOf.emplace(*names[k], k);

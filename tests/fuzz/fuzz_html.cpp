@@ -1,5 +1,6 @@
 // The tokenizer and the page reader on any bytes: tokens in order and within the input, names in
-// lower case; reading a page's rows never fails, whatever its charset declares.
+// lower case; reading a page's rows never fails, whatever its charset declares; read from its
+// bytes, a page gives exactly what it gives decoded whole first.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,7 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   testing_support::GbkPlatform platform;
-  if (std::optional<std::u32string> page = decodePage(bytes, platform, nullptr)) {
+  std::optional<std::u32string> page = decodePage(bytes, platform, nullptr);
+  std::optional<PageText> read = readEarlierPage(bytes, platform, nullptr);
+  if (page.has_value() != read.has_value()) std::abort();
+  if (page) {
+    PageText whole = readPage(*page);
+    if (whole.rows != read->rows || whole.outside != read->outside) std::abort();
+  }
+  if (page) {
     for (const TableRow& row : tableRows(*page))
       for (const TableCell& cell : row.cells) {
         if (!cell.text.empty() && (cell.text.front() == ' ' || cell.text.back() == ' ' || cell.text.front() == '\n'))

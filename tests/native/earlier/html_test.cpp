@@ -1,8 +1,12 @@
 // The tokenizer against the WHATWG rules for what it reads, and the rows read from its tokens.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "pricelist/earlier/earlier_page.h"
 #include "pricelist/earlier/html.h"
+#include "tests/native/gbk_posix.h"
 
 using namespace pricelist;
 
@@ -174,6 +178,47 @@ TEST(TableRows, CellsAsAReaderSeesThem) {
       {U"<table><tr><td>a<table><tr><td>b</td></tr></table>c</td></tr></table>", "[(ac irregular)][(b)]"},
   };
   for (const Case& c : cases) EXPECT_EQ(cells(c.page), c.rows) << utf8(c.page);
+}
+
+// A page is read from its bytes, each run of non-ASCII bytes decoded on its own: what it reads
+// is what reading the page decoded whole reads, also where a GBK trail byte is a letter or a
+// backslash beside the markup, and where the bytes are no regular GBK (then decoded whole).
+TEST(EarlierPage, ReadFromItsBytesAsFromItsCharacters) {
+  std::vector<std::string> pages = {
+      "<table><tr><td>乗</td><td><img src=\"乗A.jpg\"></td></tr></table>",
+      "<table><tr><td>\x81" "A&amp;\x81\x40<br>B</td><td>&copy\xB0\xA1 &#x41;\xB0\xA1</td></tr></table>",
+      "<p>前</p><table><tr><td\xB0\xA1>1</td><td class=\"\xB0\xA1\" title=\xB0\xA1x>y</td></tr></table>后",
+      "<style>\xB0\xA1</style><title>\xB0\xA1</title><!--\xB0\xA1-->\r\n<!DOCTYPE \xB0\xA1>"
+      "<table><tr><td><b>粗\r\n体</b></td></tr></table>",
+      "<table><tr><td>\xB0</td><td>\x81\x7F</td></tr></table>",  // a lead byte without its trail byte
+      "<table><tr><td>x</td></tr></table>\xFE",                      // the page ends after a lead byte
+      "<table><tr><td>\x80\xFF</td></tr></table>",
+      "<meta charset=\"gbk\"><table><tr><td>\xE4\xB8\xAD</td></tr></table>",  // UTF-8 under a GBK meta
+      "<meta charset=\"utf-8\"><table><tr><td>\xB0\xA1</td></tr></table>",   // GBK under a UTF-8 meta
+      "<table><tr><td>\xE4\xB8\xAD\xF0\x9F\x98\x80</td></tr></table>",
+      "\xEF\xBB\xBF<table><tr><td>\xE4\xB8\xAD</td></tr></table>",
+      "<meta charset=\"gb18030\"><table><tr><td>\x81\x30\x81\x30</td></tr></table>",
+  };
+  for (const char* fixture : {"word-linked-pictures.html", "word-pictures-moved.html", "wps.html"}) {
+    std::ifstream in(std::string(PAGE_FIXTURES) + "/" + fixture, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    ASSERT_FALSE(bytes.str().empty()) << fixture;
+    pages.push_back(bytes.str());
+  }
+  testing_support::GbkPlatform platform;
+  for (const std::string& page : pages) {
+    std::optional<std::u32string> characters = decodePage(page, platform, nullptr);
+    std::optional<PageText> read = readEarlierPage(page, platform, nullptr);
+    ASSERT_TRUE(characters && read) << testing::PrintToString(page);
+    PageText whole = readPage(*characters);
+    EXPECT_FALSE(whole.rows.empty()) << testing::PrintToString(page);
+    EXPECT_EQ(read->rows, whole.rows) << testing::PrintToString(page);
+    EXPECT_EQ(read->outside, whole.outside) << testing::PrintToString(page);
+  }
+  std::string unreadable;
+  EXPECT_FALSE(readEarlierPage("<meta charset=\"koi8-r\"><table></table>", platform, &unreadable));
+  EXPECT_EQ(unreadable, "koi8-r");
 }
 
 }  // namespace
