@@ -637,6 +637,17 @@ std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec
   return readPage(*characters);
 }
 
+SourceTarget sourceTarget(std::u16string source, std::u16string_view folder, TextCodec& codec) {
+  // The plain name of the other sourceTarget, told without converting it twice.
+  bool plain = !source.empty() && !html::isSpace(source.front()) && !html::isSpace(source.back()) && source != u"." &&
+               source != u".." && std::none_of(source.begin(), source.end(), [](char16_t c) {
+                 return c == '%' || c == '\\' || c == '/' || c == ':' || c == '?' || c == '#' || c == 0xFFFD ||
+                        (c >= 0xD800 && c <= 0xDFFF);
+               });
+  if (plain && hasParts(folder)) return {SourceTarget::file, std::move(source)};
+  return sourceTarget(toUtf32(source), folder, codec);
+}
+
 SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, TextCodec& codec) {
   std::u32string_view s = source;
   while (!s.empty() && html::isSpace(s.front())) s.remove_prefix(1);

@@ -57,5 +57,7 @@ struct SourceTarget {
 // percent-encoding (UTF-8, or GBK when that is not valid UTF-8), a file: URL, backslashes, "./",
 // and a folder part that is the page's own folder.
 SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, TextCodec& codec);
+// The same, for a source in UTF-16.
+SourceTarget sourceTarget(std::u16string source, std::u16string_view folder, TextCodec& codec);
 
 }  // namespace pricelist

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pricelist/earlier/earlier_page.h"
@@ -332,7 +333,9 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
   for (const TableRow& row : rows)
     if (!row.nested && row.table == table && hasPicture(row) && !lined(row)) found.addedCarried = false;
 
-  std::unordered_map<std::u16string, std::size_t> seen;
+  // The names shown by more than one row, with how many; all others are in byName.
+  std::unordered_set<std::u16string> repeatedNames;
+  found.byName.reserve(rows.size());
   bool aboveHeader = headerRow != nullptr;
   for (TableRow& row : rows) {
     if (&row == headerRow) {
@@ -379,13 +382,19 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     // A picture no longer in the folder keeps its own name: its row is left out.
     std::u16string key = name ? *name : target.name;
     found.pictureNames.back() = key;
-    if (std::size_t times = ++seen[key]; times > 1) {
-      // Which of the two rows belongs beside the picture no one can tell: neither.
-      found.repeated += times == 2 ? 2 : 1;
-      found.byName.erase(key);
+    // Which of two rows belongs beside the picture no one can tell: neither.
+    if (!repeatedNames.empty() && repeatedNames.count(key)) {
+      ++found.repeated;
       continue;
     }
-    Carried c;
+    auto [entry, fresh] = found.byName.try_emplace(std::move(key));
+    if (!fresh) {
+      found.repeated += 2;
+      repeatedNames.insert(entry->first);
+      found.byName.erase(entry);
+      continue;
+    }
+    Carried& c = entry->second;
     // Each cell is read once: the columns are different cells of the row.
     for (const TextCellPlace& place : shape.texts) {
       const std::optional<std::size_t>& k = from[place.column];
@@ -394,7 +403,6 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     }
     for (const AddedColumn& a : found.added) c.added.push_back(std::move(row.cells[a.earlier].text));
     c.beside = std::move(row.cells[pictureColumn].text);
-    found.byName.emplace(key, std::move(c));
   }
   if (!page.outside.empty()) {
     found.before = page.outside[std::min(table, page.outside.size() - 1)];
@@ -534,9 +542,9 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   for (std::size_t r = 0; r < files; ++r) {
     // The file table holds the name as the page's image source does.
     const Text& cell = sheet.cell(fileTable, r, 1);
-    std::u32string source = toUtf32(codec.fromGbk(cell));
-    if (cell.find('&') != Text::npos) source = html::resolveReferences(source);
-    SourceTarget target = sourceTarget(source, folder, codec);
+    SourceTarget target = cell.find('&') == Text::npos
+                              ? sourceTarget(codec.fromGbk(cell), folder, codec)
+                              : sourceTarget(html::resolveReferences(toUtf32(codec.fromGbk(cell))), folder, codec);
     p.names.push_back(target.kind == SourceTarget::file ? std::optional(target.name) : std::nullopt);
     if (target.kind == SourceTarget::file) folderNames.add(target.name);
   }
