@@ -556,7 +556,9 @@ class Utf8Runs : public html::RunDecoder {
 };
 
 // GBK whose every lead byte has its trail byte: a run goes on through the bytes a trail byte can
-// be, and ends before a byte below 0x40, which begins a character wherever it stands.
+// be, and ends before a byte below 0x40, which begins a character wherever it stands. Code page
+// 936 reads each character the same wherever it stands, so the codec is asked once for every
+// character a run can hold, and the runs are decoded from that table.
 class GbkRuns : public html::RunDecoder {
  public:
   explicit GbkRuns(TextCodec& codec) : codec_(codec) {}
@@ -565,17 +567,58 @@ class GbkRuns : public html::RunDecoder {
     return at;
   }
   void decode(std::string_view run, std::u32string& out) override {
-    std::u32string characters = toUtf32(codec_.fromGbk(run));
-    // A pair GBK has no character for may come out as '?', which the markup could take for its
-    // own after a '<': such a page is read decoded whole instead.
-    for (char32_t c : characters)
-      if (c < 0x40) failed = true;
-    out += characters;
+    if (!asked_) ask();
+    if (table_.empty()) {
+      std::u32string characters = toUtf32(codec_.fromGbk(run));
+      for (char32_t c : characters) failed = failed || c < 0x40;
+      out += characters;
+      return;
+    }
+    for (std::size_t i = 0; i < run.size();) {
+      std::size_t width = gbkCharacterWidth(run, i);
+      unsigned char b = static_cast<unsigned char>(run[i]);
+      char16_t c = width == 2 ? table_[pairIndex(b, static_cast<unsigned char>(run[i + 1]))] : table_[b - 0x40];
+      // A character GBK lacks may come out as '?', which the markup could take for its own
+      // after a '<': such a page is read decoded whole instead.
+      failed = failed || c < 0x40;
+      out += c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c;
+      i += width;
+    }
   }
   bool failed = false;
 
  private:
+  // The single bytes from 0x40 come first, then the pairs, lead by lead.
+  static constexpr std::size_t singles = 0x100 - 0x40, trails = 0xFF - 0x40;
+  static std::size_t pairIndex(unsigned char lead, unsigned char trail) {
+    return singles + (lead - 0x81) * trails + (trail - 0x40);
+  }
+  // Every byte a run can hold alone (from 0x40 to 0x80, and 0xFF) and every pair, in one text;
+  // the table only when each of them came out as one UTF-16 unit.
+  void ask() {
+    asked_ = true;
+    std::string all;
+    for (unsigned b = 0x40; b <= 0x80; ++b) all += static_cast<char>(b);
+    all += '\xFF';
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+        if (trail != 0x7F) {
+          all += static_cast<char>(lead);
+          all += static_cast<char>(trail);
+        }
+    std::u16string wide = codec_.fromGbk(all);
+    if (wide.size() != (0x80 - 0x40 + 1) + 1 + (0xFE - 0x81 + 1) * (trails - 1)) return;
+    table_.assign(singles + (0xFE - 0x81 + 1) * trails, u'\uFFFD');
+    std::size_t at = 0;
+    for (unsigned b = 0x40; b <= 0x80; ++b) table_[b - 0x40] = wide[at++];
+    table_[0xFF - 0x40] = wide[at++];
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead)
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail)
+        if (trail != 0x7F) table_[pairIndex(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] = wide[at++];
+  }
   TextCodec& codec_;
+  bool asked_ = false;
+  std::vector<char16_t> table_;
 };
 
 bool everyLeadByteHasItsTrail(std::string_view bytes) {
