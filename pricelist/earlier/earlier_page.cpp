@@ -557,11 +557,11 @@ class Utf8Runs : public html::RunDecoder {
 
 // GBK whose every lead byte has its trail byte: a run goes on through the bytes a trail byte can
 // be, and ends before a byte below 0x40, which begins a character wherever it stands. Code page
-// 936 reads each character the same wherever it stands, so the codec is asked once for every
-// character a run can hold, and the runs are decoded from that table.
+// 936 reads each character the same wherever it stands, so for a large page the codec is asked
+// once for every character a run can hold, and the runs are decoded from that table.
 class GbkRuns : public html::RunDecoder {
  public:
-  explicit GbkRuns(TextCodec& codec) : codec_(codec) {}
+  GbkRuns(TextCodec& codec, bool large) : codec_(codec), asked_(!large) {}
   std::size_t runEnd(std::string_view bytes, std::size_t at) override {
     while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x40) ++at;
     return at;
@@ -617,7 +617,7 @@ class GbkRuns : public html::RunDecoder {
         if (trail != 0x7F) table_[pairIndex(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] = wide[at++];
   }
   TextCodec& codec_;
-  bool asked_ = false;
+  bool asked_;
   std::vector<char16_t> table_;
 };
 
@@ -671,7 +671,8 @@ std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec
   }
   if (runs == Runs::gbk) {
     RowReader reader;
-    GbkRuns decoder(codec);
+    // Asking for the table costs about as much as decoding a page of 50 KB run by run.
+    GbkRuns decoder(codec, bytes.size() >= 64 * 1024);
     html::tokenize(bytes, decoder, [&](const Token& t) { reader.take(t); });
     if (!decoder.failed) return reader.finish();
   }

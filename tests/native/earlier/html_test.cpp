@@ -206,6 +206,11 @@ TEST(EarlierPage, ReadFromItsBytesAsFromItsCharacters) {
     ASSERT_FALSE(bytes.str().empty()) << fixture;
     pages.push_back(bytes.str());
   }
+  // A large page is decoded from a table of every character; a trail byte that is a letter,
+  // 0x80 and 0xFF among them.
+  std::string large = "<table>";
+  while (large.size() < 100 * 1024) large += "<tr><td>乗A\x81\x40\x80\xFF 夏季</td><td><img src=\"乗.jpg\"></td></tr>";
+  pages.push_back(large + "</table>");
   testing_support::GbkPlatform platform;
   for (const std::string& page : pages) {
     std::optional<std::u32string> characters = decodePage(page, platform, nullptr);
