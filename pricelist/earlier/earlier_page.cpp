@@ -174,13 +174,14 @@ Charset declaredCharset(std::string_view bytes, std::string* name) {
   return Charset::none;
 }
 
+// Asked of every tag of a page: the names are made once, not at every call.
 bool isBlock(std::u32string_view name) {
-  for (std::u32string_view block :
-       {U"p", U"div", U"h1", U"h2", U"h3", U"h4", U"h5", U"h6", U"li", U"ul", U"ol", U"dl", U"dt", U"dd",
-        U"blockquote", U"pre", U"address", U"center", U"hr", U"section", U"article", U"header", U"footer",
-        U"form", U"fieldset", U"figure", U"figcaption", U"nav", U"aside", U"main", U"caption"})
-    if (name == block) return true;
-  return false;
+  static constexpr std::u32string_view blocks[] = {
+      U"p",      U"div",    U"h1",       U"h2",     U"h3",         U"h4",      U"h5",      U"h6",
+      U"li",     U"ul",     U"ol",       U"dl",     U"dt",         U"dd",      U"blockquote", U"pre",
+      U"address", U"center", U"hr",      U"section", U"article",   U"header",  U"footer",  U"form",
+      U"fieldset", U"figure", U"figcaption", U"nav", U"aside",     U"main",    U"caption"};
+  return std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks);
 }
 
 // A cell's text as a reader sees it.
@@ -271,8 +272,8 @@ struct OpenTable {
 // name a font in nearly every cell, which a reader does not see as formatting of the seller's.
 bool isFormatting(const Token& t) {
   if (t.kind != Token::startTag) return false;
-  for (std::u32string_view name : {U"b", U"strong", U"i", U"em", U"u", U"s", U"strike"})
-    if (t.name == name) return true;
+  static constexpr std::u32string_view formatting[] = {U"b", U"strong", U"i", U"em", U"u", U"s", U"strike"};
+  if (std::find(std::begin(formatting), std::end(formatting), t.name) != std::end(formatting)) return true;
   if (t.name == U"font" && t.attribute(U"color")) return true;
   const std::u32string* style = t.attribute(U"style");
   if (!style) return false;

@@ -22,10 +22,10 @@ bool isHexDigit(char32_t c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') |
 char32_t lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 unsigned hexValue(char32_t c) { return isAsciiDigit(c) ? c - '0' : lower(c) - 'a' + 10; }
 
+// Asked of every start tag: the names are made once, not at every call.
 bool isRawTextElement(std::u32string_view name) {
-  for (std::u32string_view raw : {U"style", U"script", U"xmp", U"iframe", U"noembed", U"noframes"})
-    if (name == raw) return true;
-  return false;
+  static constexpr std::u32string_view raw[] = {U"style", U"script", U"xmp", U"iframe", U"noembed", U"noframes"};
+  return std::find(std::begin(raw), std::end(raw), name) != std::end(raw);
 }
 bool isEscapableRawTextElement(std::u32string_view name) { return name == U"title" || name == U"textarea"; }
 
