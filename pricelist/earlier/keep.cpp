@@ -195,6 +195,7 @@ struct Carried {
   std::vector<std::u32string> added;  // per added column
   std::u32string beside;              // written beside the picture in its cell
   bool inFolder = false;              // its picture is one of the new page's
+  std::size_t row = 0;                // which of the picture rows it is, from 0
   bool filled() const {
     auto some = [](const std::vector<std::u32string>& v) {
       return std::any_of(v.begin(), v.end(), [](const std::u32string& t) { return !t.empty(); });
@@ -209,6 +210,7 @@ struct EarlierRows {
   // as the first name in code-unit order.
   std::unordered_map<std::u16string, Carried> byName;
   std::vector<std::optional<std::u16string>> pictureNames;  // every picture row's file, in order
+  std::vector<Carried*> pictureCarried;  // per picture row, its entry of byName; null for none
   std::vector<PlainRow> plain;
   std::vector<AddedColumn> added;
   bool addedCarried = false;
@@ -367,6 +369,7 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     }
     ++found.pictureRows;
     found.pictureNames.emplace_back();
+    found.pictureCarried.push_back(nullptr);
     std::size_t pictures = 0;
     for (const TableCell& cell : row.cells) pictures += cell.sources.size();
     if (!lined(row) || pictures != 1 || row.cells[pictureColumn].sources.size() != 1) {
@@ -395,6 +398,8 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
       continue;
     }
     Carried& c = entry->second;
+    c.row = found.pictureNames.size() - 1;
+    found.pictureCarried.back() = &c;
     // Each cell is read once: the columns are different cells of the row.
     for (const TextCellPlace& place : shape.texts) {
       const std::optional<std::size_t>& k = from[place.column];
@@ -404,6 +409,10 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     for (const AddedColumn& a : found.added) c.added.push_back(std::move(row.cells[a.earlier].text));
     c.beside = std::move(row.cells[pictureColumn].text);
   }
+  // The first row of a name shown again lost its entry.
+  if (!repeatedNames.empty())
+    for (std::size_t q = 0; q < found.pictureNames.size(); ++q)
+      if (found.pictureNames[q] && repeatedNames.count(*found.pictureNames[q])) found.pictureCarried[q] = nullptr;
   if (!page.outside.empty()) {
     found.before = page.outside[std::min(table, page.outside.size() - 1)];
     if (table + 1 < page.outside.size()) found.after = page.outside.back();
@@ -560,17 +569,28 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   }
 
   std::size_t matched = 0;
+  // Most pages hold the pictures in the folder's order: the row after the one matched last is
+  // tried before the table of names, whose look-ups each go to memory far apart.
+  std::size_t next = 0;
   for (const std::optional<std::u16string>& name : p.names) {
-    auto it = name ? p.earlier.byName.find(*name) : p.earlier.byName.end();
-    if (it == p.earlier.byName.end()) {
+    Carried* c = nullptr;
+    if (name) {
+      if (next < e.pictureNames.size() && e.pictureCarried[next] && *e.pictureNames[next] == *name) {
+        c = e.pictureCarried[next];
+      } else if (auto it = p.earlier.byName.find(*name); it != p.earlier.byName.end()) {
+        c = &it->second;
+      }
+    }
+    if (!c) {
       p.carried.push_back(nullptr);
       ++p.added;
     } else {
-      p.carried.push_back(&it->second);
-      it->second.inFolder = true;
+      p.carried.push_back(c);
+      c->inFolder = true;
       ++p.kept;
-      p.filled += it->second.filled();
+      p.filled += c->filled();
       ++matched;
+      next = c->row + 1;
     }
   }
   p.leftOut = e.byName.size() - matched;
@@ -839,22 +859,19 @@ Text carriedPage(std::string_view page, const Plan& p, TextCodec& codec) {
 bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextCodec& codec) {
   const EarlierRows& e = p.earlier;
   if (!p.shape || e.pictureRows == 0) return false;
-  std::vector<std::optional<std::u16string>> names;
-  std::vector<const Carried*> carried;
+  // Every picture row needs its entry: a row without one is none the program wrote.
+  if (std::find(e.pictureCarried.begin(), e.pictureCarried.end(), nullptr) != e.pictureCarried.end()) return false;
+  std::vector<const Carried*> carried(e.pictureCarried.begin(), e.pictureCarried.end());
   Text code = sheet.read(headerTemplate);
-  for (const std::optional<std::u16string>& name : e.pictureNames) {
-    auto it = name ? e.byName.find(*name) : e.byName.end();
-    if (it == e.byName.end()) return false;
-    code += Text(rowHeadBeforeName(sheet)) + sourceForm(*name, codec) + sheet.read(widthAttributeText) +
-            sheet.read(imageWidth) + sheet.read(rowTailTemplate);
-    names.push_back(name);
-    carried.push_back(&it->second);
-  }
+  const std::string_view rowHead = rowHeadBeforeName(sheet), widthText = sheet.read(widthAttributeText),
+                         width = sheet.read(imageWidth), rowTail = sheet.read(rowTailTemplate);
+  for (const std::optional<std::u16string>& name : e.pictureNames)
+    code.append(rowHead).append(sourceForm(*name, codec)).append(widthText).append(width).append(rowTail);
   code += sheet.read(footerTemplate);
   std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
-  if (!places || places->size() != names.size()) return false;
+  if (!places || places->size() != e.pictureNames.size()) return false;
   PageOut compared(earlier);
-  carryInto(compared, code, p, names, carried, *places, codec);
+  carryInto(compared, code, p, e.pictureNames, carried, *places, codec);
   return compared.same();
 }
 
