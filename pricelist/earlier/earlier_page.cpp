@@ -372,7 +372,10 @@ class RowReader {
   }
 
   void openRow(OpenTable& table) {
+    // Rows mostly have as many cells as the one before.
+    std::size_t cells = rows_.empty() ? 0 : rows_.back().cells.size();
     rows_.emplace_back();
+    rows_.back().cells.reserve(cells);
     rows_.back().nested = open_.size() > 1;
     rows_.back().table = outside_.size() - 1;
     rows_.back().covered = table.coveredRows > 0;

@@ -383,7 +383,7 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
       continue;
     }
     // A picture no longer in the folder keeps its own name: its row is left out.
-    std::u16string key = name ? *name : target.name;
+    std::u16string key = name ? std::move(*name) : std::move(target.name);
     found.pictureNames.back() = key;
     // Which of two rows belongs beside the picture no one can tell: neither.
     if (!repeatedNames.empty() && repeatedNames.count(key)) {
@@ -401,6 +401,7 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     c.row = found.pictureNames.size() - 1;
     found.pictureCarried.back() = &c;
     // Each cell is read once: the columns are different cells of the row.
+    c.texts.reserve(shape.texts.size());
     for (const TextCellPlace& place : shape.texts) {
       const std::optional<std::size_t>& k = from[place.column];
       if (k && row.cells[*k].formatted && !row.cells[*k].text.empty()) ++found.formatted;
@@ -710,9 +711,10 @@ std::vector<Edit> rowEdits(const Plan& p, const Carried* c, bool head, TextCodec
   if (c) {
     for (std::size_t i = 0; i < shape.texts.size() && i < c->texts.size(); ++i) {
       const TextCellPlace& place = shape.texts[i];
+      if (place.inHead != head) continue;
       // A cell left empty keeps what the template puts there.
       Text content = cellContent(c->texts[i], codec);
-      if (place.inHead == head && !content.empty()) edits.push_back({place.begin, place.end, content});
+      if (!content.empty()) edits.push_back({place.begin, place.end, std::move(content)});
     }
     if (!head && !c->beside.empty())
       edits.push_back({shape.pictureEnd, shape.pictureEnd, "<br />" + cellContent(c->beside, codec)});
