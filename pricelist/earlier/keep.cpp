@@ -792,8 +792,8 @@ class PageOut {
 };
 
 // Writes the code text `page`, whose rows stand at `places` and show the files `names`, with the
-// texts `carried` brought into them.
-void carryInto(PageOut& out, std::string_view page, const Plan& p, const std::vector<std::optional<std::u16string>>& names,
+// texts `carried` brought into them. Compared, it tells whether all before the footer was the same.
+bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::vector<std::optional<std::u16string>>& names,
                const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places, TextCodec& codec) {
   const EarlierRows& e = p.earlier;
   const HeaderShape& h = p.header;
@@ -843,11 +843,12 @@ void carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
     out += behindRow[k];
     at = row.end;
   }
-  if (out.differs()) return;
+  if (out.differs()) return false;
   std::vector<Edit> footerEdits;
   if (h.footerTableEnd && !e.after.empty())
     footerEdits.push_back({*h.footerTableEnd, *h.footerTableEnd, "\r\n" + paragraphs(e.after, codec)});
   out += edited(page.substr(at), footerEdits);
+  return true;
 }
 
 Text carriedPage(std::string_view page, const Plan& p, TextCodec& codec) {
@@ -864,12 +865,27 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextC
   // Every picture row needs its entry: a row without one is none the program wrote.
   if (std::find(e.pictureCarried.begin(), e.pictureCarried.end(), nullptr) != e.pictureCarried.end()) return false;
   std::vector<const Carried*> carried(e.pictureCarried.begin(), e.pictureCarried.end());
-  Text code = sheet.read(headerTemplate);
   const std::string_view rowHead = rowHeadBeforeName(sheet), widthText = sheet.read(widthAttributeText),
                          width = sheet.read(imageWidth), rowTail = sheet.read(rowTailTemplate);
-  for (const std::optional<std::u16string>& name : e.pictureNames)
-    code.append(rowHead).append(sourceForm(*name, codec)).append(widthText).append(width).append(rowTail);
-  code += sheet.read(footerTemplate);
+  auto codeOf = [&](std::size_t rows) {
+    Text code = sheet.read(headerTemplate);
+    for (std::size_t q = 0; q < rows; ++q)
+      code.append(rowHead).append(sourceForm(*e.pictureNames[q], codec)).append(widthText).append(width).append(rowTail);
+    return code += sheet.read(footerTemplate);
+  };
+  // A changed page mostly differs in its first row already: that row is compared alone before
+  // the whole page is made. Without rows of no picture nothing else stands before it, and the
+  // program's rows are found one after the other, each by its own bytes, so the first row is
+  // written alone as it is written in the whole page.
+  if (e.plain.empty() && e.pictureNames.size() > 1) {
+    Text code = codeOf(1);
+    std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
+    PageOut compared(earlier);
+    if (places && places->size() == 1 &&
+        !carryInto(compared, code, p, {e.pictureNames[0]}, {carried[0]}, *places, codec))
+      return false;
+  }
+  Text code = codeOf(e.pictureNames.size());
   std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
   if (!places || places->size() != e.pictureNames.size()) return false;
   PageOut compared(earlier);
