@@ -108,6 +108,17 @@ struct Scene {
     pictures.emplace_back(name, std::move(source));
   }
   void picture(const std::wstring& name) { picture(name, gbk(name)); }
+  // A folder of the host's (tests/win/CMakeLists.txt): 000001.jpg … of `count`.
+  void preparedPictures(const wchar_t* name, int count) {
+    std::optional<std::wstring> prepared = driver::hostFolder(name);
+    if (!prepared) GTEST_SKIP() << "no folder of " << count << " pictures was made for this run";
+    folder = *prepared;
+    for (int i = 1; i <= count; ++i) {
+      wchar_t file[16];
+      swprintf(file, 16, L"%06d.jpg", i);
+      pictures.emplace_back(file, gbk(file));
+    }
+  }
   void earlierPage(std::string bytes) {
     driver::writeBytes(page(), bytes);
     earlier = std::move(bytes);
@@ -193,8 +204,6 @@ const std::string wordsPage =
     "  <td width=93><p class=MsoNormal><img width=100 height=100 src=\"1.png\"></p></td>\r\n"
     "  <td width=178><p class=MsoNormal>红色连衣裙</p></td>\r\n"
     "  <td width=222><p class=MsoNormal>99元</p></td>\r\n </tr>\r\n</table>\r\n</div>\r\n</body>\r\n</html>\r\n";
-
-constexpr int manyFiles = 10000;
 
 // Calls of the careful write that fail with the error code of the row, in its place.
 DWORD injected = 0;
@@ -405,38 +414,12 @@ const Row rows[] = {
        s.makeFolder();
        for (int i = 1; i <= 12; ++i) s.picture(std::to_wstring(i) + L".jpg");
      }},
-    // A shop's whole archive. Under Wine every new name costs a read of the whole folder (a name
-    // differing only in case must not be there), so the creation grows with the square of the
-    // count: 10,000 files take half a minute there, 100,000 most of an hour.
-    {"TenThousandFiles",
-     [](Scene& s) {
-       s.makeFolder();
-       ULONGLONG start = GetTickCount64();
-       for (int i = 1; i <= manyFiles; ++i) {
-         wchar_t name[16];
-         swprintf(name, 16, L"%06d.jpg", i);
-         HANDLE h = CreateFileW((s.folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-         DWORD written = 0;
-         WriteFile(h, "picture", 7, &written, nullptr);
-         CloseHandle(h);
-         s.pictures.emplace_back(name, gbk(name));
-       }
-       ULONGLONG ms = GetTickCount64() - start;  // a figure to look at, not to test
-       ::testing::Test::RecordProperty("creationMs", std::to_string(ms));
-       std::printf("creating %d files: %llu ms\n", manyFiles, ms);
-     }},
-    // A large archive, made beforehand by the host (see many_pictures.py), where it is quick.
-    {"AHundredThousandFiles",
-     [](Scene& s) {
-       std::optional<std::wstring> prepared = driver::hostFolder(L"many-pictures");
-       if (!prepared) GTEST_SKIP() << "no folder of many pictures was made for this run";
-       s.folder = *prepared;
-       for (int i = 1; i <= 100000; ++i) {
-         wchar_t name[16];
-         swprintf(name, 16, L"%06d.jpg", i);
-         s.pictures.emplace_back(name, gbk(name));
-       }
-     }},
+    // A shop's whole archive, and a large one. Under Wine every new name costs a read of the
+    // whole folder (a name differing only in case must not be there), so the creation grows with
+    // the square of the count: 10,000 files take half a minute there, 100,000 most of an hour. The
+    // host makes both beforehand (many_pictures.py), where it takes a moment.
+    {"TenThousandFiles", [](Scene& s) { s.preparedPictures(L"ten-thousand-files", 10000); }},
+    {"AHundredThousandFiles", [](Scene& s) { s.preparedPictures(L"many-pictures", 100000); }},
     {"SubFoldersOnly",
      [](Scene& s) {
        s.makeFolder();
