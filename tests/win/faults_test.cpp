@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -585,15 +586,15 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
         EXPECT_EQ(s.user.messages, std::vector<Text>{completion});
       }
       EXPECT_TRUE(onDisk == page) << "the page as the program builds it";
-      std::vector<std::wstring> expected;
-      if (asked) expected.push_back(L"报价单备份");
-      for (const auto& picture : s.pictures) expected.push_back(picture.first);
+      // A set: a folder of 100,000 names is no list to search once per name.
+      std::set<std::wstring> expected{L"报价单.html"};
+      if (asked) expected.insert(L"报价单备份");
+      for (const auto& picture : s.pictures) expected.insert(picture.first);
+      const std::set<std::wstring> cleared(s.cleared.begin(), s.cleared.end());
       for (const std::wstring& name : before)
-        if (std::find(expected.begin(), expected.end(), name) == expected.end() &&
-            std::find(s.cleared.begin(), s.cleared.end(), name) == s.cleared.end())
-          expected.push_back(name);
-      if (std::find(expected.begin(), expected.end(), L"报价单.html") == expected.end()) expected.push_back(L"报价单.html");
-      EXPECT_TRUE(entries(s.folder) == sorted(expected)) << "the pictures, the page and nothing else";
+        if (!cleared.contains(name)) expected.insert(name);
+      EXPECT_TRUE(entries(s.folder) == std::vector<std::wstring>(expected.begin(), expected.end()))
+          << "the pictures, the page and nothing else";
       EXPECT_EQ(sheet.rowCount(fileTable), s.pictures.size());
       EXPECT_EQ(sheet.caption(fileCountCaption), "此文件夹中共有" + std::to_string(s.pictures.size()) + "张");
       EXPECT_EQ(s.user.opened, std::vector<Text>{field});
