@@ -4,8 +4,8 @@
 #   pl_wine_env       exports WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, LOCPATH, LC_ALL
 #   pl_wine_session [folder...]   also makes sure of the locale, an X display, the prefix and a
 #                     warm wineserver, and with the folders of built programs given, the prefix
-#                     warmed up by a start of the program (pl_warm_up); pl_wine_end undoes what
-#                     the session started.
+#                     warmed up by a start of the program (pl_warm_up) and its desktop kept up
+#                     (pl_keep_desktop); pl_wine_end undoes what the session started.
 #
 # Inputs: BUILD (the build tree, default build/ of the checkout), DPI (default 96; another value
 # gets a prefix of its own, a copy of the first with that LogPixels), WINE_LOCALE (default zh_CN,
@@ -197,7 +197,22 @@ pl_wine_session() {
     pl_wineserver_start ""
     pl_started_wineserver=1
     pl_warm_up "$@"
+    pl_keep_desktop "$@"
   fi
+}
+
+# Wine closes the desktop a second after the last program on it ends, and the next program waits
+# for a new one; the closing desktop, started by a test's program, holds the test's output open
+# meanwhile: a second and more of every test. tools/keep_desktop.exe (of the first folder given
+# that has it) keeps it up until the session's server ends.
+pl_keep_desktop() {
+  local folder
+  for folder in "$@"; do
+    [[ -f $folder/keep_desktop.exe ]] || continue
+    wine "$folder/keep_desktop.exe" </dev/null >/dev/null 2>&1 &
+    return 0
+  done
+  return 0
 }
 
 # A fresh server's first program waits for the desktop and reads every DLL and font from disk
