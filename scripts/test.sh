@@ -77,12 +77,13 @@ win_suite() {  # name tree [prefix of its own]
   ) >"$BUILD/suite-$1.out" 2>&1
 }
 
-# Side by side where the two fit beside each other (WIN_SUITES_AT_ONCE=1 or 2 chooses), each on an
-# Xvfb of its own; with a DISPLAY given, one after the other on it. What each printed follows
-# once both are done; the logs are the same as one after the other.
+# Side by side from two cores on (WIN_SUITES_AT_ONCE=1 or 2 chooses), each on an Xvfb of its own:
+# a suite mostly waits for windows (on two cores the two side by side took 3¼ minutes, the CPUs
+# busy a third of the time); with a DISPLAY given, one after the other on it. What each printed follows once both are done; the logs are the same as one
+# after the other.
 at_once=${WIN_SUITES_AT_ONCE:-}
 if [[ -z $at_once ]]; then
-  if [[ -z ${DISPLAY:-} && $(nproc) -ge 4 ]]; then at_once=2; else at_once=1; fi
+  if [[ -z ${DISPLAY:-} && $(nproc) -ge 2 ]]; then at_once=2; else at_once=1; fi
 fi
 if [[ $at_once -ge 2 && -z ${DISPLAY:-} ]]; then
   # Both prefixes ready first: the 32-bit suite's is a copy of the session's, made while no
