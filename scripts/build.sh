@@ -34,7 +34,7 @@ compile() {  # dir [target]
 }
 
 # GoogleTest built with the cross compiler of the tree (win or win32), installed into the build
-# tree once.
+# tree once; without GoogleMock, which no test uses.
 gtest_win() {  # tree
   local prefix=$BUILD/gtest-$1 log=$BUILD/gtest-$1-build.log
   [[ -f $prefix/lib/cmake/GTest/GTestConfig.cmake ]] && return 0
@@ -42,7 +42,7 @@ gtest_win() {  # tree
   rm -rf "$BUILD/gtest-$1-build" "$prefix"
   if ! {
     cmake -S /usr/src/googletest -B "$BUILD/gtest-$1-build" -Wno-dev \
-      -DCMAKE_TOOLCHAIN_FILE="$(toolchain_for "$1")" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$(toolchain_for "$1")" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF \
       -DCMAKE_INSTALL_PREFIX="$prefix" &&
       cmake --build "$BUILD/gtest-$1-build" -j "$JOBS" &&
       cmake --install "$BUILD/gtest-$1-build"

@@ -14,16 +14,22 @@ WIN_JOBS=${WIN_JOBS:-1}
 
 scripts/build.sh native win win32 asan || exit 1
 
-failed=()
-summary=()
+results=$BUILD/results
+rm -rf "$results"
+mkdir -p "$results"
+# Each suite leaves a line "STATUS SUMMARY" in $results/<name> (also from a suite run beside
+# another, in a subshell of its own); the summary at the end reads them in order.
+record() {  # name, status, summary
+  echo "$2 $3" >"$results/$1"
+}
 run_ctest() {  # name, tree, ctest arguments...
   local name=$1 tree=$2 log=$BUILD/ctest-$1.log
   shift 2
   echo "=== $name tests ($tree)" >&2
   ctest --test-dir "$tree" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
-  summary+=("$name: $(grep -E 'tests passed|No tests were found' "$log" | tail -1 | tr -d '\r')")
-  [[ $rc -eq 0 ]] || failed+=("$name")
+  record "$name" "$rc" "$name: $(grep -E 'tests passed|No tests were found' "$log" | tail -1 | tr -d '\r')"
+  return "$rc"
 }
 
 # Only the sanitized programs read these.
@@ -36,35 +42,84 @@ run_ctest asan "$BUILD/asan" -j "$JOBS"
 # The fuzz targets, for a bounded time each (FUZZ_SECONDS; `make fuzz` runs them longer).
 echo "=== fuzz (${FUZZ_SECONDS:-30} s each)" >&2
 if BUILD=$BUILD scripts/fuzz.sh "${FUZZ_SECONDS:-30}" | tee "$BUILD/fuzz.log"; then
-  summary+=("fuzz: $(grep -c ': Done' "$BUILD/fuzz.log") targets ran clean")
+  record fuzz 0 "fuzz: $(grep -c ': Done' "$BUILD/fuzz.log") targets ran clean"
 else
-  failed+=(fuzz)
-  summary+=("fuzz: failed, see $BUILD/fuzz.log")
+  record fuzz 1 "fuzz: failed, see $BUILD/fuzz.log"
 fi
 
 source scripts/wine-env.sh
-trap pl_wine_end EXIT
 # A failing Win32 test leaves a picture of the screen here; those of an earlier run would mislead.
 rm -rf "$BUILD/win/screenshots" "$BUILD/win32/screenshots"
-if pl_wine_session "$BUILD/win" "$BUILD/win32"; then
-  run_ctest win64 "$BUILD/win" -j "$WIN_JOBS"
-  run_ctest win32 "$BUILD/win32" -j "$WIN_JOBS"
+
+dist_check() {
   echo "=== the download (make dist)" >&2
   if scripts/check_dist.sh >"$BUILD/dist-check.log" 2>&1; then
-    summary+=("dist: $(grep -m1 'same bytes' "$BUILD/dist-check.log"); unpacked: $(grep -a 'PASSED' "$BUILD/dist-check.log" | tail -1)")
+    record dist 0 "dist: $(grep -m1 'same bytes' "$BUILD/dist-check.log"); unpacked: $(grep -a 'PASSED' "$BUILD/dist-check.log" | tail -1)"
   else
     tail -40 "$BUILD/dist-check.log" >&2
-    failed+=(dist)
-    summary+=("dist: failed, see $BUILD/dist-check.log")
+    record dist 1 "dist: failed, see $BUILD/dist-check.log"
+  fi
+}
+
+# A suite in a Wine session of its own: its own server and Xvfb, and the 32-bit suite its own
+# prefix (WINE_SUITE), so that it runs beside the other; the download's check (the 32-bit
+# program) follows the 32-bit suite.
+win_suite() {  # name tree [prefix of its own]
+  (
+    export WINE_SUITE=${3:-}
+    trap pl_wine_end EXIT
+    if pl_wine_session "$2"; then
+      run_ctest "$1" "$2" -j "$WIN_JOBS"
+      [[ $1 != win32 ]] || dist_check
+    else
+      record "$1" 1 "$1: no Wine session"
+    fi
+  ) >"$BUILD/suite-$1.out" 2>&1
+}
+
+# Side by side from two cores on (WIN_SUITES_AT_ONCE=1 or 2 chooses), each on an Xvfb of its own:
+# a suite mostly waits for windows (on two cores the two side by side took 3¼ minutes, the CPUs
+# busy a third of the time); with a DISPLAY given, one after the other on it. What each printed follows once both are done; the logs are the same as one
+# after the other.
+at_once=${WIN_SUITES_AT_ONCE:-}
+if [[ -z $at_once ]]; then
+  if [[ -z ${DISPLAY:-} && $(nproc) -ge 2 ]]; then at_once=2; else at_once=1; fi
+fi
+if [[ $at_once -ge 2 && -z ${DISPLAY:-} ]]; then
+  # Both prefixes ready first: the 32-bit suite's is a copy of the session's, made while no
+  # test runs in it.
+  if (WINE_SUITE=win32 && pl_wine_env && pl_locale && pl_xvfb && pl_ensure_prefix; status=$?; pl_wine_end; exit $status); then
+    echo "=== win64 and win32 tests side by side ($BUILD/suite-win64.out, $BUILD/suite-win32.out)" >&2
+    win_suite win64 "$BUILD/win" &
+    win64=$!
+    win_suite win32 "$BUILD/win32" win32 &
+    wait "$win64" "$!"
+    cat "$BUILD/suite-win64.out" "$BUILD/suite-win32.out" >&2
+  else
+    record win64 1 "win64: no Wine prefix"
+    record win32 1 "win32: no Wine prefix"
   fi
 else
-  failed+=(win64 win32)
-  summary+=("win64, win32: no Wine session")
+  trap pl_wine_end EXIT
+  if pl_wine_session "$BUILD/win" "$BUILD/win32"; then
+    run_ctest win64 "$BUILD/win" -j "$WIN_JOBS"
+    run_ctest win32 "$BUILD/win32" -j "$WIN_JOBS"
+    dist_check
+  else
+    record win64 1 "win64: no Wine session"
+    record win32 1 "win32: no Wine session"
+  fi
+  pl_wine_end
 fi
-pl_wine_end
 
 echo >&2
-printf '%s\n' "${summary[@]}"
+failed=()
+for name in native asan fuzz win64 win32 dist; do
+  [[ -f $results/$name ]] || continue
+  read -r status summary <"$results/$name"
+  echo "$summary"
+  [[ $status -eq 0 ]] || failed+=("$name")
+done
 if [[ ${#failed[@]} -gt 0 ]]; then
   echo "FAILED: ${failed[*]}"
   exit 1

@@ -4,13 +4,15 @@
 #   pl_wine_env       exports WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, LOCPATH, LC_ALL
 #   pl_wine_session [folder...]   also makes sure of the locale, an X display, the prefix and a
 #                     warm wineserver, and with the folders of built programs given, the prefix
-#                     warmed up by a start of the program (pl_warm_up); pl_wine_end undoes what
-#                     the session started.
+#                     warmed up by a start of the program (pl_warm_up) and its desktop kept up
+#                     (pl_keep_desktop); pl_wine_end undoes what the session started.
 #
 # Inputs: BUILD (the build tree, default build/ of the checkout), DPI (default 96; another value
 # gets a prefix of its own, a copy of the first with that LogPixels), WINE_LOCALE (default zh_CN,
 # code page 936; another, such as en_US for code page 1252, gets a prefix of its own too),
-# DISPLAY (an Xvfb is started when it is unset), XVFB_SCREEN (default 1280x1024x24).
+# DISPLAY (an Xvfb is started when it is unset), XVFB_SCREEN (default 1280x1024x24), WINE_SUITE
+# (unset: the session's prefix; a name such as win32: a prefix of that suite's own, a copy of the
+# session's, so that two suites run side by side, each with its own server and Xvfb).
 
 pl_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(realpath -m "${BUILD:-$pl_root/build}")
@@ -23,12 +25,14 @@ pl_say() { echo "$*" >&2; }
 
 pl_prefix_for() {  # dpi [locale]
   local prefix=$BUILD/wineprefix
+  [[ -z ${WINE_SUITE:-} ]] || prefix+=-$WINE_SUITE
   [[ $1 == 96 ]] || prefix+=-$1
   [[ ${2:-zh_CN} == zh_CN ]] || prefix+=-${2}
   echo "$prefix"
 }
 
 pl_base_prefix() { [[ $DPI == 96 && $WINE_LOCALE == zh_CN ]]; }
+pl_first_prefix() { pl_base_prefix && [[ -z ${WINE_SUITE:-} ]]; }
 
 pl_wine_env() {
   export WINEPREFIX
@@ -68,7 +72,7 @@ pl_xvfb() {
   mkdir -p "$BUILD"
   number_file=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "$screen" -dpi "$DPI" -nolisten tcp -noreset \
-    3>"$number_file" >"$BUILD/xvfb.log" 2>&1 </dev/null &
+    3>"$number_file" >"$BUILD/xvfb${WINE_SUITE:+-$WINE_SUITE}.log" 2>&1 </dev/null &
   local pid=$!
   # A loaded machine may take seconds.
   for ((i = 0; i < 600; i++)); do
@@ -85,7 +89,7 @@ pl_xvfb() {
   done
   rm -f "$number_file"
   kill "$pid" 2>/dev/null || true
-  pl_say "could not start Xvfb (see $BUILD/xvfb.log)"
+  pl_say "could not start Xvfb (see $BUILD/xvfb${WINE_SUITE:+-$WINE_SUITE}.log)"
   return 1
 }
 
@@ -107,7 +111,7 @@ pl_dpi_reg() {
 pl_make_prefix() {
   local tmp
   tmp=$(mktemp)
-  if pl_base_prefix; then
+  if pl_first_prefix; then
     pl_say "creating the Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
     wineboot -i </dev/null >/dev/null 2>&1 || true
@@ -123,11 +127,18 @@ pl_make_prefix() {
       pl_dpi_reg
     } >"$tmp"
   else
-    # A copy of the ready first prefix is much faster than a second wineboot.
+    # A copy of a ready prefix is much faster than a second wineboot: another DPI or locale is a
+    # copy of its suite's first prefix, a suite's first prefix a copy of the session's.
     local base
-    base=$(pl_prefix_for 96)
-    # shellcheck disable=SC2030  # the first prefix, in a subshell of its own
-    (DPI=96 WINE_LOCALE=zh_CN && pl_wine_env && pl_ensure_prefix) || { rm -f "$tmp"; return 1; }
+    if pl_base_prefix; then
+      base=$(WINE_SUITE= && pl_prefix_for 96)
+      # shellcheck disable=SC2030  # the session's prefix, in a subshell of its own
+      (WINE_SUITE= && pl_wine_env && pl_ensure_prefix) || { rm -f "$tmp"; return 1; }
+    else
+      base=$(pl_prefix_for 96)
+      # shellcheck disable=SC2030  # the suite's first prefix, in a subshell of its own
+      (DPI=96 WINE_LOCALE=zh_CN && pl_wine_env && pl_ensure_prefix) || { rm -f "$tmp"; return 1; }
+    fi
     # shellcheck disable=SC2031
     pl_say "creating the Wine prefix $WINEPREFIX (LogPixels $DPI, $WINE_LOCALE)"
     rm -rf "$WINEPREFIX"
@@ -186,7 +197,22 @@ pl_wine_session() {
     pl_wineserver_start ""
     pl_started_wineserver=1
     pl_warm_up "$@"
+    pl_keep_desktop "$@"
   fi
+}
+
+# Wine closes the desktop a second after the last program on it ends, and the next program waits
+# for a new one; the closing desktop, started by a test's program, holds the test's output open
+# meanwhile: a second and more of every test. tools/keep_desktop.exe (of the first folder given
+# that has it) keeps it up until the session's server ends.
+pl_keep_desktop() {
+  local folder
+  for folder in "$@"; do
+    [[ -f $folder/keep_desktop.exe ]] || continue
+    wine "$folder/keep_desktop.exe" </dev/null >/dev/null 2>&1 &
+    return 0
+  done
+  return 0
 }
 
 # A fresh server's first program waits for the desktop and reads every DLL and font from disk

@@ -20,5 +20,19 @@ if [[ -z ${WINEPREFIX:-} || -z ${LOCPATH:-} || -n ${PRICELIST_WINE_DPI:-} || -n 
   pl_wineserver_running || { pl_wineserver_start 20 && pl_warm_up "$(dirname "$exe")"; }
 fi
 
-wine "$@" | sed -u 's/\r$//'
-exit "${PIPESTATUS[0]}"
+# The output goes through files, and what the program printed follows once it ends: a process
+# it started that outlives it (the desktop Wine starts for the first program on it, a service)
+# holds what it inherited, and ctest would wait for a pipe until that one ends too. A test that
+# ctest stops (its time limit) still shows what it printed.
+out=$(mktemp)
+err=$(mktemp)
+said() {
+  sed 's/\r$//' "$out"
+  sed 's/\r$//' "$err" >&2
+  rm -f "$out" "$err"
+}
+trap 'said; exit 143' TERM INT
+wine "$@" >"$out" 2>"$err"
+status=$?
+said
+exit "$status"

@@ -5,6 +5,7 @@ processor the table and each row's picture are kept.
 
 Usage: check_page.py MAKE_PAGE   (the tool that builds the page of a folder)
 """
+import contextlib
 import html
 import os
 import pathlib
@@ -99,16 +100,24 @@ document.getElementById('p').onload = function () {
     return found.group(1) if found else dom[:300]
 
 
+@contextlib.contextmanager
+def office_profile():
+    """A LibreOffice user profile of its own for one start of the office (one already running for
+    the user would otherwise take the work over); the argument that names it, gone afterwards."""
+    profile = tempfile.mkdtemp(prefix="lo-profile-")
+    try:
+        yield "-env:UserInstallation=" + pathlib.Path(profile).as_uri()
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def writer_report(folder, out, widths=False):
     """The pictures in the PDF Writer makes of the page (how many; with widths, the width of each
     in the order of the page, which tells which picture each row kept) and its text."""
-    profile = tempfile.mkdtemp(prefix="lo-profile-")
-    try:
-        subprocess.run(["soffice", "-env:UserInstallation=" + pathlib.Path(profile).as_uri(), "--headless",
-                        "--infilter=HTML (StarWriter)", "--convert-to", "pdf:writer_pdf_Export", "--outdir", out,
-                        os.path.join(folder, "报价单.html")], capture_output=True, timeout=180, check=True)
-    finally:
-        shutil.rmtree(profile, ignore_errors=True)
+    with office_profile() as profile:
+        subprocess.run(["soffice", profile, "--headless", "--infilter=HTML (StarWriter)", "--convert-to",
+                        "pdf:writer_pdf_Export", "--outdir", out, os.path.join(folder, "报价单.html")],
+                       capture_output=True, timeout=180, check=True)
     pdf = os.path.join(out, "报价单.pdf")
     images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
     pictures = [int(line.split()[3]) for line in images.splitlines()[2:] if line.strip()]

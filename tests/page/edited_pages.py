@@ -9,12 +9,12 @@ Usage: edited_pages.py MAKE_PAGE
 """
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_page  # noqa: E402
+import rebuilt  # noqa: E402
 
 PICTURES = ["1.png", "2.png", "3.png"]
 # What the seller wrote, each in its own place; every one must be on the rebuilt page.
@@ -51,13 +51,8 @@ def main():
     make_page = sys.argv[1]
     failures = []
     with tempfile.TemporaryDirectory(prefix="edited-pages-") as work:
-        folder = os.path.join(work, "店铺")
-        os.mkdir(folder)
-        for i, name in enumerate(PICTURES):
-            subprocess.run(["convert", "-size", "40x30", f"xc:rgb({i * 60},120,{200 - i * 50})", "PNG:" + os.path.join(folder, name)],
-                           check=True)
-        page = os.path.join(folder, "报价单.html")
-        subprocess.run([make_page, folder], check=True, stdout=subprocess.DEVNULL)
+        colours = [(name, (i * 60, 120, 200 - i * 50)) for i, name in enumerate(PICTURES)]
+        folder, page = rebuilt.built_folder(work, "店铺", colours, make_page)
         with open(page, "rb") as f:
             built = f.read().decode("gbk")
         with open(page, "wb") as f:
@@ -66,27 +61,19 @@ def main():
             with open(os.path.join(folder, lock), "wb") as f:
                 f.write(b"x")
 
-        said = subprocess.run([make_page, folder, "keep"], check=True, capture_output=True, text=True).stdout
+        said = rebuilt.rebuild(make_page, folder)
         print(said)
         if "注意" in said:
             failures.append("the question names something as left behind")
         with open(page, "rb") as f:
-            rebuilt = f.read()
-        shown = texts_of(rebuilt, "gbk")
+            once = f.read()
+        shown = texts_of(once, "gbk")
         for text in TEXTS:
             if text not in shown:
                 failures.append(f"rebuilt: {text} is missing")
 
-        report = check_page.chromium_report(folder)
         # The title row, the header, three picture rows, the row without a picture.
-        want = "images=3 loaded=3 rows=6 header=夏季报价"
-        print("chromium:", report)
-        if report != want:
-            failures.append(f"chromium: {report!r} instead of {want!r}")
-        pictures, text = check_page.writer_report(folder, work)
-        print("writer: pictures", pictures)
-        if pictures != 3:
-            failures.append(f"writer: {pictures} pictures in the PDF, expected 3")
+        text = rebuilt.check_views(folder, work, "images=3 loaded=3 rows=6 header=夏季报价", 3, failures)
         flat = re.sub(r"\s", "", text)  # the PDF's text breaks lines and spaces as its layout does
         for word in TEXTS:
             if re.sub(r"\s", "", word) not in flat:
@@ -94,15 +81,15 @@ def main():
 
         # Saved again by other tools, in other encodings: rebuilt, every text stays.
         for name, encoding in [("UTF-8 under the gb2312 meta", "utf-8"), ("GB18030", "gb18030")]:
-            again = rebuilt.decode("gbk")
+            again = once.decode("gbk")
             if encoding == "gb18030":
                 again = again.replace("charset=gb2312", "charset=GB18030")
             with open(page, "wb") as f:
                 f.write(again.encode(encoding))
-            said = subprocess.run([make_page, folder, "keep"], check=True, capture_output=True, text=True).stdout
+            said = rebuilt.rebuild(make_page, folder)
             with open(page, "rb") as f:
                 now = f.read()
-            if now != rebuilt:
+            if now != once:
                 failures.append(f"{name}: the rebuilt page differs: {said}")
     return check_page.finish(failures)
 

@@ -9,12 +9,12 @@ keeps every text, the characters of Latin-1 that GB2312 lacks among them.
 
 Usage: round_trip.py MAKE_PAGE   (run by Debian's /usr/bin/python3, which has the uno module)
 """
+import contextlib
 import glob
 import html.parser
 import os
 import pathlib
 import re
-import shutil
 import socket
 import subprocess
 import sys
@@ -25,7 +25,8 @@ import uno
 from com.sun.star.beans import PropertyValue
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import check_page  # noqa: E402  (its views of the page in Chromium and Writer)
+import check_page  # noqa: E402
+import rebuilt  # noqa: E402  (the folder, the rebuild, the page in Chromium and Writer)
 
 PICTURES = ["1.png", "2.png", "10.png", "a&b.png", "50%.png", "#1.png", "图片 一.png", "乗.png", "\U0001F600.png"]
 REMOVED = "2.png"
@@ -46,8 +47,8 @@ TYPED = {
 }
 
 
-def make_picture(path, shade):
-    subprocess.run(["convert", "-size", "40x30", f"xc:rgb({shade},{200 - shade // 2},120)", "PNG:" + path], check=True)
+def colour(shade):
+    return shade, 200 - shade // 2, 120
 
 
 def prop(name, value):
@@ -64,10 +65,10 @@ class Writer:
         with socket.socket() as s:
             s.bind(("127.0.0.1", 0))
             port = s.getsockname()[1]
-        self.profile = tempfile.mkdtemp(prefix="lo-profile-")
+        self.profile = contextlib.ExitStack()
+        profile = self.profile.enter_context(check_page.office_profile())
         self.process = subprocess.Popen(
-            ["soffice", "--headless", "--invisible", "--norestore", "--nologo",
-             "-env:UserInstallation=" + pathlib.Path(self.profile).as_uri(),
+            ["soffice", "--headless", "--invisible", "--norestore", "--nologo", profile,
              f"--accept=socket,host=127.0.0.1,port={port};urp;"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         local = uno.getComponentContext()
@@ -104,7 +105,7 @@ class Writer:
             self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
             self.process.kill()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        self.profile.close()
 
 
 class Rows(html.parser.HTMLParser):
@@ -171,12 +172,8 @@ def main():
     make_page = sys.argv[1]
     failures = []
     with tempfile.TemporaryDirectory(prefix="round-trip-") as work:
-        folder = os.path.join(work, "店铺 图片")
-        os.mkdir(folder)
-        for i, name in enumerate(PICTURES):
-            make_picture(os.path.join(folder, name), i * 20)
-        page = os.path.join(folder, "报价单.html")
-        subprocess.run([make_page, folder], check=True, stdout=subprocess.DEVNULL)
+        colours = [(name, colour(i * 20)) for i, name in enumerate(PICTURES)]
+        folder, page = rebuilt.built_folder(work, "店铺 图片", colours, make_page)
 
         order = [srcs[0] for srcs, _ in page_rows(open(page, "rb").read())]
         by_source = {source_of(n): n for n in PICTURES}
@@ -194,8 +191,8 @@ def main():
 
             os.remove(os.path.join(folder, REMOVED))
             for i, name in enumerate(ADDED):
-                make_picture(os.path.join(folder, name), 200 - i * 30)
-            said = subprocess.run([make_page, folder, "keep"], check=True, capture_output=True, text=True).stdout
+                rebuilt.plain_picture(os.path.join(folder, name), colour(200 - i * 30))
+            said = rebuilt.rebuild(make_page, folder)
             print(said)
             expected = {n for n in PICTURES + ADDED if n != REMOVED}
             check_texts(open(page, "rb").read(), by_source, expected, "first rebuild", failures)
@@ -206,7 +203,7 @@ def main():
 
             # The program's own page through Writer once more: what it wrote must read back.
             writer.fill_and_save(page, {})
-            again = subprocess.run([make_page, folder, "keep"], check=True, capture_output=True, text=True).stdout
+            again = rebuilt.rebuild(make_page, folder)
             check_texts(open(page, "rb").read(), by_source, expected, "second rebuild", failures)
             if f"保留了 {filled} 行" not in again:
                 failures.append(f"the second rebuild does not keep {filled} rows: {again}")
@@ -218,15 +215,8 @@ def main():
         elif os.path.basename(first[0]) not in said:
             failures.append("the message does not say where the copy is")
 
-        report = check_page.chromium_report(folder)
         want = f"images={len(expected)} loaded={len(expected)} rows={len(expected) + 1} header=序号|图片|名称|价格"
-        print("chromium:", report)
-        if report != want:
-            failures.append(f"chromium: {report!r} instead of {want!r}")
-        pictures, text = check_page.writer_report(folder, work)
-        print("writer: pictures", pictures)
-        if pictures != len(expected):
-            failures.append(f"writer: {pictures} pictures in the PDF, expected {len(expected)}")
+        text = rebuilt.check_views(folder, work, want, len(expected), failures)
         if "红色连衣裙" not in text:
             failures.append("writer: the kept name is not on the page")
     return check_page.finish(failures)

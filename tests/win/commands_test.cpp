@@ -1,6 +1,7 @@
-// The real program driven from outside: the small commands beside the build (clear all, copy,
-// open the folder) with the boxes they show, the clipboard and the shell; and what every Windows
-// program carries: its version, its icon, and keys that do what the user expects.
+// The real program driven from outside: the small commands beside the build where they meet
+// another program or a key (the clipboard held by another, Enter in the folder field; what each
+// button does is ManualSteps.EachButtonDoesItsStepAndNoOther); and what every Windows program
+// carries: its version, its icon, its rights.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,7 +17,6 @@ namespace {
 using driver::ProgramRun;
 using driver::programPath;
 
-const std::wstring welcome = L"欢迎使用！请按提示操作，开始 第一步！";
 const std::wstring copied = L"复制成功！直接黏贴到网店即可！";
 
 std::wstring fromGbk(const std::string& bytes) {
@@ -28,45 +28,6 @@ std::wstring fromGbk(const std::string& bytes) {
 
 constexpr int folderFieldId = 102;  // 编辑框_目录名称
 constexpr int fileCountId = 105;    // 标签2
-
-TEST(Commands, ClearAllEmptiesTheFolderFieldAndGreets) {
-  driver::PicturesAndProgram scene;
-  auto& [shell, pictures, run] = scene;
-  HWND folder = run.controlWithId(folderFieldId);
-  SendMessageW(folder, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((pictures.path() + L"\\").c_str()));
-  EXPECT_EQ(driver::textOf(run.controlWithId(fileCountId)), L"此文件夹中共有1张");
-  run.maximise();
-
-  // Twice: the same state and the same greeting each time.
-  for (int time = 0; time < 2; ++time) {
-    SCOPED_TRACE(time);
-    ASSERT_NO_FATAL_FAILURE(run.clickForMessage(L"清空所有，重新开始", welcome));
-    EXPECT_EQ(driver::textOf(folder), L"");
-    EXPECT_EQ(driver::textOf(run.controlWithId(fileCountId)), L"");
-  }
-  EXPECT_NE(run.close(), STILL_ACTIVE);
-}
-
-// After a build the code text is the page; another program reads it from the clipboard.
-TEST(Commands, CopyPutsThePageOnTheClipboard) {
-  driver::Exclusive clipboard(L"clipboard");
-  driver::PicturesAndProgram scene({L"1.png", L"图片.jpg"});
-  auto& [shell, pictures, run] = scene;
-  ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
-  run.maximise();
-
-  ASSERT_NO_FATAL_FAILURE(run.clickForMessage(L"↑复制", copied));
-
-  driver::Process reader(driver::tool(L"read_clipboard"), {}, true);
-  std::string bytes = reader.readAll();
-  EXPECT_EQ(reader.wait(), 0u);
-  std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-  std::optional<std::string> page = driver::readBytes(pictures / L"报价单.html");
-  ASSERT_TRUE(page);
-  EXPECT_NE(page->find("\r\n"), std::string::npos);
-  EXPECT_EQ(text, fromGbk(*page));  // CR LF stays CR LF
-  EXPECT_NE(run.close(), STILL_ACTIVE);
-}
 
 // While another program holds the clipboard open, the copy says so in plain Chinese and claims no
 // success, and the clipboard keeps what it had; once it is free, the copy works.
@@ -96,30 +57,6 @@ TEST(Commands, CopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
   std::optional<std::string> page = driver::readBytes(pictures / L"报价单.html");
   ASSERT_TRUE(page);
   EXPECT_EQ(clipboardText(), fromGbk(*page));
-  EXPECT_NE(run.close(), STILL_ACTIVE);
-}
-
-// The open-folder command hands the folder field to the shell; an empty field, a word that no
-// folder was chosen yet.
-TEST(Commands, OpenFolderOpensTheFolderOfTheField) {
-  driver::PicturesAndProgram scene;
-  auto& [shell, pictures, run] = scene;
-  ASSERT_NO_FATAL_FAILURE(run.build(pictures.path()));
-  run.maximise();
-  run.click(L"打开文件夹");
-  EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() == 2; }));
-  EXPECT_EQ(shell.opened(), (std::vector<std::wstring>{pictures.path(), pictures.path()}));
-
-  run.click(L"清空所有，重新开始");
-  HWND box = run.messageBox();
-  ASSERT_NE(box, nullptr);
-  run.ok(box);
-  ASSERT_NO_FATAL_FAILURE(run.clickForMessage(L"打开文件夹", L"还没有选择文件夹。请先点“选择图片文件夹”。"));
-  // Behind the empty field's click, one with a folder again: only that one reaches the shell.
-  SendMessageW(run.controlWithId(folderFieldId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pictures.path().c_str()));
-  run.click(L"打开文件夹");
-  EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() >= 3; }));
-  EXPECT_EQ(shell.opened(), (std::vector<std::wstring>{pictures.path(), pictures.path(), pictures.path()}));
   EXPECT_NE(run.close(), STILL_ACTIVE);
 }
 

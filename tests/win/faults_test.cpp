@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,17 @@ struct Scene {
     pictures.emplace_back(name, std::move(source));
   }
   void picture(const std::wstring& name) { picture(name, gbk(name)); }
+  // A folder of the host's (tests/win/CMakeLists.txt): 000001.jpg … of `count`.
+  void preparedPictures(const wchar_t* name, int count) {
+    std::optional<std::wstring> prepared = driver::hostFolder(name);
+    if (!prepared) GTEST_SKIP() << "no folder of " << count << " pictures was made for this run";
+    folder = *prepared;
+    for (int i = 1; i <= count; ++i) {
+      wchar_t file[16];
+      swprintf(file, 16, L"%06d.jpg", i);
+      pictures.emplace_back(file, gbk(file));
+    }
+  }
   void earlierPage(std::string bytes) {
     driver::writeBytes(page(), bytes);
     earlier = std::move(bytes);
@@ -193,8 +205,6 @@ const std::string wordsPage =
     "  <td width=93><p class=MsoNormal><img width=100 height=100 src=\"1.png\"></p></td>\r\n"
     "  <td width=178><p class=MsoNormal>红色连衣裙</p></td>\r\n"
     "  <td width=222><p class=MsoNormal>99元</p></td>\r\n </tr>\r\n</table>\r\n</div>\r\n</body>\r\n</html>\r\n";
-
-constexpr int manyFiles = 10000;
 
 // Calls of the careful write that fail with the error code of the row, in its place.
 DWORD injected = 0;
@@ -405,38 +415,12 @@ const Row rows[] = {
        s.makeFolder();
        for (int i = 1; i <= 12; ++i) s.picture(std::to_wstring(i) + L".jpg");
      }},
-    // A shop's whole archive. Under Wine every new name costs a read of the whole folder (a name
-    // differing only in case must not be there), so the creation grows with the square of the
-    // count: 10,000 files take half a minute there, 100,000 most of an hour.
-    {"TenThousandFiles",
-     [](Scene& s) {
-       s.makeFolder();
-       ULONGLONG start = GetTickCount64();
-       for (int i = 1; i <= manyFiles; ++i) {
-         wchar_t name[16];
-         swprintf(name, 16, L"%06d.jpg", i);
-         HANDLE h = CreateFileW((s.folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-         DWORD written = 0;
-         WriteFile(h, "picture", 7, &written, nullptr);
-         CloseHandle(h);
-         s.pictures.emplace_back(name, gbk(name));
-       }
-       ULONGLONG ms = GetTickCount64() - start;  // a figure to look at, not to test
-       ::testing::Test::RecordProperty("creationMs", std::to_string(ms));
-       std::printf("creating %d files: %llu ms\n", manyFiles, ms);
-     }},
-    // A large archive, made beforehand by the host (see many_pictures.py), where it is quick.
-    {"AHundredThousandFiles",
-     [](Scene& s) {
-       std::optional<std::wstring> prepared = driver::hostFolder(L"many-pictures");
-       if (!prepared) GTEST_SKIP() << "no folder of many pictures was made for this run";
-       s.folder = *prepared;
-       for (int i = 1; i <= 100000; ++i) {
-         wchar_t name[16];
-         swprintf(name, 16, L"%06d.jpg", i);
-         s.pictures.emplace_back(name, gbk(name));
-       }
-     }},
+    // A shop's whole archive, and a large one. Under Wine every new name costs a read of the
+    // whole folder (a name differing only in case must not be there), so the creation grows with
+    // the square of the count: 10,000 files take half a minute there, 100,000 most of an hour. The
+    // host makes both beforehand (many_pictures.py), where it takes a moment.
+    {"TenThousandFiles", [](Scene& s) { s.preparedPictures(L"ten-thousand-files", 10000); }},
+    {"AHundredThousandFiles", [](Scene& s) { s.preparedPictures(L"many-pictures", 100000); }},
     {"SubFoldersOnly",
      [](Scene& s) {
        s.makeFolder();
@@ -602,15 +586,15 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
         EXPECT_EQ(s.user.messages, std::vector<Text>{completion});
       }
       EXPECT_TRUE(onDisk == page) << "the page as the program builds it";
-      std::vector<std::wstring> expected;
-      if (asked) expected.push_back(L"报价单备份");
-      for (const auto& picture : s.pictures) expected.push_back(picture.first);
+      // A set: a folder of 100,000 names is no list to search once per name.
+      std::set<std::wstring> expected{L"报价单.html"};
+      if (asked) expected.insert(L"报价单备份");
+      for (const auto& picture : s.pictures) expected.insert(picture.first);
+      const std::set<std::wstring> cleared(s.cleared.begin(), s.cleared.end());
       for (const std::wstring& name : before)
-        if (std::find(expected.begin(), expected.end(), name) == expected.end() &&
-            std::find(s.cleared.begin(), s.cleared.end(), name) == s.cleared.end())
-          expected.push_back(name);
-      if (std::find(expected.begin(), expected.end(), L"报价单.html") == expected.end()) expected.push_back(L"报价单.html");
-      EXPECT_TRUE(entries(s.folder) == sorted(expected)) << "the pictures, the page and nothing else";
+        if (!cleared.contains(name)) expected.insert(name);
+      EXPECT_TRUE(entries(s.folder) == std::vector<std::wstring>(expected.begin(), expected.end()))
+          << "the pictures, the page and nothing else";
       EXPECT_EQ(sheet.rowCount(fileTable), s.pictures.size());
       EXPECT_EQ(sheet.caption(fileCountCaption), "此文件夹中共有" + std::to_string(s.pictures.size()) + "张");
       EXPECT_EQ(s.user.opened, std::vector<Text>{field});

@@ -324,7 +324,9 @@ TEST(ManualSteps, FourFieldsAreOneLineTheRestWrapAndTwoScroll) {
 }
 
 // Each button of the window, clicked on the maximised window after the sheet is prepared for it:
-// what it changes of what the window shows, and what it does beyond the window.
+// what it changes of what the window shows, the message it shows, the folders it hands to the
+// shell, and what else it does beyond the window. A button clicked twice does the same the second
+// time.
 TEST(ManualSteps, EachButtonDoesItsStepAndNoOther) {
   driver::Exclusive clipboard(L"clipboard");
   driver::ShellHook shell;
@@ -338,19 +340,27 @@ TEST(ManualSteps, EachButtonDoesItsStepAndNoOther) {
     std::function<void(ProgramRun&)> prepare;
     State changes;                                // of stateOf, after the click; "*": any
     const wchar_t* box;                           // the message it shows; nullptr: none
-    std::function<void(ProgramRun&)> elsewhere;   // what it does beyond the window
+    std::function<void(ProgramRun&)> elsewhere;   // what else it does beyond the window
+    std::size_t opens = 0;                        // how often it hands the pictures' folder to the shell
+    int clicks = 1;
   };
   auto pasteInto = [](const char* field, std::wstring text) {
     return [=](ProgramRun& run) { run.paste(run.named(field), text); };
+  };
+  auto build = [&](ProgramRun& run) {
+    std::size_t before = shell.opened().size();
+    run.build(pictures.path());
+    EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() > before; }));
+  };
+  auto folderTyped = [&](ProgramRun& run) {
+    SendMessageW(run.named("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pictures.path().c_str()));
   };
   const Case cases[] = {
       {"按钮2", pasteInto("编辑框1", placeholders), {{"超级列表框1", L"3"}}, nullptr, nullptr},
       {"按钮4", pasteInto("编辑框1", placeholders), {}, nullptr, nullptr},
       {"按钮3",
        [&](ProgramRun& run) {
-         std::size_t before = shell.opened().size();
-         run.build(pictures.path());  // fills the pairing table
-         EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() > before; }));
+         build(run);  // fills the pairing table
          run.paste(run.named("编辑框3"), code);
        },
        {{"编辑框3", L"<img src=\"2.png\"><img src=\"1.png\">"}},
@@ -358,7 +368,7 @@ TEST(ManualSteps, EachButtonDoesItsStepAndNoOther) {
        nullptr},
       {"按钮5",
        [&](ProgramRun& run) {
-         SendMessageW(run.named("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pictures.path().c_str()));
+         folderTyped(run);
          run.paste(run.named("编辑框1"), placeholders);
          run.paste(run.named("编辑框3"), code);
          run.paste(run.named("编辑框_目录名称1"), L"http://x/");
@@ -372,25 +382,24 @@ TEST(ManualSteps, EachButtonDoesItsStepAndNoOther) {
         {"标签3", L""},
         {"超级列表框2", L"*"}},  // what the listing of the emptied field finds
        L"欢迎使用！请按提示操作，开始 第一步！",
-       nullptr},
-      {"按钮1", pasteInto("编辑框3", L"<p>复制</p>\r\n"), {}, L"复制成功！直接黏贴到网店即可！",
-       [](ProgramRun&) {
+       nullptr,
+       0,
+       2},
+      // After a build the code text is the page, and another program reads it from the clipboard
+      // as the page's file holds it (CR LF stays CR LF).
+      {"按钮1", build, {}, L"复制成功！直接黏贴到网店即可！",
+       [&](ProgramRun&) {
          driver::Process reader(driver::tool(L"read_clipboard"), {}, true);
          std::string bytes = reader.readAll();
          EXPECT_EQ(reader.wait(), 0u);
+         std::optional<std::string> page = driver::readBytes(pictures / L"报价单.html");
+         ASSERT_TRUE(page);
+         EXPECT_NE(page->find("\r\n"), std::string::npos);
          EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t)),
-                   L"<p>复制</p>\r\n");
+                   fromGbk(*page));
        }},
-      {"按钮7",
-       [&](ProgramRun& run) {
-         SendMessageW(run.named("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pictures.path().c_str()));
-       },
-       {},
-       nullptr,
-       [&](ProgramRun&) {
-         EXPECT_TRUE(driver::waitFor([&] { return !shell.opened().empty(); }));
-         EXPECT_EQ(shell.opened().back(), pictures.path());
-       }},
+      {"按钮7", folderTyped, {}, nullptr, nullptr, 1},
+      {"按钮7", pasteInto("编辑框1", placeholders), {}, L"还没有选择文件夹。请先点“选择图片文件夹”。", nullptr},
       {"按钮10", pasteInto("编辑框1", placeholders), {}, nullptr,
        [](ProgramRun& run) {
          HWND dialog = driver::waitForTopWindow(run.id(), driver::dialogClass, driver::folderDialogTitle);
@@ -411,24 +420,27 @@ TEST(ManualSteps, EachButtonDoesItsStepAndNoOther) {
     State expected = stateOf(run);
     for (const auto& [name, value] : c.changes) expected[name] = value;
 
-    run.click(run.named(c.button));
-    run.settle();
-    if (c.elsewhere) {
-      ASSERT_NO_FATAL_FAILURE(c.elsewhere(run));
-    }
-    if (c.box) {
-      HWND box = run.messageBox();
-      ASSERT_NE(box, nullptr);
-      EXPECT_EQ(ProgramRun::textOf(box), c.box);
-      run.ok(box);
-    }
-    expectNoBoxOrDialog(run);
-    State after = stateOf(run);
-    for (const auto& [name, value] : c.changes)
-      if (value == L"*") expected[name] = after[name];
-    EXPECT_EQ(after, expected);
-    if (std::string(c.button) != "按钮7") {
-      EXPECT_EQ(shell.opened().size(), opened);
+    for (int click = 1; click <= c.clicks; ++click) {
+      SCOPED_TRACE(click);
+      run.click(run.named(c.button));
+      run.settle();
+      if (c.elsewhere) {
+        ASSERT_NO_FATAL_FAILURE(c.elsewhere(run));
+      }
+      if (c.box) {
+        HWND box = run.messageBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(ProgramRun::textOf(box), c.box);
+        run.ok(box);
+      }
+      expectNoBoxOrDialog(run);
+      State after = stateOf(run);
+      for (const auto& [name, value] : c.changes)
+        if (value == L"*") expected[name] = after[name];
+      EXPECT_EQ(after, expected);
+      const std::size_t opens = opened + c.opens * static_cast<std::size_t>(click);
+      EXPECT_TRUE(driver::waitFor([&] { return shell.opened().size() >= opens; }));
+      EXPECT_EQ(shell.opened(), (std::vector<std::wstring>(opens, pictures.path())));
     }
   }
 }

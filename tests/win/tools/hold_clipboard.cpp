@@ -4,19 +4,13 @@
 // Prints "ready" once the clipboard is open, or "failed CODE".
 #include <windows.h>
 
-#include <cstdio>
+#include "tests/win/tools/hold.h"
 
 int wmain() {
   if (!OpenClipboard(nullptr)) {
-    std::printf("failed %lu\n", GetLastError());
-    return 1;
+    return failedToTake();
   }
-  std::printf("ready\n");
-  std::fflush(stdout);
-  char c;
-  DWORD got = 0;
-  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) && got > 0) {
-  }
+  readyUntilInputCloses();
   CloseClipboard();
   return 0;
 }

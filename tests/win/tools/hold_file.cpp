@@ -3,8 +3,7 @@
 // Prints "ready" once the file is open, or "failed CODE".
 #include <windows.h>
 
-#include <cstdio>
-
+#include "tests/win/tools/hold.h"
 #include "tests/win/tools/share_mode.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -12,15 +11,9 @@ int wmain(int argc, wchar_t** argv) {
   DWORD share = shareMode(argv[2]);
   HANDLE file = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    std::printf("failed %lu\n", GetLastError());
-    return 1;
+    return failedToTake();
   }
-  std::printf("ready\n");
-  std::fflush(stdout);
-  char c;
-  DWORD got = 0;
-  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) && got > 0) {
-  }
+  readyUntilInputCloses();
   CloseHandle(file);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/win/tools/hold.h"
 #include "tests/win/tools/share_mode.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -34,12 +35,7 @@ int wmain(int argc, wchar_t** argv) {
       Sleep(2);
     }
   });
-  std::printf("ready\n");
-  std::fflush(stdout);
-  char c;
-  DWORD got = 0;
-  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) && got > 0) {
-  }
+  readyUntilInputCloses();
   done = true;
   reader.join();
   for (const std::string& bytes : seen) {
