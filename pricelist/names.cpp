@@ -1,6 +1,7 @@
 #include "pricelist/names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "pricelist/named_references.h"
@@ -147,9 +148,9 @@ bool sameFileName(std::u16string_view a, std::u16string_view b) {
 }
 
 std::size_t fileNameHash(std::u16string_view name) {
-  std::size_t hash = 14695981039346656037ull;  // FNV-1a
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64-bit also in the 32-bit program
   for (char16_t c : name) hash = (hash ^ fileNameUpper(c)) * 1099511628211ull;
-  return hash;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 // LibreOffice's lock file and the owner file Word and WPS keep beside a page they have open:
