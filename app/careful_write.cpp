@@ -476,11 +476,35 @@ WriteFailure changedSince(const pricelist::FileContent& read, const std::wstring
 
 }  // namespace
 
-pricelist::FileContent readCarefully(const std::wstring& path) { return readBeside(path, lookBeside(path)); }
+pricelist::FileContent readCarefully(const std::wstring& path, bool* alone) {
+  Beside beside = lookBeside(path);
+  if (alone) *alone = beside.listed && beside.target == INVALID_FILE_ATTRIBUTES && beside.files.empty();
+  return readBeside(path, beside);
+}
+
+namespace {
+
+// A page where there was none: the copy, once whole, takes the name in one step that fails if
+// anything has it meanwhile, which asks as late as can be whether a page has come. A build killed
+// before leaves a partial copy only, and no page with it: nothing had been read into this one.
+WriteFailure putWhereNoneWas(const std::wstring& part, const std::wstring& target, const FileCalls& calls) {
+  if (calls.moveFile(part.c_str(), target.c_str(), 0)) return WriteFailure::none;
+  DWORD error = GetLastError();
+  calls.deleteFile(part.c_str());
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    DWORD now = attributesOf(target);
+    if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY)) return WriteFailure::folderInTheWay;
+    return WriteFailure::changedMeanwhile;
+  }
+  return failureOf(error, Step::replacing, target, calls);
+}
+
+}  // namespace
 
 WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const pricelist::FileContent& read,
-                            const FileCalls& calls) {
-  const Beside beside = lookBeside(target);
+                            const FileCalls& calls, bool alone) {
+  alone = alone && read.state == pricelist::FileContent::State::missing;
+  const Beside beside = alone ? Beside{} : lookBeside(target);
   const DWORD existing = beside.target;
   if (existing != INVALID_FILE_ATTRIBUTES) {
     // A read-only page was made so on purpose; replacing it would quietly drop that protection.
@@ -498,6 +522,7 @@ WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const
   if (!file) return failureOf(error, Step::creating, target, calls);
   bool written = writeAll(file.h, bytes, error, calls);
   file.close();
+  if (written && alone) return putWhereNoneWas(part, target, calls);
   if (written && !calls.moveFile(part.c_str(), whole.c_str(), 0)) {
     error = GetLastError();
     written = false;

@@ -222,10 +222,19 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& sta
 
 bool Win32Platform::folderExists(const Text& path) { return isFolder(attributesOf(systemPath(path))); }
 
-pricelist::FileContent Win32Platform::readFile(const Text& path) { return readCarefully(systemPath(path)); }
+pricelist::FileContent Win32Platform::readFile(const Text& path) {
+  std::wstring file = systemPath(path);
+  bool alone = false;
+  pricelist::FileContent content = readCarefully(file, &alone);
+  readAlone_ = alone ? std::move(file) : std::wstring();
+  return content;
+}
 
 WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) {
-  return writeCarefully(systemPath(path), bytes, read, pageCalls);
+  std::wstring file = systemPath(path);
+  bool alone = !readAlone_.empty() && file == readAlone_;
+  readAlone_.clear();
+  return writeCarefully(file, bytes, read, pageCalls, alone);
 }
 
 pricelist::Created Win32Platform::createFile(const Text& path, const Text& bytes) {
