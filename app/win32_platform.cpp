@@ -170,7 +170,11 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
   while (cut > 0 && !isSeparator(wide[cut - 1])) --cut;
   std::wstring folder = extendedForm(fullPath(wide.substr(0, cut)));
   if (cut > 0 && !folder.empty() && !isSeparator(folder.back())) folder += L'\\';
-  std::wstring wanted = folder + wide.substr(cut);
+  // "*.*" matches every name, with a dot or without, as "*" does; Wine matches each name of the
+  // folder against the pattern unless it is "*".
+  std::wstring mask = wide.substr(cut);
+  if (mask == L"*.*") mask = L"*";
+  std::wstring wanted = folder + mask;
   FindHandle search{FindFirstFileExW(wanted.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH)};
   if (search.h == INVALID_HANDLE_VALUE) return names;
