@@ -389,7 +389,7 @@ FileHandle openToRead(const std::wstring& path) {
 }  // namespace
 
 // As long as the replace that made it may take to clear it away, its own cleanup included.
-bool isPassingReplaceFile(const std::wstring& folder, const std::wstring& name) {
+bool isPassingReplaceFile(const std::wstring& folder, std::wstring_view name) {
   if (!underWine() || !isReplaceTemporary(name)) return false;
   std::wstring path = folder;
   if (!path.empty() && path.back() != L'\\') path += L'\\';

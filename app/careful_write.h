@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/win/calls.h"
 #include "pricelist/platform.h"
@@ -32,7 +33,7 @@ pricelist::FileContent readCarefully(const std::wstring& path, bool* alone = nul
 // Whether `name`, found in `folder` (a whole path), is the file that a replace under Wine (this
 // instance's or another's) moves the earlier file to for a moment: one of that form that is gone
 // within the moment. Windows makes no such file, and one that stays is the user's.
-bool isPassingReplaceFile(const std::wstring& folder, const std::wstring& name);
+bool isPassingReplaceFile(const std::wstring& folder, std::wstring_view name);
 
 // A new file with these bytes at `target` (a whole path), or none at all: a file already there is
 // never touched, and the name shows only a whole file (it is written under a temporary name

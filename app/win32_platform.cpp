@@ -182,7 +182,7 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
     if (isListed(entry, attributeFilter)) names.push_back(asU16(entry.cFileName));
   } while (FindNextFileW(search.h, &entry));
   // Another instance replacing the page under Wine has a file of its own here for a moment.
-  std::erase_if(names, [&](const std::u16string& name) { return isPassingReplaceFile(folder, std::wstring(asWide(name))); });
+  std::erase_if(names, [&](const std::u16string& name) { return isPassingReplaceFile(folder, asWide(name)); });
 
   // Explorer's order (2 before 10); names that compare equal there, as "A.jpg" and "a.jpg" on a
   // case-sensitive disk do, keep a fixed order all the same.
