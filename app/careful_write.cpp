@@ -46,22 +46,59 @@ struct Entry {
 
 std::uint64_t timeOf(const FILETIME& t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
-std::vector<Entry> filesMatching(const std::wstring& folder, const std::wstring& pattern) {
-  std::vector<Entry> files;
+std::vector<std::wstring> namesMatching(const std::wstring& folder, const std::wstring& pattern) {
+  std::vector<std::wstring> names;
   WIN32_FIND_DATAW entry;
   FindHandle search{FindFirstFileExW((folder + L"\\" + pattern).c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, 0)};
-  if (search.h == INVALID_HANDLE_VALUE) return files;
+  if (search.h == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back({entry.cFileName, timeOf(entry.ftLastWriteTime)});
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
   } while (FindNextFileW(search.h, &entry));
-  return files;
+  return names;
 }
 
-std::vector<std::wstring> namesMatching(const std::wstring& folder, const std::wstring& pattern) {
-  std::vector<std::wstring> names;
-  for (Entry& file : filesMatching(folder, pattern)) names.push_back(std::move(file.name));
-  return names;
+bool sameName(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// What is at the target and beside it, found in one look through the folder: under Wine each look
+// through a folder, and each look for a name that is not there, reads all of it (tens of
+// milliseconds in a folder of 100,000 files). The target's attributes (INVALID_FILE_ATTRIBUTES
+// when it is not there) and the other files whose names begin with its name, the copies that
+// writers leave beside it among them.
+struct Beside {
+  DWORD target = INVALID_FILE_ATTRIBUTES;
+  std::vector<Entry> files;
+  bool listed = true;  // false: the folder could not be looked through
+
+  bool has(std::wstring_view name) const {
+    return std::any_of(files.begin(), files.end(), [&](const Entry& file) { return sameName(file.name, name); });
+  }
+};
+
+Beside lookBeside(const std::wstring& target) {
+  Beside beside;
+  const std::wstring name = nameOf(target);
+  WIN32_FIND_DATAW entry;
+  FindHandle search{FindFirstFileExW((target + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                     nullptr, 0)};
+  if (search.h == INVALID_HANDLE_VALUE) {
+    // A folder that may not be listed can still hold the target.
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+      beside.listed = false;
+      beside.target = attributesOf(target);
+    }
+    return beside;
+  }
+  do {
+    if (sameName(entry.cFileName, name))
+      beside.target = entry.dwFileAttributes;
+    else if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      beside.files.push_back({entry.cFileName, timeOf(entry.ftLastWriteTime)});
+  } while (FindNextFileW(search.h, &entry));
+  return beside;
 }
 
 // A process that is gone leaves its id free; one of another user's answers, but is not gone.
@@ -75,24 +112,24 @@ bool isRunning(DWORD process) {
 
 bool isOwnOrGone(unsigned long process) { return process == GetCurrentProcessId() || !isRunning(process); }
 
-// The copies beside the target whose writer was killed before it could remove them, called only
-// once a page is in place: while none is, a whole one may be the only page there is. Those of a
-// writer still running are its own business: it may be about to put one in place.
-void clearLeftovers(const std::wstring& target, const FileCalls& calls) {
+// The copies beside the target (as found before the write) whose writer was killed before it could
+// remove them, called only once a page is in place: while none is, a whole one may be the only page
+// there is. Those of a writer still running are its own business: it may be about to put one in
+// place; one that a writer killed since leaves is cleared by the next write.
+void clearLeftovers(const std::wstring& target, const Beside& beside, const FileCalls& calls) {
   const std::wstring folder = folderOf(target), name = nameOf(target);
-  for (const std::wstring& found : namesMatching(folder, name + L".*.tmp")) {
-    std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(found), asU16(name));
-    if (copy && isOwnOrGone(copy->process)) calls.deleteFile((folder + L"\\" + found).c_str());
+  for (const Entry& found : beside.files) {
+    std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(found.name), asU16(name));
+    if (copy && isOwnOrGone(copy->process)) calls.deleteFile((folder + L"\\" + found.name).c_str());
   }
 }
 
 // The newest whole copy beside the target that a writer no longer running left: a build killed in
 // the replace, after the earlier page was gone and before its own took the name.
-std::optional<std::wstring> killedWritersPage(const std::wstring& target) {
+std::optional<std::wstring> killedWritersPage(const std::wstring& target, const Beside& beside) {
   const std::wstring folder = folderOf(target), name = nameOf(target);
   const Entry* newest = nullptr;
-  std::vector<Entry> found = filesMatching(folder, name + L".*.tmp");
-  for (const Entry& file : found) {
+  for (const Entry& file : beside.files) {
     std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(file.name), asU16(name));
     if (!copy || !copy->whole || copy->process == GetCurrentProcessId() || isRunning(copy->process)) continue;
     if (!newest || file.written > newest->written) newest = &file;
@@ -103,15 +140,16 @@ std::optional<std::wstring> killedWritersPage(const std::wstring& target) {
 
 // Names beside the target that no other writer uses, the one to write made by creating the file:
 // `part` while it is written, `whole` once it is.
-FileHandle createTemporary(const std::wstring& target, std::wstring& part, std::wstring& whole, DWORD& error,
-                           const FileCalls& calls) {
+FileHandle createTemporary(const std::wstring& target, const Beside& beside, std::wstring& part, std::wstring& whole,
+                           DWORD& error, const FileCalls& calls) {
   const std::wstring folder = folderOf(target), file = nameOf(target);
   for (unsigned attempt = 0;; ++attempt) {
     part = folder + L"\\" + asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, false));
     whole = folder + L"\\" + asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, true));
-    // A whole one of a process long gone whose id this one has now is a page, and stays.
+    // A whole one of a process long gone whose id this one has now is a page, and stays. It was
+    // there before this write began: no other writer makes a copy with this process's id.
     FileHandle h;
-    if (!exists(whole)) {
+    if (!beside.has(nameOf(whole))) {
       h = FileHandle{calls.createFile(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
       if (h) return h;
       error = GetLastError();
@@ -170,11 +208,6 @@ std::wstring finalPath(const std::wstring& path) {
   n = GetFinalPathNameByHandleW(h.h, resolved.data(), n, FILE_NAME_NORMALIZED);
   resolved.resize(n);
   return resolved;
-}
-
-bool sameName(const std::wstring& a, const std::wstring& b) {
-  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
 }
 
 }  // namespace
@@ -246,10 +279,12 @@ class ReplaceLeftovers {
   std::vector<std::wstring> before_;
 };
 
-// Puts the finished temporary file in the target's place in one step. A target that appears
-// meanwhile is not replaced unasked: it is another writer's.
-bool putInPlace(const std::wstring& temporary, const std::wstring& target, DWORD& error, const FileCalls& calls) {
-  if (!exists(target)) {
+// Puts the finished temporary file in the target's place in one step; `there` says whether the
+// target is there, as asked right before. A target that appears meanwhile is not replaced unasked:
+// it is another writer's.
+bool putInPlace(const std::wstring& temporary, const std::wstring& target, bool there, DWORD& error,
+                const FileCalls& calls) {
+  if (!there) {
     if (calls.moveFile(temporary.c_str(), target.c_str(), 0)) return true;
     error = GetLastError();
     return false;
@@ -333,9 +368,9 @@ WriteFailure failureOf(DWORD error, Step step, const std::wstring& target, const
 // under Wine, and a page that was not there before has none to keep.
 void keepAttributes(const std::wstring& target, DWORD earlier) {
   constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (earlier == INVALID_FILE_ATTRIBUTES) return;
   DWORD now = attributesOf(target);
-  if (earlier == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES || (now & kept) == (earlier & kept))
-    return;
+  if (now == INVALID_FILE_ATTRIBUTES || (now & kept) == (earlier & kept)) return;
   constexpr DWORD settable = kept | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_OFFLINE |
                              FILE_ATTRIBUTE_TEMPORARY;
   SetFileAttributesW(target.c_str(), (now & settable & ~kept) | (earlier & kept));
@@ -354,7 +389,7 @@ FileHandle openToRead(const std::wstring& path) {
 }  // namespace
 
 // As long as the replace that made it may take to clear it away, its own cleanup included.
-bool isPassingReplaceFile(const std::wstring& folder, const std::wstring& name) {
+bool isPassingReplaceFile(const std::wstring& folder, std::wstring_view name) {
   if (!underWine() || !isReplaceTemporary(name)) return false;
   std::wstring path = folder;
   if (!path.empty() && path.back() != L'\\') path += L'\\';
@@ -368,18 +403,19 @@ bool isPassingReplaceFile(const std::wstring& folder, const std::wstring& name) 
 
 namespace {
 
-// The file's content, or what keeps it from being read.
+// The content of a file that was there a moment ago, or what keeps it from being read. Opened
+// without asking first: a name that is not there costs Wine a look through the whole folder.
 pricelist::FileContent readWhole(const std::wstring& path) {
   using State = pricelist::FileContent::State;
-  // A sub-folder of the page's name is no page: nothing to read, and the write says what is in
-  // the way.
-  if (DWORD attributes = attributesOf(path);
-      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return {State::missing, {}};
   FileHandle file = openToRead(path);
   if (!file) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {State::missing, {}};
+    // A sub-folder of the page's name, which opens only as a folder, is no page: nothing to
+    // read, and the write says what is in the way.
+    if (DWORD attributes = attributesOf(path);
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return {State::missing, {}};
     return {State::unreadable, {}};
   }
   LARGE_INTEGER size;
@@ -409,33 +445,67 @@ void discardTemporary(const std::wstring& temporary, const std::wstring& target,
   calls.deleteFile(temporary.c_str());
 }
 
-// Whether the target is no longer what was read: another program holding it without read
-// sharing keeps that from being known.
-WriteFailure changedSince(const pricelist::FileContent& read, const std::wstring& target) {
-  if (read.state == pricelist::FileContent::State::missing)
-    return exists(target) ? WriteFailure::changedMeanwhile : WriteFailure::none;
-  pricelist::FileContent now = readCarefully(target);
-  if (now.state == pricelist::FileContent::State::unreadable) return WriteFailure::inUse;
+pricelist::FileContent readBeside(const std::wstring& path, const Beside& beside) {
+  using State = pricelist::FileContent::State;
+  if (beside.target != INVALID_FILE_ATTRIBUTES || !beside.listed) {
+    if (beside.target != INVALID_FILE_ATTRIBUTES && (beside.target & FILE_ATTRIBUTE_DIRECTORY))
+      return {State::missing, {}};
+    return readWhole(path);
+  }
+  std::optional<std::wstring> left = killedWritersPage(path, beside);
+  if (!left) return {State::missing, {}};
+  pricelist::FileContent found = readWhole(*left);
+  if (found.state != State::read) return {State::missing, {}};
+  found.leftByAKilledBuild = true;
+  return found;
+}
+
+// Whether the target is no longer what was read, asked as late as can be; `there` says whether it
+// is there now. Another program holding it without read sharing keeps that from being known.
+WriteFailure changedSince(const pricelist::FileContent& read, const std::wstring& target, bool& there) {
+  using State = pricelist::FileContent::State;
+  if (read.state == State::missing) {
+    there = exists(target);
+    return there ? WriteFailure::changedMeanwhile : WriteFailure::none;
+  }
+  pricelist::FileContent now = read.leftByAKilledBuild ? readCarefully(target) : readWhole(target);
+  there = now.state != State::missing && !now.leftByAKilledBuild;
+  if (now.state == State::unreadable) return WriteFailure::inUse;
   return now == read ? WriteFailure::none : WriteFailure::changedMeanwhile;
 }
 
 }  // namespace
 
-pricelist::FileContent readCarefully(const std::wstring& path) {
-  pricelist::FileContent content = readWhole(path);
-  if (content.state != pricelist::FileContent::State::missing || attributesOf(path) != INVALID_FILE_ATTRIBUTES)
-    return content;
-  std::optional<std::wstring> left = killedWritersPage(path);
-  if (!left) return content;
-  pricelist::FileContent found = readWhole(*left);
-  if (found.state != pricelist::FileContent::State::read) return content;
-  found.leftByAKilledBuild = true;
-  return found;
+pricelist::FileContent readCarefully(const std::wstring& path, bool* alone) {
+  Beside beside = lookBeside(path);
+  if (alone) *alone = beside.listed && beside.target == INVALID_FILE_ATTRIBUTES && beside.files.empty();
+  return readBeside(path, beside);
 }
 
+namespace {
+
+// A page where there was none: the copy, once whole, takes the name in one step that fails if
+// anything has it meanwhile, which asks as late as can be whether a page has come. A build killed
+// before leaves a partial copy only, and no page with it: nothing had been read into this one.
+WriteFailure putWhereNoneWas(const std::wstring& part, const std::wstring& target, const FileCalls& calls) {
+  if (calls.moveFile(part.c_str(), target.c_str(), 0)) return WriteFailure::none;
+  DWORD error = GetLastError();
+  calls.deleteFile(part.c_str());
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    DWORD now = attributesOf(target);
+    if (now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY)) return WriteFailure::folderInTheWay;
+    return WriteFailure::changedMeanwhile;
+  }
+  return failureOf(error, Step::replacing, target, calls);
+}
+
+}  // namespace
+
 WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const pricelist::FileContent& read,
-                            const FileCalls& calls) {
-  DWORD existing = attributesOf(target);
+                            const FileCalls& calls, bool alone) {
+  alone = alone && read.state == pricelist::FileContent::State::missing;
+  const Beside beside = alone ? Beside{} : lookBeside(target);
+  const DWORD existing = beside.target;
   if (existing != INVALID_FILE_ATTRIBUTES) {
     // A read-only page was made so on purpose; replacing it would quietly drop that protection.
     if (existing & FILE_ATTRIBUTE_READONLY) return WriteFailure::accessDenied;
@@ -443,15 +513,16 @@ WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const
     // Replacing the link would cut the user's tie to the other file; following it would change
     // that file.
     if (isLinked(target, false)) return WriteFailure::linked;
-    clearLeftovers(target, calls);
+    clearLeftovers(target, beside, calls);
   }
 
   std::wstring part, whole;
   DWORD error = 0;
-  FileHandle file = createTemporary(target, part, whole, error, calls);
+  FileHandle file = createTemporary(target, beside, part, whole, error, calls);
   if (!file) return failureOf(error, Step::creating, target, calls);
   bool written = writeAll(file.h, bytes, error, calls);
   file.close();
+  if (written && alone) return putWhereNoneWas(part, target, calls);
   if (written && !calls.moveFile(part.c_str(), whole.c_str(), 0)) {
     error = GetLastError();
     written = false;
@@ -461,13 +532,14 @@ WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const
     return failureOf(error, Step::writing, target, calls);
   }
   // As late as can be: what the user was asked about is what is replaced, or nothing is.
-  if (WriteFailure changed = changedSince(read, target); changed != WriteFailure::none) {
+  bool there = false;
+  if (WriteFailure changed = changedSince(read, target, there); changed != WriteFailure::none) {
     discardTemporary(whole, target, calls);
     return changed;
   }
-  if (putInPlace(whole, target, error, calls)) {
+  if (putInPlace(whole, target, there, error, calls)) {
     keepAttributes(target, existing);
-    clearLeftovers(target, calls);
+    clearLeftovers(target, beside, calls);
     return WriteFailure::none;
   }
   discardTemporary(whole, target, calls);

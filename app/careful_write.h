@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "app/win/calls.h"
 #include "pricelist/platform.h"
@@ -16,19 +17,23 @@ namespace app {
 // program holds open, whatever it shares; a read-only file; a link to another file. Once a page
 // is in place, the copies that killed processes left beside it are cleared away; while none is,
 // the new page stays under its temporary name if it cannot take its place.
+// `alone`: the reading found no target and nothing beside it, which spares the write a look
+// through the folder.
 pricelist::WriteFailure writeCarefully(const std::wstring& target, const pricelist::Text& bytes,
-                                       const pricelist::FileContent& read, const win::FileCalls& calls);
+                                       const pricelist::FileContent& read, const win::FileCalls& calls,
+                                       bool alone = false);
 
 // The whole content of the file at `path` (a whole path), to check before it is replaced. A file
 // held open without read sharing for longer than a moment is unreadable: its content is unknown.
 // When there is no file, the newest whole copy that a writer no longer running (or this one) left
-// beside it, if any: that is the page a killed build was putting in place.
-pricelist::FileContent readCarefully(const std::wstring& path);
+// beside it, if any: that is the page a killed build was putting in place. `alone`, when given,
+// says whether there was neither the file nor anything beside it that writers leave.
+pricelist::FileContent readCarefully(const std::wstring& path, bool* alone = nullptr);
 
 // Whether `name`, found in `folder` (a whole path), is the file that a replace under Wine (this
 // instance's or another's) moves the earlier file to for a moment: one of that form that is gone
 // within the moment. Windows makes no such file, and one that stays is the user's.
-bool isPassingReplaceFile(const std::wstring& folder, const std::wstring& name);
+bool isPassingReplaceFile(const std::wstring& folder, std::wstring_view name);
 
 // A new file with these bytes at `target` (a whole path), or none at all: a file already there is
 // never touched, and the name shows only a whole file (it is written under a temporary name

@@ -22,6 +22,19 @@ std::size_t pieceEnd(const std::wstring& text, std::size_t from) {
   return lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
 }
 
+// The first piece: the lines the box shows, each of which takes at least one of its lines, so
+// that the beginning is in view at once. Laying out a whole piece first would keep the window
+// from painting, and the message that follows a build from showing, for tens of milliseconds a
+// box; a box of short lines takes a piece of over a thousand of them.
+std::size_t firstPieceEnd(const std::wstring& text, std::size_t lines) {
+  std::size_t end = 0;
+  for (; lines > 0 && end < text.size() && end < pieceLength; --lines) {
+    std::size_t lineEnd = text.find(L'\n', end);
+    end = lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
+  }
+  return end;
+}
+
 // What the user does to a box's text or its selection: keys, characters (an IME's too), the
 // clipboard, undo, a click or the context menu, and a selection or a replacement made from
 // outside (an accessibility tool, a test) as well.
@@ -67,7 +80,7 @@ bool FieldBox::show(std::wstring text) {
   } else {
     // The first piece at once, so the box shows the beginning behind any box that follows.
     text_ = std::move(text);
-    done_ = pieceEnd(text_, 0);
+    done_ = firstPieceEnd(text_, win::edit::linesInView(box_));
     SetWindowTextW(box_, text_.substr(0, done_).c_str());
   }
   writing_ = was;

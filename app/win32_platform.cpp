@@ -170,7 +170,11 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
   while (cut > 0 && !isSeparator(wide[cut - 1])) --cut;
   std::wstring folder = extendedForm(fullPath(wide.substr(0, cut)));
   if (cut > 0 && !folder.empty() && !isSeparator(folder.back())) folder += L'\\';
-  std::wstring wanted = folder + wide.substr(cut);
+  // "*.*" matches every name, with a dot or without, as "*" does; Wine matches each name of the
+  // folder against the pattern unless it is "*".
+  std::wstring mask = wide.substr(cut);
+  if (mask == L"*.*") mask = L"*";
+  std::wstring wanted = folder + mask;
   FindHandle search{FindFirstFileExW(wanted.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH)};
   if (search.h == INVALID_HANDLE_VALUE) return names;
@@ -178,7 +182,7 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
     if (isListed(entry, attributeFilter)) names.push_back(asU16(entry.cFileName));
   } while (FindNextFileW(search.h, &entry));
   // Another instance replacing the page under Wine has a file of its own here for a moment.
-  std::erase_if(names, [&](const std::u16string& name) { return isPassingReplaceFile(folder, std::wstring(asWide(name))); });
+  std::erase_if(names, [&](const std::u16string& name) { return isPassingReplaceFile(folder, asWide(name)); });
 
   // Explorer's order (2 before 10); names that compare equal there, as "A.jpg" and "a.jpg" on a
   // case-sensitive disk do, keep a fixed order all the same.
@@ -222,10 +226,19 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& sta
 
 bool Win32Platform::folderExists(const Text& path) { return isFolder(attributesOf(systemPath(path))); }
 
-pricelist::FileContent Win32Platform::readFile(const Text& path) { return readCarefully(systemPath(path)); }
+pricelist::FileContent Win32Platform::readFile(const Text& path) {
+  std::wstring file = systemPath(path);
+  bool alone = false;
+  pricelist::FileContent content = readCarefully(file, &alone);
+  readAlone_ = alone ? std::move(file) : std::wstring();
+  return content;
+}
 
 WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) {
-  return writeCarefully(systemPath(path), bytes, read, pageCalls);
+  std::wstring file = systemPath(path);
+  bool alone = !readAlone_.empty() && file == readAlone_;
+  readAlone_.clear();
+  return writeCarefully(file, bytes, read, pageCalls, alone);
 }
 
 pricelist::Created Win32Platform::createFile(const Text& path, const Text& bytes) {

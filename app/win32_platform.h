@@ -74,6 +74,7 @@ class Win32Platform : public pricelist::Platform {
 
   DialogOwner* owner_ = nullptr;
   std::map<pricelist::Text, std::wstring> spelled_;  // lossy GBK text -> the path it stands for
+  std::wstring readAlone_;  // the file last read, when neither it nor anything beside it was there
 };
 
 }  // namespace app

@@ -4,13 +4,15 @@
 #   core   bench/core_bench natively: the portable build against a one-pass floor, and its memory
 #   win    bench/win/wine_bench under Wine: the real pricelist.exe, driven from outside, against
 #          what Win32 needs at least for the same folder and page, and the folder dialog opened
-#          again after each build (its "reopen" column)
+#          again after each build (its "reopen" column); then the rebuild that keeps (是) over the
+#          page filled in at every row, against the plain build (time and peak working set)
 #   scripts/bench.sh [files...]    folder sizes of the Wine run (default: 1 1000 10000 100000;
 #                                  the folder of 1 picture shows what any run costs)
 #   RUNS=K                         runs of the program per size, whose median counts (default 3)
 #   WIDTH=D                        a picture width of D digits typed in before each build (rows
 #                                  that long are what the boxes' layout finds hardest)
 #   CORE=0                         the Wine run only, without core_bench before it
+#   KEEP=0                         no rebuilds that keep in the Wine run
 #   PROFILE=1                      the Wine run traced (a few Win32 calls of the program, with
 #                                  their times): where each run's time goes, by bench/win/phases.py
 # Trees: $BUILD/bench-native and $BUILD/bench-win, both Release. Other work on the machine shows
@@ -64,15 +66,17 @@ done
 echo
 echo "=== the program under Wine (load $(cut -d' ' -f1-3 /proc/loadavg))"
 rc=0
+keep=()
+[[ ${KEEP:-1} != 0 ]] || keep=(--no-keep)
 if [[ -z ${PROFILE:-} ]]; then
-  wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} ${WIDTH:+--width "$WIDTH"} "${sizes[@]}" </dev/null | sed -u 's/\r$//' || rc=$?
+  wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} ${WIDTH:+--width "$WIDTH"} "${keep[@]}" "${sizes[@]}" </dev/null | sed -u 's/\r$//' || rc=$?
 else
   # Only the calls that mark the phases are traced, which keeps the run close to its usual speed.
   trace=$win/wine_bench-trace.log
   relay='HKCU\Software\Wine\Debug'
   calls="GetFileAttributesW;FindFirstFileExW;FindClose;CreateFileW;WriteFile;MoveFileExW;ReplaceFileW;MessageBoxW"
   wine reg add "$relay" /v RelayInclude /t REG_SZ /d "$calls" /f </dev/null >/dev/null 2>&1
-  WINEDEBUG=+timestamp,+relay,+debugstr wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} ${WIDTH:+--width "$WIDTH"} "${sizes[@]}" \
+  WINEDEBUG=+timestamp,+relay,+debugstr wine "$win/wine_bench.exe" ${RUNS:+--runs "$RUNS"} ${WIDTH:+--width "$WIDTH"} "${keep[@]}" "${sizes[@]}" \
     </dev/null 2>"$trace" | sed -u 's/\r$//' || rc=$?
   wine reg delete "$relay" /v RelayInclude /f </dev/null >/dev/null 2>&1 || true
   grep -a -E '^([0-9]+ files, run|made a folder|program run failed|floor listed)' "$trace" >&2 || true

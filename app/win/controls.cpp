@@ -107,6 +107,19 @@ void insertKeepingPlace(HWND box, std::size_t at, const std::wstring& text) {
   SendMessageW(box, EM_LINESCROLL, 0, top - SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
 }
 
+std::size_t linesInView(HWND box) {
+  RECT area{};
+  SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  TEXTMETRICW metrics{};
+  HDC dc = GetDC(box);
+  HGDIOBJ was = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, was);
+  ReleaseDC(box, dc);
+  LONG height = std::max<LONG>(metrics.tmHeight, 1);
+  return static_cast<std::size_t>(std::max<LONG>(area.bottom - area.top, 0) / height) + 1;
+}
+
 }  // namespace edit
 
 namespace button {

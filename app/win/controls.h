@@ -48,6 +48,8 @@ HWND create(HWND parent, int id, const std::wstring& text, Lines lines);
 // Puts `text` in at character `at`, the selection and the first visible line where they were:
 // adding at the end would otherwise scroll the box there.
 void insertKeepingPlace(HWND box, std::size_t at, const std::wstring& text);
+// How many lines of its font the box shows at its present size (at least one).
+std::size_t linesInView(HWND box);
 }  // namespace edit
 
 namespace button {

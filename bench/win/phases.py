@@ -8,7 +8,7 @@ the thread. Between the marks, the program's thread goes from one call to the ne
   dialog      OK pressed -> the program looks at the chosen folder (the folder dialog closes)
   list+sort   FindFirstFileExW -> FindClose (the listing, and its sort, which runs before the
               search handle is closed)
-  build       FindClose -> CreateFileW of the earlier page (the page is made in memory)
+  build       FindClose -> the first look for the earlier page (the page is made in memory)
   write       -> the last file call before the message (the earlier page, the new one, the rename)
   refresh     -> MessageBoxW (the window is brought up to date behind the box)
   box         MessageBoxW -> wine_bench sees the box
@@ -24,14 +24,14 @@ import sys
 
 CALL = re.compile(r"(\d+\.\d+):([0-9a-f]+):Call (?:\w+\.)?(\w+)\((.*)\) ret=([0-9a-f]+)")
 MARK = re.compile(r'(\d+\.\d+):([0-9a-f]+):\w+:debugstr:OutputDebugStringA "wine_bench: (.*)"')
-RUN = re.compile(r"^(\d+) files, run (\d+): program ([\d.]+) ms")
+RUN = re.compile(r"^(\d+) files, run (\d+)( maximised)?: program ([\d.]+) ms")
 FILE_CALLS = {"CreateFileW", "WriteFile", "MoveFileExW", "ReplaceFileW", "GetFileAttributesW"}
 PHASES = ["dialog", "list+sort", "build", "write", "refresh", "box"]
 IMAGE = range(0x140000000, 0x150000000)  # where the linker puts a 64-bit exe
 
 
 def runs(lines):
-    """Yields (files, untraced-looking ms, [(time, thread, function, return address)]) per run."""
+    """Yields (files, maximised, traced ms, [(time, thread, function, return address)]) per run."""
     events, inside = [], False
     for line in lines:
         if m := MARK.match(line):
@@ -44,7 +44,7 @@ def runs(lines):
             events.append((float(m.group(1)), m.group(2), m.group(3), int(m.group(5), 16)))
         elif m := RUN.match(line.strip()):
             if events and events[-1][2] == "seen":
-                yield int(m.group(1)), float(m.group(3)), events
+                yield int(m.group(1)), bool(m.group(3)), float(m.group(4)), events
             events = []
 
 
@@ -60,9 +60,9 @@ def phases(events):
         looks = own[0][0]
         listing = names.index("FindFirstFileExW")
         listed = names.index("FindClose", listing)
-        page = names.index("CreateFileW", listed)
+        page = next(i for i in range(listed + 1, len(names)) if names[i] in FILE_CALLS | {"FindFirstFileExW"})
         box = names.index("MessageBoxW", page)
-    except ValueError:
+    except (ValueError, StopIteration):
         return None
     written = max(i for i in range(page, box) if names[i] in FILE_CALLS)
     marks = [ok, looks, own[listed][0], own[page][0], own[written][0], own[box][0], seen]
@@ -74,18 +74,20 @@ def main():
         sys.exit(__doc__)
     with open(sys.argv[1], encoding="utf-8", errors="replace") as trace:
         table = {}
-        for files, ms, events in runs(trace):
+        for files, maximised, ms, events in runs(trace):
             if (p := phases(events)) is not None:
-                table.setdefault(files, []).append((ms, p))
+                table.setdefault((maximised, files), []).append((ms, p))
     if not table:
         sys.exit("no complete run in the trace")
-    print(f"{'files':<8} {'runs':>4} {'traced ms':>10} " + " ".join(f"{name:>10}" for name in PHASES))
-    for files in sorted(table):
-        rows = table[files]
+    print(f"{'files':<12} {'runs':>4} {'traced ms':>10} " + " ".join(f"{name:>10}" for name in PHASES))
+    for maximised, files in sorted(table):
+        rows = table[(maximised, files)]
         traced = statistics.median(ms for ms, _ in rows)
         medians = [statistics.median(p[i] for _, p in rows) for i in range(len(PHASES))]
-        print(f"{files:<8} {len(rows):>4} {traced:>10.1f} " + " ".join(f"{v:>10.1f}" for v in medians))
-    print("(ms, median of the runs; the phases are explained at the top of bench/win/phases.py)")
+        label = f"{files} max." if maximised else str(files)
+        print(f"{label:<12} {len(rows):>4} {traced:>10.1f} " + " ".join(f"{v:>10.1f}" for v in medians))
+    print("(ms, median of the runs; max.: the window maximised; the phases are explained at the top of "
+          "bench/win/phases.py)")
 
 
 if __name__ == "__main__":

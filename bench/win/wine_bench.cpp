@@ -1,14 +1,17 @@
 // The real program over large folders, driven from outside as a user drives it, against the floor
 // of what Win32 itself needs for the same job: list the folder (names in GBK) and write the page.
 //
-//   wine_bench.exe [--runs K] [--width D] [files...]   (default: 1 1000 10000 100000, 3 runs each;
-//                                  --width: a picture width of D digits is typed in first)
+//   wine_bench.exe [--runs K] [--width D] [--no-keep] [files...]   (default: 1 1000 10000 100000,
+//                                  3 runs each; --width: a picture width of D digits is typed in
+//                                  first; --no-keep: no rebuild that keeps)
 //   wine_bench.exe --names N       prints the names of the folder of N pictures, UTF-8, one a line
 //
 // For each folder size: the time from pressing OK in the folder dialog to the completion message,
 // the median of a few runs, and the program's peak memory beside the size of the page it wrote;
 // then the same with the window maximised, where the boxes that hold the page are in view and
-// show it. A folder of one picture shows what every run costs whatever the folder holds. After
+// show it. A folder of one picture shows what every run costs whatever the folder holds. Then
+// (unless --no-keep) the rebuild that keeps what was filled in: the page just built, filled in at
+// every row, built over again with 是 for an answer, against the plain build. After
 // the completion message is answered, the time until the window answers again shows a window
 // that stays busy after the build; then the folder dialog is opened once more, with the folder
 // field naming the folder just built, and timed until it is shown and answers.
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,7 @@ namespace {
 
 using driver::completion;
 const std::wstring pageName = L"报价单.html";
+const std::wstring keptPages = L"报价单备份";
 
 // A build over 100,000 files may take long under Wine; this only keeps a hung program from
 // hanging the run.
@@ -119,7 +124,7 @@ std::wstring pictureFolder(std::size_t n) {
 }
 
 struct ProgramRun {
-  double ms = 0;                // OK in the folder dialog to the completion message
+  double ms = 0;                // OK in the folder dialog to the completion message, less the question's time
   double dialogMs = 0;          // OK in the folder dialog to the dialog gone
   double afterMs = 0;           // OK in the completion message to the window answering again
   double reopenMs = 0;          // a click on the build button after the build to its dialog answering
@@ -134,10 +139,14 @@ std::optional<ProgramRun> fail(const char* what) {
 }
 
 // One run of pricelist.exe: start it (maximised when asked), click its build button, choose
-// `folder`, wait for the completion message, answer it, read its memory and close it.
+// `folder`, wait for the completion message, answer it, read its memory and close it. With an
+// earlier page that the seller filled in, the build asks what to do with it, and is told 是 (keep
+// what was filled in); the time the question stays on screen is not the program's.
 std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::ShellHook& shell, bool maximised,
-                                     const std::wstring& width) {
+                                     const std::wstring& width, const std::string* filledPage = nullptr) {
   DeleteFileW((folder + L"\\" + pageName).c_str());
+  driver::removeTree(folder + L"\\" + keptPages);
+  if (filledPage) driver::writeBytes(folder + L"\\" + pageName, *filledPage);
   std::size_t opened = shell.opened().size();
   driver::Process program(driver::exeFolder() + L"pricelist.exe", {});
   if (!program.started()) return fail("pricelist.exe does not start (it belongs next to wine_bench.exe)");
@@ -184,18 +193,35 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
     Sleep(1);
   }
   run.dialogMs = nowMs() - start;
+  double asked = 0;  // the question's time on screen
+  if (filledPage) {
+    while (!(box = driver::shownMessageBox(program.id()))) {
+      if (nowMs() - start > buildLimitMs) return fail("no question about the filled-in page");
+      Sleep(1);
+    }
+    double shown = nowMs();
+    if (driver::visibleButtons(box) != std::set<int>{IDYES, IDNO, IDCANCEL})
+      return fail("the program does not ask what to do with the filled-in page");
+    driver::pressButton(box, IDYES);
+    while (IsWindow(box)) Sleep(1);
+    asked = nowMs() - shown;
+    box = nullptr;
+  }
   while (!(box = driver::shownMessageBox(program.id()))) {
     if (nowMs() - start > buildLimitMs) return fail("no message box");
     Sleep(1);
   }
-  run.ms = nowMs() - start;
+  run.ms = nowMs() - start - asked;
   OutputDebugStringA("wine_bench: completion message seen");
 
   // A program that went more than 5 s without reading its messages counts as hung a little
   // longer, and WM_GETTEXT to it gives up at once: ask again while the box starts up.
   std::wstring said;
   driver::waitFor([&] { return !(said = driver::messageText(box)).empty(); });
-  if (said != completion) {
+  // A rebuild that keeps says what it kept, and where the earlier page's copy is, before the
+  // usual words.
+  bool completed = filledPage ? said.starts_with(completion) && said.find(L"保留了") != std::wstring::npos : said == completion;
+  if (!completed) {
     std::string utf8(said.size() * 3, '\0');
     utf8.resize(WideCharToMultiByte(CP_UTF8, 0, said.c_str(), static_cast<int>(said.size()), utf8.data(),
                                     static_cast<int>(utf8.size()), nullptr, nullptr));
@@ -216,7 +242,7 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
 
   // The dialog once more, now that the folder field names the folder just built, where the seller
   // opens it for the next build: from the click until it is shown and answers, then cancelled.
-  if (!maximised) {
+  if (!maximised && !filledPage) {
     double click = nowMs();
     HWND button = driver::descendantWithText(window, driver::buildButtonCaption);
     if (!button) return fail("no build button");
@@ -234,6 +260,27 @@ std::optional<ProgramRun> runProgram(const std::wstring& folder, const driver::S
   PostMessageW(window, WM_CLOSE, 0, 0);
   if (program.wait(60000) == STILL_ACTIVE) return fail("the program does not close");
   return run;
+}
+
+// The program's page as a seller fills it in: a name and a price in every row.
+std::string filledIn(const std::string& page) {
+  static const std::string blank = "<td>&nbsp;</td>\r\n    <td>&nbsp;</td>";
+  auto gbk = [](const std::wstring& text) {
+    std::string bytes(text.size() * 2, '\0');
+    bytes.resize(WideCharToMultiByte(936, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
+                                     static_cast<int>(bytes.size()), nullptr, nullptr));
+    return bytes;
+  };
+  std::string filled;
+  filled.reserve(page.size() * 5 / 4);
+  std::size_t from = 0, row = 0;
+  for (std::size_t at; (at = page.find(blank, from)) != std::string::npos; from = at + blank.size()) {
+    ++row;
+    filled.append(page, from, at - from)
+        .append(gbk(L"<td>夏季新款连衣裙 " + std::to_wstring(row) + L" 号</td>\r\n    <td>" +
+                    std::to_wstring(10 + row % 990) + L".50 元</td>"));
+  }
+  return filled.append(page, from, std::string::npos);
 }
 
 struct FloorRun {
@@ -280,6 +327,29 @@ FloorRun runFloor(const std::wstring& folder, const std::string& page) {
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
   run.peakWorkingSet = counters.PeakWorkingSetSize;
   return run;
+}
+
+// A rebuild that keeps (是) over the page filled in at every row, against the plain build of the
+// same folder without a page.
+struct KeepRow {
+  std::size_t files;
+  double plainMs, keepMs, plainPeak, keepPeak, earlierSize;
+};
+
+void printKeepTable(const std::vector<KeepRow>& rows) {
+  std::printf("\n%-8s %11s %10s %7s | %13s %12s %10s %13s %14s\n", "filled", "plain ms", "keep ms", "ratio",
+              "plain WS MB", "keep WS MB", "ratio", "earlier MB", "extra WS/page");
+  for (const KeepRow& r : rows)
+    std::printf("%-8zu %11.1f %10.1f %7.2f | %13.1f %12.1f %10.2f %13.2f %14.2f\n", r.files, r.plainMs, r.keepMs,
+                r.keepMs / r.plainMs, mb(r.plainPeak), mb(r.keepPeak), r.keepPeak / r.plainPeak, mb(r.earlierSize),
+                (r.keepPeak - r.plainPeak) / r.earlierSize);
+  std::printf(
+      "(keep: the page of the plain build with a name and a price filled into every row, then the program run over "
+      "it and told Yes (keep what was filled in): OK in the folder dialog to the completion message, less the "
+      "question's time on screen, median of the runs, normal window; plain: the same folder without a page; WS: the "
+      "program's PeakWorkingSetSize, Wine included; earlier: the filled-in page's size; extra WS/page: the keep's peak "
+      "less the plain build's, over the earlier page's size)\n");
+  std::fflush(stdout);
 }
 
 struct Row {
@@ -342,8 +412,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   int runsAsked = 0;
   std::wstring width;
+  bool keep = true;
   for (int i = 1; i < argc; ++i) {
-    if (std::wstring(argv[i]) == L"--runs" && i + 1 < argc)
+    if (std::wstring(argv[i]) == L"--no-keep")
+      keep = false;
+    else if (std::wstring(argv[i]) == L"--runs" && i + 1 < argc)
       runsAsked = static_cast<int>(std::wcstoul(argv[++i], nullptr, 10));
     else if (std::wstring(argv[i]) == L"--width" && i + 1 < argc)
       width.assign(std::wcstoul(argv[++i], nullptr, 10), L'1');
@@ -354,6 +427,7 @@ int wmain(int argc, wchar_t** argv) {
 
   driver::ShellHook shell;  // the folder opened after the message starts no Explorer
   std::vector<Row> rows;
+  std::vector<KeepRow> keepRows;
   for (std::size_t n : sizes) {
     std::wstring folder = pictureFolder(n);
     int runs = runsAsked > 0 ? runsAsked : 3;
@@ -398,6 +472,20 @@ int wmain(int argc, wchar_t** argv) {
       maximisedAfters.push_back(big->afterMs);
       maximisedPeaks.push_back(double(big->peakWorkingSet));
     }
+    if (keep && n > 1) {
+      const std::string filled = filledIn(page);
+      std::vector<double> keepTimes, keepPeaks;
+      for (int i = 0; i < runs; ++i) {
+        std::optional<ProgramRun> run = runProgram(folder, shell, false, width, &filled);
+        if (!run) return 1;
+        std::fprintf(stderr, "%zu files, run %d keeping: program %.1f ms (peak WS %.1f MB)\n", n, i + 1, run->ms,
+                     mb(run->peakWorkingSet));
+        keepTimes.push_back(run->ms);
+        keepPeaks.push_back(double(run->peakWorkingSet));
+      }
+      keepRows.push_back({n, median(times), median(keepTimes), median(peaks), median(keepPeaks), double(filled.size())});
+      driver::removeTree(folder + L"\\" + keptPages);
+    }
     double list = median(lists), write = median(writes);
     rows.push_back({n, median(times), list + write, list, write, median(dialogs), median(reopens), median(peaks), median(pagefiles),
                     median(idles), median(floorPeaks), double(page.size()), median(afters), median(maximisedTimes),
@@ -405,5 +493,6 @@ int wmain(int argc, wchar_t** argv) {
     DeleteFileW((folder + L"\\" + pageName).c_str());
   }
   printTable(rows);
+  if (!keepRows.empty()) printKeepTable(keepRows);
   return 0;
 }

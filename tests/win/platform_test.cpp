@@ -259,6 +259,47 @@ TEST(PlatformWriteFile, AReadOnlyPageIsRefusedAndKept) {
   EXPECT_EQ(f.entries(), onlyThePage);
 }
 
+// A first page, read as missing with nothing beside it: what comes to its name between the reading
+// and the write is not replaced, and says what it is; the folder keeps no copy of the write. Also
+// when a copy that writers leave was there at the reading (which has the write look again).
+TEST(PlatformWriteFile, WhatComesWhereNoPageWasIsNotReplaced) {
+  struct Case {
+    const char* what;
+    bool copyBeside;  // a killed build's part of a copy beside the page when it is read
+    bool folder;      // a folder comes, not a page
+    WriteFailure expected;
+  };
+  const Case cases[] = {
+      {"a page comes", false, false, WriteFailure::changedMeanwhile},
+      {"a folder comes", false, true, WriteFailure::folderInTheWay},
+      {"a page comes, a copy beside", true, false, WriteFailure::changedMeanwhile},
+      {"a folder comes, a copy beside", true, true, WriteFailure::folderInTheWay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageFolder f;
+    // Of a process that cannot be running: ids are multiples of 4.
+    const std::wstring part = f.folder / L"报价单.html.4294967293-0.part.tmp";
+    if (c.copyBeside) driver::writeBytes(part, "part of a killed build's page");
+    app::Win32Platform platform;
+    pricelist::FileContent read = platform.readFile(f.path);
+    ASSERT_EQ(read.state, pricelist::FileContent::State::missing);
+    if (c.folder)
+      ASSERT_TRUE(CreateDirectoryW(f.page.c_str(), nullptr));
+    else
+      driver::writeBytes(f.page, "another writer's page");
+    EXPECT_EQ(platform.writeFile(f.path, "this build's page", read), c.expected);
+    if (!c.folder) {
+      EXPECT_EQ(driver::readBytes(f.page), "another writer's page");
+    }
+    std::vector<std::wstring> left = f.entries();
+    std::erase(left, L"报价单.html");
+    if (c.copyBeside) std::erase(left, part.substr(part.find_last_of(L'\\') + 1));
+    EXPECT_TRUE(left.empty()) << gbk(left.empty() ? std::wstring() : left[0]);
+    if (c.folder) RemoveDirectoryW(f.page.c_str());
+  }
+}
+
 TEST(PlatformWriteFile, AFolderThatIsGoneIsMissing) {
   TempFolder folder;
   std::string path = gbk(folder / L"deleted") + "\\\\报价单.html";
