@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/win/calls.h"
+#include "app/win/files.h"
 #include "app/win/handles.h"
 #include "pricelist/names.h"
 
@@ -20,6 +21,9 @@ using pricelist::Text;
 using pricelist::WriteFailure;
 using win::FileCalls;
 using win::FileHandle;
+using win::asU16;
+using win::asWide;
+using win::attributesOf;
 using win::FindHandle;
 
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -29,10 +33,17 @@ constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 constexpr int heldTries = 10;
 constexpr DWORD heldPauseMs = 30;
 
-std::u16string_view asU16(std::wstring_view s) { return {reinterpret_cast<const char16_t*>(s.data()), s.size()}; }
-std::wstring asWide(std::u16string_view s) { return {reinterpret_cast<const wchar_t*>(s.data()), s.size()}; }
+// Tries until `done` answers true, up to heldTries times with a pause between: whether it did.
+template <class Try>
+bool waitOut(Try done) {
+  for (int attempt = 1;; ++attempt) {
+    if (done()) return true;
+    if (attempt == heldTries) return false;
+    Sleep(heldPauseMs);
+  }
+}
 
-DWORD attributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
 bool exists(const std::wstring& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
 // The target's folder and name; the target is a whole path, so it has a backslash.
@@ -51,7 +62,7 @@ std::vector<std::wstring> namesMatching(const std::wstring& folder, const std::w
   WIN32_FIND_DATAW entry;
   FindHandle search{FindFirstFileExW((folder + L"\\" + pattern).c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, 0)};
-  if (search.h == INVALID_HANDLE_VALUE) return names;
+  if (!search) return names;
   do {
     if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
   } while (FindNextFileW(search.h, &entry));
@@ -84,7 +95,7 @@ Beside lookBeside(const std::wstring& target) {
   WIN32_FIND_DATAW entry;
   FindHandle search{FindFirstFileExW((target + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, 0)};
-  if (search.h == INVALID_HANDLE_VALUE) {
+  if (!search) {
     // A folder that may not be listed can still hold the target.
     if (GetLastError() != ERROR_FILE_NOT_FOUND) {
       beside.listed = false;
@@ -103,11 +114,9 @@ Beside lookBeside(const std::wstring& target) {
 
 // A process that is gone leaves its id free; one of another user's answers, but is not gone.
 bool isRunning(DWORD process) {
-  HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, process);
+  win::ProcessHandle handle{OpenProcess(SYNCHRONIZE, FALSE, process)};
   if (!handle) return GetLastError() != ERROR_INVALID_PARAMETER;
-  bool running = WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
-  CloseHandle(handle);
-  return running;
+  return WaitForSingleObject(handle.h, 0) == WAIT_TIMEOUT;
 }
 
 bool isOwnOrGone(unsigned long process) { return process == GetCurrentProcessId() || !isRunning(process); }
@@ -144,8 +153,8 @@ FileHandle createTemporary(const std::wstring& target, const Beside& beside, std
                            DWORD& error, const FileCalls& calls) {
   const std::wstring folder = folderOf(target), file = nameOf(target);
   for (unsigned attempt = 0;; ++attempt) {
-    part = folder + L"\\" + asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, false));
-    whole = folder + L"\\" + asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, true));
+    part = folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, false)));
+    whole = folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, true)));
     // A whole one of a process long gone whose id this one has now is a page, and stays. It was
     // there before this write began: no other writer makes a copy with this process's id.
     FileHandle h;
@@ -190,11 +199,7 @@ bool isHeldNow(const std::wstring& path, const FileCalls& calls) {
 
 // Held for longer than a moment.
 bool isHeld(const std::wstring& path, const FileCalls& calls) {
-  for (int attempt = 1; isHeldNow(path, calls); ++attempt) {
-    if (attempt == heldTries) return true;
-    Sleep(heldPauseMs);
-  }
-  return false;
+  return !waitOut([&] { return !isHeldNow(path, calls); });
 }
 
 // The path the system resolves a handle's file to, links followed; empty when it cannot say.
@@ -222,7 +227,7 @@ bool isLinked(const std::wstring& path, bool anyReparsePoint) {
     if (anyReparsePoint) return true;
     WIN32_FIND_DATAW entry;
     FindHandle found{FindFirstFileExW(path.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0)};
-    if (found.h != INVALID_HANDLE_VALUE &&
+    if (found &&
         (entry.dwReserved0 == IO_REPARSE_TAG_SYMLINK || entry.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT))
       return true;
   }
@@ -266,10 +271,7 @@ class ReplaceLeftovers {
       if (!isReplaceTemporary(name) || std::find(before_.begin(), before_.end(), name) != before_.end())
         continue;
       std::wstring path = folder_ + L"\\" + name;
-      for (int attempt = 1; !calls.deleteFile(path.c_str()) && GetLastError() == ERROR_SHARING_VIOLATION; ++attempt) {
-        if (attempt == heldTries) break;
-        Sleep(heldPauseMs);
-      }
+      waitOut([&] { return calls.deleteFile(path.c_str()) || GetLastError() != ERROR_SHARING_VIOLATION; });
     }
   }
 
@@ -293,19 +295,17 @@ bool putInPlace(const std::wstring& temporary, const std::wstring& target, bool 
   // replace's own opening of it; that window is as short as the two calls.
   ReplaceLeftovers leftovers(folderOf(target));
   bool replaced = false;
-  for (int attempt = 1;; ++attempt) {
+  waitOut([&] {
     if (isHeldNow(target, calls)) {
       error = ERROR_SHARING_VIOLATION;
     } else if (calls.replaceFile(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                  nullptr, nullptr)) {
-      replaced = true;
-      break;
+      return replaced = true;
     } else {
       error = GetLastError();
     }
-    if (attempt == heldTries || (error != ERROR_SHARING_VIOLATION && !isHeldNow(target, calls))) break;
-    Sleep(heldPauseMs);
-  }
+    return error != ERROR_SHARING_VIOLATION && !isHeldNow(target, calls);
+  });
   // Wine's ReplaceFileW names its file of the moment after the target's path cut at MAX_PATH
   // characters, which in a folder that deep can leave no room for the name: it fails on a name it
   // spelled itself while the page is there as it was. A rename in one step serves there too.
@@ -379,11 +379,12 @@ void keepAttributes(const std::wstring& target, DWORD earlier) {
 // Opened for reading while others read or write it too; a moment's hold without read sharing
 // (another instance checking or replacing the page) is waited out.
 FileHandle openToRead(const std::wstring& path) {
-  for (int attempt = 1;; ++attempt) {
-    FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr)};
-    if (file || GetLastError() != ERROR_SHARING_VIOLATION || attempt == heldTries) return file;
-    Sleep(heldPauseMs);
-  }
+  FileHandle file;
+  waitOut([&] {
+    file = FileHandle{CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr)};
+    return file || GetLastError() != ERROR_SHARING_VIOLATION;
+  });
+  return file;
 }
 
 }  // namespace
@@ -394,11 +395,7 @@ bool isPassingReplaceFile(const std::wstring& folder, std::wstring_view name) {
   std::wstring path = folder;
   if (!path.empty() && path.back() != L'\\') path += L'\\';
   path += name;
-  for (int attempt = 1; exists(path); ++attempt) {
-    if (attempt == heldTries) return false;
-    Sleep(heldPauseMs);
-  }
-  return true;
+  return waitOut([&] { return !exists(path); });
 }
 
 namespace {
@@ -438,11 +435,7 @@ pricelist::FileContent readWhole(const std::wstring& path) {
 // the build carried over, and a later build reads it as the page. Another writer's replace that
 // has the page off its name for a moment is waited out.
 void discardTemporary(const std::wstring& temporary, const std::wstring& target, const FileCalls& calls) {
-  for (int attempt = 1; !exists(target); ++attempt) {
-    if (attempt == heldTries) return;
-    Sleep(heldPauseMs);
-  }
-  calls.deleteFile(temporary.c_str());
+  if (waitOut([&] { return exists(target); })) calls.deleteFile(temporary.c_str());
 }
 
 pricelist::FileContent readBeside(const std::wstring& path, const Beside& beside) {
@@ -566,7 +559,7 @@ pricelist::Created createWhole(const std::wstring& target, const Text& bytes, co
   std::wstring part;
   FileHandle file;
   for (unsigned attempt = 0; !file && attempt <= 100; ++attempt) {
-    part = folder + L"\\" + asWide(pricelist::temporaryName(asU16(name), GetCurrentProcessId(), attempt, false));
+    part = folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(name), GetCurrentProcessId(), attempt, false)));
     file = FileHandle{calls.createFile(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }

@@ -13,6 +13,7 @@
 #include "app/careful_write.h"
 #include "app/explorer_order.h"
 #include "app/gbk.h"
+#include "app/win/files.h"
 #include "app/win/handles.h"
 
 namespace app {
@@ -20,17 +21,17 @@ namespace {
 
 using pricelist::Text;
 using pricelist::WriteFailure;
+using win::asWide;
+using win::attributesOf;
 using win::ComPtr;
 using win::ComScope;
 using win::FileHandle;
 using win::FindHandle;
 
 
-std::wstring_view asWide(std::u16string_view s) { return {reinterpret_cast<const wchar_t*>(s.data()), s.size()}; }
 
 std::u16string asU16(const wchar_t* s) { return std::u16string(reinterpret_cast<const char16_t*>(s), std::wcslen(s)); }
 
-DWORD attributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
 
 bool isFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -93,18 +94,16 @@ std::wstring shortForm(const std::wstring& folder) {
 
 // The folder opened the way Explorer opens it, by its item list, which has no length limit.
 bool openAsItem(HWND owner, const std::wstring& folder) {
-  PIDLIST_ABSOLUTE item = nullptr;
-  if (FAILED(SHParseDisplayName(folder.c_str(), nullptr, &item, 0, nullptr))) return false;
+  win::CoTaskMem<PIDLIST_ABSOLUTE> item;
+  if (FAILED(SHParseDisplayName(folder.c_str(), nullptr, item.out(), 0, nullptr))) return false;
   SHELLEXECUTEINFOW run{};
   run.cbSize = sizeof run;
   run.fMask = SEE_MASK_IDLIST | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   run.hwnd = owner;
   run.lpVerb = L"open";
-  run.lpIDList = item;
+  run.lpIDList = item.p;
   run.nShow = SW_SHOWNORMAL;
-  bool opened = ShellExecuteExW(&run);
-  CoTaskMemFree(item);
-  return opened;
+  return ShellExecuteExW(&run);
 }
 
 // The folder the user typed or pasted is where the choice most likely lies. The dialog opens at
@@ -177,7 +176,7 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
   std::wstring wanted = folder + mask;
   FindHandle search{FindFirstFileExW(wanted.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH)};
-  if (search.h == INVALID_HANDLE_VALUE) return names;
+  if (!search) return names;
   do {
     if (isListed(entry, attributeFilter)) names.push_back(asU16(entry.cFileName));
   } while (FindNextFileW(search.h, &entry));
@@ -217,11 +216,9 @@ std::optional<Text> Win32Platform::pickFolder(const Text& title, const Text& sta
 
   ComPtr<IShellItem> item;
   if (FAILED(dialog->GetResult(item.out()))) return std::nullopt;
-  PWSTR path = nullptr;
-  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) return std::nullopt;
-  Text gbk = fromSystemPath(path);
-  CoTaskMemFree(path);
-  return gbk;
+  win::CoTaskMem<PWSTR> path;
+  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, path.out()))) return std::nullopt;
+  return fromSystemPath(path.p);
 }
 
 bool Win32Platform::folderExists(const Text& path) { return isFolder(attributesOf(systemPath(path))); }
@@ -308,20 +305,18 @@ bool Win32Platform::openFolder(const Text& path) {
 bool Win32Platform::setClipboard(const Text& text) {
   std::wstring wide = toWide(text);
   std::size_t size = (wide.size() + 1) * sizeof(wchar_t);
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+  win::GlobalMemory memory{GlobalAlloc(GMEM_MOVEABLE, size)};
   if (!memory) return false;
-  void* data = GlobalLock(memory);
+  void* data = GlobalLock(memory.h);
+  if (!data) return false;
   std::memcpy(data, wide.c_str(), size);
-  GlobalUnlock(memory);
+  GlobalUnlock(memory.h);
 
   bool open = false;
   for (int attempt = 0; attempt < 25 && !(open = OpenClipboard(ownerWindow())); ++attempt) Sleep(20);
-  if (!open) {
-    GlobalFree(memory);
-    return false;
-  }
-  bool set = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory);
-  if (!set) GlobalFree(memory);  // the clipboard owns it otherwise
+  if (!open) return false;
+  bool set = EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, memory.h);
+  if (set) memory.release();  // the clipboard owns it now
   CloseClipboard();
   return set;
 }
