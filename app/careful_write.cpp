@@ -43,6 +43,10 @@ bool waitOut(Try done) {
   }
 }
 
+// This process's temporary copy of `file` in `folder`, the attempt-th name it tries.
+std::wstring ownTemporary(const std::wstring& folder, const std::wstring& file, unsigned attempt, bool whole) {
+  return folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, whole)));
+}
 
 bool exists(const std::wstring& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -153,8 +157,8 @@ FileHandle createTemporary(const std::wstring& target, const Beside& beside, std
                            DWORD& error, const FileCalls& calls) {
   const std::wstring folder = folderOf(target), file = nameOf(target);
   for (unsigned attempt = 0;; ++attempt) {
-    part = folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, false)));
-    whole = folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, true)));
+    part = ownTemporary(folder, file, attempt, false);
+    whole = ownTemporary(folder, file, attempt, true);
     // A whole one of a process long gone whose id this one has now is a page, and stays. It was
     // there before this write began: no other writer makes a copy with this process's id.
     FileHandle h;
@@ -559,7 +563,7 @@ pricelist::Created createWhole(const std::wstring& target, const Text& bytes, co
   std::wstring part;
   FileHandle file;
   for (unsigned attempt = 0; !file && attempt <= 100; ++attempt) {
-    part = folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(name), GetCurrentProcessId(), attempt, false)));
+    part = ownTemporary(folder, name, attempt, false);
     file = FileHandle{calls.createFile(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (!file && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
