@@ -114,9 +114,16 @@ fi
 
 echo >&2
 failed=()
+# Every suite runs in every make test: one without a result (it stopped, or its result could not
+# be written, as on a full disk) has failed.
 for name in native asan fuzz win64 win32 dist; do
-  [[ -f $results/$name ]] || continue
-  read -r status summary <"$results/$name"
+  status= summary=
+  [[ -s $results/$name ]] && read -r status summary <"$results/$name"
+  if [[ ! $status =~ ^[0-9]+$ ]]; then
+    echo "$name: no result, the suite did not finish (see its log)"
+    failed+=("$name")
+    continue
+  fi
   echo "$summary"
   [[ $status -eq 0 ]] || failed+=("$name")
 done
