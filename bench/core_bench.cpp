@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "pricelist/earlier/earlier_page.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 #include "pricelist/program.h"
@@ -162,25 +163,48 @@ struct FilledPagePlatform : MemoryPlatform {
   pricelist::Answer askYesNoCancel(const Text&) override { return pricelist::Answer::yes; }
 };
 
+// The page a build of these names writes, with every name and price filled in as a word
+// processor saves them.
+Text filledPage(FilledPagePlatform& platform) {
+  pricelist::Program first(platform);
+  first.build();
+  const Text blank = "<td>&nbsp;</td>";
+  const Text& page = platform.written;
+  Text filled;
+  std::size_t n = 0, at = 0;
+  for (std::size_t found = page.find(blank); found != Text::npos; found = page.find(blank, at)) {
+    filled.append(page, at, found - at);
+    filled += n++ % 2 ? "<td><font face=\"宋体\">" + std::to_string(n) + "元</font></td>"
+                      : "<td><p><span>夏季新款 连衣裙</span></p><p>第 " + std::to_string(n) + " 号</p></td>";
+    at = found + blank.size();
+  }
+  return filled.append(page, at);
+}
+
 void keepBuild(benchmark::State& state) {
   FilledPagePlatform platform;
   platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
-  {
-    pricelist::Program first(platform);
-    first.build();
-    const Text blank = "<td>&nbsp;</td>";
-    const Text& page = platform.written;
-    std::size_t n = 0, at = 0;
-    for (std::size_t found = page.find(blank); found != Text::npos; found = page.find(blank, at)) {
-      platform.earlier.append(page, at, found - at);
-      platform.earlier += n++ % 2 ? "<td><font face=\"宋体\">" + std::to_string(n) + "元</font></td>"
-                                  : "<td><p><span>夏季新款 连衣裙</span></p><p>第 " + std::to_string(n) + " 号</p></td>";
-      at = found + blank.size();
-    }
-    platform.earlier.append(page, at);
-  }
+  platform.earlier = filledPage(platform);
   timeBuilds(state, platform);
   if (platform.written.find("夏季新款 连衣裙<br />第 1 号") == Text::npos) state.SkipWithError("nothing was kept");
+}
+
+// Reading that page alone, the first step of the rebuild that keeps.
+void earlierPageRead(benchmark::State& state) {
+  FilledPagePlatform platform;
+  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  const Text page = filledPage(platform);
+  platform.written.clear();
+  std::size_t before = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    before = startRun(platform);
+    state.ResumeTiming();
+    std::optional<pricelist::PageText> read = pricelist::readEarlierPage(page, platform, nullptr);
+    if (!read || read->rows.size() != platform.names.size() + 1) state.SkipWithError("the rows were not read");
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["peak/page"] = double(heapPeak - before) / double(page.size());
 }
 
 }  // namespace
@@ -192,6 +216,7 @@ BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(onePassReplacement)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(earlierPageRead)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(keepBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -93,11 +93,18 @@ Text sourceForm(std::u16string_view name, TextCodec& codec) { return pageForm(na
 
 Text textForm(std::u16string_view text, TextCodec& codec) { return pageForm(text, codec, textEscape); }
 
+void appendTextForm(Text& out, std::u16string_view text, TextCodec& codec) { appendPageForm(out, text, codec, textEscape); }
+
 Text pageForm(std::u16string_view name, TextCodec& codec, Escape escape) {
+  Text out;
+  appendPageForm(out, name, codec, escape);
+  return out;
+}
+
+void appendPageForm(Text& out, std::u16string_view name, TextCodec& codec, Escape escape) {
   bool lossless = false;
   Text whole = codec.toGbk(name, lossless);
-  Text out;
-  out.reserve(whole.size() + 8);
+  out.reserve(out.size() + whole.size() + 8);
   // Browsers strip the spaces at either end of an address, and the picture is then not found.
   std::size_t lead = std::min(name.find_first_not_of(u' '), name.size());
   std::size_t tail = name.find_last_not_of(u' ') + 1;  // 0 when the name is all spaces
@@ -120,7 +127,6 @@ Text pageForm(std::u16string_view name, TextCodec& codec, Escape escape) {
     }
     i += units;
   }
-  return out;
 }
 
 // The upper-case form of a UTF-16 unit as Windows' file systems fold names: one unit for one,

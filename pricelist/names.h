@@ -18,6 +18,7 @@ Text sourceForm(std::u16string_view name, TextCodec& codec);
 // "&nbsp;", controls other than the tab left out, and characters outside GB2312 as a name or
 // "&#x...;", as in a source.
 Text textForm(std::u16string_view text, TextCodec& codec);
+void appendTextForm(Text& out, std::u16string_view text, TextCodec& codec);  // the same, onto `out`
 
 // Whether a character can stand in the page's text: XHTML allows no control but the tab and
 // the line break.
@@ -28,6 +29,7 @@ using Escape = std::optional<std::string_view> (*)(char32_t code);
 // The text in the page's bytes: each character as `escape` gives it, else its GBK bytes when
 // it is in GB2312, else by its HTML 4 name, else as "&#x...;".
 Text pageForm(std::u16string_view text, TextCodec& codec, Escape escape);
+void appendPageForm(Text& out, std::u16string_view text, TextCodec& codec, Escape escape);
 
 // Whether two names are those of one file, as Windows compares file names: ordinal, case folded
 // by the file system's upper-case table.

@@ -98,6 +98,11 @@ std::u32string toUtf32(std::u16string_view text) {
 std::u16string toUtf16(std::u32string_view text) {
   std::u16string out;
   out.reserve(text.size());
+  appendUtf16(out, text);
+  return out;
+}
+
+void appendUtf16(std::u16string& out, std::u32string_view text) {
   for (char32_t c : text) {
     if (c >= 0x10000 && c <= 0x10FFFF) {
       out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
@@ -106,7 +111,6 @@ std::u16string toUtf16(std::u32string_view text) {
       out += static_cast<char16_t>(c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c);
     }
   }
-  return out;
 }
 
 }  // namespace pricelist

@@ -57,5 +57,6 @@ Utf16Character characterAt(std::u16string_view text, std::size_t at);
 std::u32string toUtf32(std::u16string_view text);
 // A code beyond U+10FFFF, or a surrogate, becomes U+FFFD.
 std::u16string toUtf16(std::u32string_view text);
+void appendUtf16(std::u16string& out, std::u32string_view text);  // the same, onto `out`
 
 }  // namespace pricelist

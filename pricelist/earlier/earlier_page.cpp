@@ -184,21 +184,22 @@ bool isBlock(std::u32string_view name) {
   return std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks);
 }
 
-// A cell's text as a reader sees it.
+// A cell's text as a reader sees it. Its lines are gathered in one buffer, which keeps its room
+// from one cell to the next: most cells then cost the one string of their finished text.
 class CellText {
  public:
   void text(std::u32string_view s) {
     for (char32_t c : s) {
-      if (!isTextCharacter(c) && !html::isSpace(c)) continue;  // the page can hold none of them
       if (html::isSpace(c)) {
-        space_ = !line_.empty();
+        space_ = chars_.size() > lineStart_;
         continue;
       }
-      if (block_ && !line_.empty()) breakLine();
+      if (!isTextCharacter(c)) continue;  // the page can hold none of them
+      if (block_ && chars_.size() > lineStart_) breakLine();
       block_ = false;
-      if (space_) line_ += ' ';
+      if (space_) chars_ += ' ';
       space_ = false;
-      line_ += c;
+      chars_ += c;
     }
   }
   void lineBreak() { breakLine(); }
@@ -206,44 +207,50 @@ class CellText {
     block_ = true;
     space_ = false;
   }
+  // The text, blanks at either end of each line left out and blank lines at either end of it;
+  // the buffer is emptied for the next cell.
   std::u32string finish() {
     auto blank = [](char32_t c) { return c == ' ' || c == 0xA0; };
-    if (lines_.empty()) {
-      // One line, as most cells hold: its blanks at either end go.
-      std::size_t b = 0, e = line_.size();
-      while (b < e && blank(line_[b])) ++b;
-      while (e > b && blank(line_[e - 1])) --e;
-      line_.erase(e);
-      line_.erase(0, b);
-      return std::move(line_);
-    }
-    lines_.push_back(std::move(line_));
-    for (std::u32string& l : lines_) {
-      std::size_t b = 0, e = l.size();
-      while (b < e && blank(l[b])) ++b;
-      while (e > b && blank(l[e - 1])) --e;
-      l = l.substr(b, e - b);
-    }
-    std::size_t first = 0, last = lines_.size();
-    while (first < last && lines_[first].empty()) ++first;
-    while (last > first && lines_[last - 1].empty()) --last;
+    lineEnds_.push_back(chars_.size());
+    std::u32string_view all = chars_;
+    auto line = [&](std::size_t i) {
+      std::size_t b = i == 0 ? 0 : lineEnds_[i - 1], e = lineEnds_[i];
+      while (b < e && blank(all[b])) ++b;
+      while (e > b && blank(all[e - 1])) --e;
+      return all.substr(b, e - b);
+    };
+    std::size_t first = 0, last = lineEnds_.size();
+    while (first < last && line(first).empty()) ++first;
+    while (last > first && line(last - 1).empty()) --last;
     std::u32string out;
-    for (std::size_t i = first; i < last; ++i) {
-      if (i > first) out += '\n';
-      out += lines_[i];
+    if (last - first == 1) {
+      out = line(first);
+    } else {
+      for (std::size_t i = first; i < last; ++i) {
+        if (i > first) out += '\n';
+        out += line(i);
+      }
     }
+    clear();
     return out;
+  }
+  void clear() {
+    chars_.clear();
+    lineEnds_.clear();
+    lineStart_ = 0;
+    space_ = block_ = false;
   }
 
  private:
   void breakLine() {
-    lines_.push_back(std::move(line_));
-    line_.clear();
+    lineEnds_.push_back(chars_.size());
+    lineStart_ = chars_.size();
     space_ = false;
     block_ = false;
   }
-  std::vector<std::u32string> lines_;
-  std::u32string line_;
+  std::u32string chars_;               // every line, one after the other
+  std::vector<std::size_t> lineEnds_;  // where each line but the last ends
+  std::size_t lineStart_ = 0;          // where the last one begins
   bool space_ = false, block_ = false;
 };
 
@@ -309,7 +316,6 @@ class RowReader {
         if (!open_.empty() && open_.back().cellOpen) open_.back().cell.irregular = true;
         if (open_.empty()) {
           outside_.push_back(outsideText_.finish());
-          outsideText_ = CellText{};
         }
         open_.emplace_back();
       } else if (!open_.empty()) {
@@ -334,7 +340,7 @@ class RowReader {
       if (!table.row) openRow(table);
       table.cellOpen = true;
       table.cell = TableCell{};
-      table.text = CellText{};
+      table.text.clear();
       long columns = spanOf(t, U"colspan"), rows = spanOf(t, U"rowspan");
       if (columns != 1 || rows != 1) table.cell.irregular = true;
       if (rows != 1) table.coveredRows = std::max(table.coveredRows, rows == 0 ? 100000 : rows - 1);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "pricelist/earlier/earlier_page.h"
@@ -189,12 +187,72 @@ struct PlainRow {
   bool aboveHeader = false;
 };
 
+// Positions of names held elsewhere, found by name: open addressing in a table of at least twice
+// their number, with no string and no node of its own for each name. `Same` hashes and compares.
+template <class Same>
+class NameIndex {
+ public:
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  void reserve(std::size_t count) {
+    std::size_t size = 16;
+    while (size < 2 * count) size *= 2;
+    slots_.assign(size, none);
+    count_ = 0;
+  }
+  // The position of the name added that is the same as `name`, or none; nameAt(position) gives
+  // the names added.
+  template <class NameAt>
+  std::size_t find(std::u16string_view name, const NameAt& nameAt) const {
+    if (slots_.empty()) return none;
+    for (std::size_t i = Same{}(name) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i] == none || Same{}(nameAt(slots_[i]), name)) return slots_[i];
+  }
+  // Adds position `at`, whose name is `name`, unless the same name is there: then its position.
+  template <class NameAt>
+  std::size_t add(std::u16string_view name, std::size_t at, const NameAt& nameAt) {
+    if (2 * (count_ + 1) > slots_.size()) {
+      std::vector<std::size_t> old = std::move(slots_);
+      reserve(std::max<std::size_t>(count_ + 1, old.size()));
+      for (std::size_t kept : old)
+        if (kept != none) place(Same{}(nameAt(kept)), kept);
+    }
+    std::size_t i = Same{}(name) & (slots_.size() - 1);
+    for (; slots_[i] != none; i = (i + 1) & (slots_.size() - 1))
+      if (Same{}(nameAt(slots_[i]), name)) return slots_[i];
+    slots_[i] = at;
+    ++count_;
+    return at;
+  }
+
+ private:
+  void place(std::size_t hash, std::size_t at) {
+    std::size_t i = hash & (slots_.size() - 1);
+    while (slots_[i] != none) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = at;
+    ++count_;
+  }
+  std::vector<std::size_t> slots_;
+  std::size_t count_ = 0;
+};
+
+// Names the same code unit for code unit.
+struct ExactName {
+  std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return a == b; }
+};
+// Names of one file, as Windows compares them.
+struct FoldedName {
+  std::size_t operator()(std::u16string_view name) const { return fileNameHash(name); }
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return sameFileName(a, b); }
+};
+
 // What one picture row of the earlier page holds.
 struct Carried {
   std::vector<std::u32string> texts;  // per text cell of the new page
   std::vector<std::u32string> added;  // per added column
   std::u32string beside;              // written beside the picture in its cell
   bool inFolder = false;              // its picture is one of the new page's
+  bool matched = false;               // matched by its file: known, and shown by no other row
   std::size_t row = 0;                // which of the picture rows it is, from 0
   bool filled() const {
     auto some = [](const std::vector<std::u32string>& v) {
@@ -206,11 +264,17 @@ struct Carried {
 
 // The picture rows of the earlier page.
 struct EarlierRows {
-  // Rows whose file is known, by the folder's name; in no order, so that an example is chosen
-  // as the first name in code-unit order.
-  std::unordered_map<std::u16string, Carried> byName;
   std::vector<std::optional<std::u16string>> pictureNames;  // every picture row's file, in order
-  std::vector<Carried*> pictureCarried;  // per picture row, its entry of byName; null for none
+  std::vector<Carried> pictures;  // what each picture row holds; only those matched by name count
+  // The first picture row of each name; an example among the rows is chosen as the first name
+  // in code-unit order.
+  NameIndex<ExactName> byName;
+  std::size_t matched = 0;  // picture rows matched by name
+  // The row matched by the name, or null.
+  const Carried* find(std::u16string_view name) const {
+    std::size_t q = byName.find(name, [&](std::size_t at) -> std::u16string_view { return *pictureNames[at]; });
+    return q != byName.none && pictures[q].matched ? &pictures[q] : nullptr;
+  }
   std::vector<PlainRow> plain;
   std::vector<AddedColumn> added;
   bool addedCarried = false;
@@ -227,28 +291,40 @@ struct EarlierRows {
 };
 
 // Folder names as Windows finds them: the name itself first, else the one name that differs
-// only in case.
-struct FolderNames {
-  void add(const std::u16string& name) {
-    auto [it, added] = byFolded.try_emplace(name);
-    if (!added) it->second.push_back(name);
+// only in case. The names stay where they are, in `names`.
+class FolderNames {
+ public:
+  explicit FolderNames(const std::vector<std::optional<std::u16string>>& names) : names_(names), sameFolded_(names.size(), none) {
+    byFolded_.reserve(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (!names[k]) continue;
+      std::size_t first = byFolded_.add(*names[k], k, nameAt());
+      if (first == k) continue;
+      // Behind the first of its names and those after it.
+      std::size_t last = first;
+      while (sameFolded_[last] != none) last = sameFolded_[last];
+      sameFolded_[last] = k;
+    }
   }
-  std::optional<std::u16string> find(const std::u16string& name) const {
-    auto it = byFolded.find(name);
-    if (it == byFolded.end()) return std::nullopt;
-    const std::vector<std::u16string>& others = it->second;
-    if (others.empty()) return it->first;
-    if (name == it->first || std::find(others.begin(), others.end(), name) != others.end()) return name;
-    return std::nullopt;
+  const std::u16string* find(std::u16string_view name) const {
+    std::size_t first = byFolded_.find(name, nameAt());
+    if (first == none) return nullptr;
+    if (sameFolded_[first] == none) return &*names_[first];
+    for (std::size_t k = first; k != none; k = sameFolded_[k])
+      if (*names_[k] == name) return &*names_[k];
+    return nullptr;
   }
 
  private:
-  struct Folded {
-    std::size_t operator()(std::u16string_view name) const { return fileNameHash(name); }
-    bool operator()(std::u16string_view a, std::u16string_view b) const { return sameFileName(a, b); }
+  static constexpr std::size_t none = NameIndex<FoldedName>::none;
+  struct NameAt {
+    const std::vector<std::optional<std::u16string>>& names;
+    std::u16string_view operator()(std::size_t at) const { return *names[at]; }
   };
-  // The first name of each file, with the further names that differ from it only in case.
-  std::unordered_map<std::u16string, std::vector<std::u16string>, Folded, Folded> byFolded;
+  NameAt nameAt() const { return {names_}; }
+  const std::vector<std::optional<std::u16string>>& names_;
+  NameIndex<FoldedName> byFolded_;           // the first name of each file
+  std::vector<std::size_t> sameFolded_;     // per name: the next that differs from it only in case
 };
 
 std::u32string joined(const std::vector<std::u32string>& parts, char32_t between) {
@@ -335,9 +411,10 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
   for (const TableRow& row : rows)
     if (!row.nested && row.table == table && hasPicture(row) && !lined(row)) found.addedCarried = false;
 
-  // The names shown by more than one row, with how many; all others are in byName.
-  std::unordered_set<std::u16string> repeatedNames;
   found.byName.reserve(rows.size());
+  found.pictures.reserve(rows.size());
+  found.pictureNames.reserve(rows.size());
+  auto pictureName = [&](std::size_t at) -> std::u16string_view { return *found.pictureNames[at]; };
   bool aboveHeader = headerRow != nullptr;
   for (TableRow& row : rows) {
     if (&row == headerRow) {
@@ -369,7 +446,8 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     }
     ++found.pictureRows;
     found.pictureNames.emplace_back();
-    found.pictureCarried.push_back(nullptr);
+    found.pictures.emplace_back();
+    found.pictures.back().row = found.pictures.size() - 1;
     std::size_t pictures = 0;
     for (const TableCell& cell : row.cells) pictures += cell.sources.size();
     if (!lined(row) || pictures != 1 || row.cells[pictureColumn].sources.size() != 1) {
@@ -377,29 +455,26 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
       continue;
     }
     SourceTarget target = sourceTarget(row.cells[pictureColumn].sources[0], folder, codec);
-    std::optional<std::u16string> name = target.kind == SourceTarget::file ? files.find(target.name) : std::nullopt;
     if (target.kind != SourceTarget::file) {
       if (found.elsewhere++ == 0) found.elsewhereExample = target.name;
       continue;
     }
-    // A picture no longer in the folder keeps its own name: its row is left out.
-    std::u16string key = name ? std::move(*name) : std::move(target.name);
-    found.pictureNames.back() = key;
+    // The folder's spelling of the name; a picture no longer in the folder keeps its own, and
+    // its row is left out.
+    if (const std::u16string* name = files.find(target.name); name && *name != target.name) target.name = *name;
+    std::size_t q = found.pictures.size() - 1;
+    found.pictureNames[q] = std::move(target.name);
     // Which of two rows belongs beside the picture no one can tell: neither.
-    if (!repeatedNames.empty() && repeatedNames.count(key)) {
-      ++found.repeated;
+    if (std::size_t first = found.byName.add(*found.pictureNames[q], q, pictureName); first != q) {
+      Carried& other = found.pictures[first];
+      found.repeated += other.matched ? 2 : 1;
+      found.matched -= other.matched;
+      other.matched = false;
       continue;
     }
-    auto [entry, fresh] = found.byName.try_emplace(std::move(key));
-    if (!fresh) {
-      found.repeated += 2;
-      repeatedNames.insert(entry->first);
-      found.byName.erase(entry);
-      continue;
-    }
-    Carried& c = entry->second;
-    c.row = found.pictureNames.size() - 1;
-    found.pictureCarried.back() = &c;
+    Carried& c = found.pictures[q];
+    c.matched = true;
+    ++found.matched;
     // Each cell is read once: the columns are different cells of the row.
     c.texts.reserve(shape.texts.size());
     for (const TextCellPlace& place : shape.texts) {
@@ -410,10 +485,6 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     for (const AddedColumn& a : found.added) c.added.push_back(std::move(row.cells[a.earlier].text));
     c.beside = std::move(row.cells[pictureColumn].text);
   }
-  // The first row of a name shown again lost its entry.
-  if (!repeatedNames.empty())
-    for (std::size_t q = 0; q < found.pictureNames.size(); ++q)
-      if (found.pictureNames[q] && repeatedNames.count(*found.pictureNames[q])) found.pictureCarried[q] = nullptr;
   if (!page.outside.empty()) {
     found.before = page.outside[std::min(table, page.outside.size() - 1)];
     if (table + 1 < page.outside.size()) found.after = page.outside.back();
@@ -429,7 +500,7 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
 struct Plan {
   Text whyNot;  // empty when keeping is offered
   std::vector<Text> notes;  // what stays behind, and why
-  std::vector<const Carried*> carried;  // per row of the new page, into earlier.byName; null for none
+  std::vector<const Carried*> carried;  // per row of the new page, into earlier.pictures; null for none
   std::vector<std::optional<std::u16string>> names;  // per row of the new page: its file
   std::optional<RowShape> shape;
   HeaderShape header;
@@ -504,8 +575,11 @@ std::vector<Text> leftBehind(const Plan& p, TextCodec& codec) {
   if (Text why = rowsWhyNot(e, codec); !why.empty()) notes.push_back(why + "。这些行的名称和价格不会带过来");
   std::size_t goneFilled = 0;
   std::u16string goneExample;
-  for (const auto& [name, carried] : e.byName)
-    if (!carried.inFolder && carried.filled() && (goneFilled++ == 0 || name < goneExample)) goneExample = name;
+  for (const Carried& carried : e.pictures)
+    if (carried.matched && !carried.inFolder && carried.filled()) {
+      const std::u16string& name = *e.pictureNames[carried.row];
+      if (goneFilled++ == 0 || name < goneExample) goneExample = name;
+    }
   if (goneFilled)
     notes.push_back("有 " + decimal(goneFilled) + " 行填了内容的图片已经不在文件夹里（例如“" + shown(goneExample, codec) +
                     "”），它们的行会去掉");
@@ -548,7 +622,6 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   p.footerSize = sheet.read(footerTemplate).size();
   p.header = headerShape(sheet, *p.shape, codec);
   std::u16string folder = codec.fromGbk(folderField);
-  FolderNames folderNames;
   for (std::size_t r = 0; r < files; ++r) {
     // The file table holds the name as the page's image source does.
     const Text& cell = sheet.cell(fileTable, r, 1);
@@ -556,8 +629,8 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
                               ? sourceTarget(codec.fromGbk(cell), folder, codec)
                               : sourceTarget(html::resolveReferences(toUtf32(codec.fromGbk(cell))), folder, codec);
     p.names.push_back(target.kind == SourceTarget::file ? std::optional(target.name) : std::nullopt);
-    if (target.kind == SourceTarget::file) folderNames.add(target.name);
   }
+  FolderNames folderNames(p.names);
   p.earlier = earlierRows(*earlierText, *p.shape, p.header, folder, folderNames, codec);
   earlierText.reset();
   // The new page is read only when the earlier one holds text it might have put there too.
@@ -576,11 +649,10 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   for (const std::optional<std::u16string>& name : p.names) {
     Carried* c = nullptr;
     if (name) {
-      if (next < e.pictureNames.size() && e.pictureCarried[next] && *e.pictureNames[next] == *name) {
-        c = e.pictureCarried[next];
-      } else if (auto it = p.earlier.byName.find(*name); it != p.earlier.byName.end()) {
-        c = &it->second;
-      }
+      if (next < e.pictures.size() && e.pictures[next].matched && *e.pictureNames[next] == *name)
+        c = &p.earlier.pictures[next];
+      else if (const Carried* byName = e.find(*name))
+        c = &p.earlier.pictures[byName->row];
     }
     if (!c) {
       p.carried.push_back(nullptr);
@@ -594,15 +666,17 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
       next = c->row + 1;
     }
   }
-  p.leftOut = e.byName.size() - matched;
+  p.leftOut = e.matched - matched;
   p.notCarried = e.irregular + e.elsewhere + e.repeated;
   if (p.kept == 0) {
     Text why = rowsWhyNot(e, codec);
-    if (e.byName.empty())
+    if (e.matched == 0)
       p.whyNot = "这份报价单里带图片的行都没法对上（" + why + "）";
     else {
-      auto first = std::min_element(e.byName.begin(), e.byName.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      p.whyNot = "这份报价单里的图片现在都不在文件夹里了（例如“" + shown(first->first, codec) + "”）" +
+      const std::u16string* first = nullptr;
+      for (const Carried& c : e.pictures)
+        if (c.matched && (!first || *e.pictureNames[c.row] < *first)) first = &*e.pictureNames[c.row];
+      p.whyNot = "这份报价单里的图片现在都不在文件夹里了（例如“" + shown(*first, codec) + "”）" +
                  (why.empty() ? Text() : "；另外" + why);
     }
     return p;
@@ -624,8 +698,8 @@ const Text changedPage = "文件夹里已经有一份 报价单.html，而且它
 // The question's opening: what the page in the folder holds.
 Text pageHolds(const Plan& p) {
   if (!p.own) return changedPage;
-  const auto& rows = p.earlier.byName;
-  std::size_t filled = std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.second.filled(); });
+  const std::vector<Carried>& rows = p.earlier.pictures;
+  std::size_t filled = std::count_if(rows.begin(), rows.end(), [](const Carried& row) { return row.matched && row.filled(); });
   return "文件夹里已经有一份 报价单.html，是本程序上次做的，里面有 " + decimal(filled) + " 行填好了名称和价格。\r\n\r\n";
 }
 
@@ -661,41 +735,90 @@ Text twoWayQuestion(const Text& found, const Plan& p) {
          "点“取消”：什么都不做，原来的文件保持不变。";
 }
 
-// A cell's text as the page holds it, lines joined by line-break elements.
-Text cellContent(std::u32string_view text, TextCodec& codec) {
-  Text out;
+// A cell's text as the page holds it, lines joined by line-break elements, onto `out`; `line`
+// is room for a line's characters, kept from one cell to the next.
+void appendCellContent(Text& out, std::u32string_view text, TextCodec& codec, std::u16string& line) {
   for (std::size_t start = 0;;) {
     std::size_t end = std::min(text.find('\n', start), text.size());
     if (start > 0) out += "<br />";
-    out += textForm(toUtf16(text.substr(start, end - start)), codec);
+    line.clear();
+    appendUtf16(line, text.substr(start, end - start));
+    appendTextForm(out, line, codec);
     if (end == text.size()) break;
     start = end + 1;
   }
+}
+
+Text cellContent(std::u32string_view text, TextCodec& codec) {
+  Text out;
+  std::u16string line;
+  appendCellContent(out, text, codec, line);
   return out;
 }
 
+// A cell of the text, onto `out`.
+void appendCellOf(Text& out, std::u32string_view text, TextCodec& codec, std::u16string& line,
+                  std::string_view attributes = {}) {
+  out.append("<td").append(attributes).append(">");
+  std::size_t content = out.size();
+  appendCellContent(out, text, codec, line);
+  if (out.size() == content) out += "&nbsp;";
+  out += "</td>";
+}
+
 Text cellOf(std::u32string_view text, TextCodec& codec, std::string_view attributes = {}) {
-  Text content = cellContent(text, codec);
-  return "<td" + Text(attributes) + ">" + (content.empty() ? Text("&nbsp;") : content) + "</td>";
-}
-
-// A change to a piece of markup: [begin, end) gives way to the text.
-struct Edit {
-  std::size_t begin, end;
-  Text text;
-};
-
-Text edited(std::string_view piece, std::vector<Edit> edits) {
-  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.begin < b.begin; });
   Text out;
-  std::size_t at = 0;
-  for (const Edit& e : edits) {
-    if (e.begin < at) continue;
-    out.append(piece.substr(at, e.begin - at)).append(e.text);
-    at = e.end;
-  }
-  return out.append(piece.substr(at));
+  std::u16string line;
+  appendCellOf(out, text, codec, line, attributes);
+  return out;
 }
+
+// Changes to a piece of markup, each [begin, end) giving way to its text. The texts keep their
+// room from one piece to the next: the rows of a page are edited one after the other.
+class Edits {
+ public:
+  Text& add(std::size_t begin, std::size_t end) {
+    if (count_ == list_.size()) list_.emplace_back();
+    Edit& e = list_[count_++];
+    e.begin = begin;
+    e.end = end;
+    e.text.clear();
+    return e.text;
+  }
+  void dropLast() { --count_; }
+  void clear() { count_ = 0; }
+  // The piece with the changes made, onto `out`: by their places, those at one place in the order
+  // they were added; a change that begins inside the one before it is left out.
+  template <class Out>
+  void applyTo(Out& out, std::string_view piece) {
+    order_.clear();
+    for (std::size_t i = 0; i < count_; ++i) {
+      std::size_t k = order_.size();
+      order_.push_back(i);
+      for (; k > 0 && list_[order_[k - 1]].begin > list_[i].begin; --k) order_[k] = order_[k - 1];
+      order_[k] = i;
+    }
+    std::size_t at = 0;
+    for (std::size_t i : order_) {
+      const Edit& e = list_[i];
+      if (e.begin < at) continue;
+      out += piece.substr(at, e.begin - at);
+      out += e.text;
+      at = e.end;
+    }
+    out += piece.substr(at);
+    clear();
+  }
+
+ private:
+  struct Edit {
+    std::size_t begin, end;
+    Text text;
+  };
+  std::vector<Edit> list_;
+  std::size_t count_ = 0;
+  std::vector<std::size_t> order_;
+};
 
 // Where added column a goes in the row's templates.
 TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
@@ -704,28 +827,32 @@ TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
 
 // The changes to one of the row's two templates: the carried texts in its cells, the text beside
 // the picture, the added columns' cells.
-std::vector<Edit> rowEdits(const Plan& p, const Carried* c, bool head, TextCodec& codec) {
+void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCodec& codec, std::u16string& line) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
-  std::vector<Edit> edits;
   if (c) {
     for (std::size_t i = 0; i < shape.texts.size() && i < c->texts.size(); ++i) {
       const TextCellPlace& place = shape.texts[i];
       if (place.inHead != head) continue;
       // A cell left empty keeps what the template puts there.
-      Text content = cellContent(c->texts[i], codec);
-      if (!content.empty()) edits.push_back({place.begin, place.end, std::move(content)});
+      Text& content = edits.add(place.begin, place.end);
+      appendCellContent(content, c->texts[i], codec, line);
+      if (content.empty()) edits.dropLast();
     }
-    if (!head && !c->beside.empty())
-      edits.push_back({shape.pictureEnd, shape.pictureEnd, "<br />" + cellContent(c->beside, codec)});
+    if (!head && !c->beside.empty()) {
+      Text& beside = edits.add(shape.pictureEnd, shape.pictureEnd);
+      beside += "<br />";
+      appendCellContent(beside, c->beside, codec, line);
+    }
   }
   if (e.addedCarried)
     for (std::size_t a = 0; a < e.added.size(); ++a) {
       TemplatePlace place = addedPlace(shape, e.added[a]);
-      if (place.inHead == head)
-        edits.push_back({place.at, place.at, "\r\n    " + cellOf(c ? c->added[a] : std::u32string(), codec)});
+      if (place.inHead != head) continue;
+      Text& cell = edits.add(place.at, place.at);
+      cell += "\r\n    ";
+      appendCellOf(cell, c ? std::u32string_view(c->added[a]) : std::u32string_view(), codec, line);
     }
-  return edits;
 }
 
 // A row of the earlier page without a picture, as a row of the new page.
@@ -800,10 +927,13 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
 
   // Each row without a picture goes behind the picture row it followed, or the nearest one
   // before that which the new page still has; else first.
-  std::unordered_map<std::u16string, std::size_t> rowOf;
-  if (!e.plain.empty())
+  NameIndex<ExactName> rowOf;
+  auto nameAt = [&](std::size_t k) -> std::u16string_view { return *names[k]; };
+  if (!e.plain.empty()) {
+    rowOf.reserve(names.size());
     for (std::size_t k = 0; k < names.size(); ++k)
-      if (names[k]) rowOf.emplace(*names[k], k);
+      if (names[k]) rowOf.add(*names[k], k, nameAt);
+  }
   std::vector<Text> behindRow(places.size());
   Text aboveHeader, first;
   for (const PlainRow& row : e.plain) {
@@ -815,39 +945,42 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
     std::optional<std::size_t> anchor;
     for (std::size_t q = row.after; q-- > 0 && !anchor;)
       if (e.pictureNames[q])
-        if (auto it = rowOf.find(*e.pictureNames[q]); it != rowOf.end()) anchor = it->second;
+        if (std::size_t k = rowOf.find(*e.pictureNames[q], nameAt); k != rowOf.none) anchor = k;
     (anchor ? behindRow[*anchor] : first) += markup;
   }
 
   std::size_t headerEnd = places.empty() ? page.size() - p.footerSize : places[0].begin;
-  std::vector<Edit> headerEdits;
+  Edits edits;
+  std::u16string line;
   if (h.found) {
-    if (!e.before.empty()) headerEdits.push_back({h.tableBegin, h.tableBegin, paragraphs(e.before, codec)});
-    if (!aboveHeader.empty()) headerEdits.push_back({h.rowBegin, h.rowBegin, aboveHeader});
+    if (!e.before.empty()) edits.add(h.tableBegin, h.tableBegin) = paragraphs(e.before, codec);
+    if (!aboveHeader.empty()) edits.add(h.rowBegin, h.rowBegin) = aboveHeader;
     if (e.addedCarried)
       for (const AddedColumn& a : e.added) {
         std::size_t at = a.behind ? h.after[*a.behind] : h.first;
-        headerEdits.push_back({at, at, "\r\n    " + cellOf(a.name, codec)});
+        Text& cell = edits.add(at, at);
+        cell += "\r\n    ";
+        appendCellOf(cell, a.name, codec, line);
       }
   }
   out.reserve(page.size() + page.size() / 4);
-  out += edited(page.substr(0, headerEnd), headerEdits);
+  edits.applyTo(out, page.substr(0, headerEnd));
   out += first;
   std::size_t at = headerEnd;
   for (std::size_t k = 0; k < places.size() && !out.differs(); ++k) {
     const RowPlace& row = places[k];
     out += page.substr(at, row.begin - at);
-    out += edited(page.substr(row.begin, row.name - row.begin), rowEdits(p, carried[k], true, codec));
+    rowEdits(edits, p, carried[k], true, codec, line);
+    edits.applyTo(out, page.substr(row.begin, row.name - row.begin));
     out += page.substr(row.name, row.tail - row.name);
-    out += edited(page.substr(row.tail, row.end - row.tail), rowEdits(p, carried[k], false, codec));
+    rowEdits(edits, p, carried[k], false, codec, line);
+    edits.applyTo(out, page.substr(row.tail, row.end - row.tail));
     out += behindRow[k];
     at = row.end;
   }
   if (out.differs()) return false;
-  std::vector<Edit> footerEdits;
-  if (h.footerTableEnd && !e.after.empty())
-    footerEdits.push_back({*h.footerTableEnd, *h.footerTableEnd, "\r\n" + paragraphs(e.after, codec)});
-  out += edited(page.substr(at), footerEdits);
+  if (h.footerTableEnd && !e.after.empty()) edits.add(*h.footerTableEnd, *h.footerTableEnd) = "\r\n" + paragraphs(e.after, codec);
+  edits.applyTo(out, page.substr(at));
   return true;
 }
 
@@ -863,8 +996,10 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextC
   const EarlierRows& e = p.earlier;
   if (!p.shape || e.pictureRows == 0) return false;
   // Every picture row needs its entry: a row without one is none the program wrote.
-  if (std::find(e.pictureCarried.begin(), e.pictureCarried.end(), nullptr) != e.pictureCarried.end()) return false;
-  std::vector<const Carried*> carried(e.pictureCarried.begin(), e.pictureCarried.end());
+  if (e.matched != e.pictures.size()) return false;
+  std::vector<const Carried*> carried;
+  carried.reserve(e.pictures.size());
+  for (const Carried& c : e.pictures) carried.push_back(&c);
   const std::string_view rowHead = rowHeadBeforeName(sheet), widthText = sheet.read(widthAttributeText),
                          width = sheet.read(imageWidth), rowTail = sheet.read(rowTailTemplate);
   auto codeOf = [&](std::size_t rows) {
