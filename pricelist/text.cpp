@@ -95,6 +95,20 @@ std::u32string toUtf32(std::u16string_view text) {
   return out;
 }
 
+bool everyLeadByteHasItsTrail(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x81 || b > 0xFE) {
+      ++i;
+    } else if (gbkCharacterWidth(text, i) == 2) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::u16string toUtf16(std::u32string_view text) {
   std::u16string out;
   out.reserve(text.size());

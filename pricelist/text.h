@@ -33,6 +33,8 @@ bool isGb2312(unsigned char lead, unsigned char trail);
 // trail byte 0x40-0xFE other than 0x7F, else one (ASCII, and a byte that starts no character).
 // A trail byte can be an ASCII character ("\\" in 乗, 81 5C), so a text is walked from its start.
 std::size_t gbkCharacterWidth(std::string_view text, std::size_t at);
+// Whether every lead byte 0x81-0xFE of the text has its trail byte after it.
+bool everyLeadByteHasItsTrail(std::string_view text);
 
 // The conversions between the characters of Windows (UTF-16) and the code pages the pages come in.
 struct TextCodec {

@@ -631,20 +631,6 @@ class GbkRuns : public html::RunDecoder {
   std::vector<char16_t> table_;
 };
 
-bool everyLeadByteHasItsTrail(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x81 || b > 0xFE) {
-      ++i;
-    } else if (gbkCharacterWidth(bytes, i) == 2) {
-      i += 2;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable) {

@@ -421,6 +421,12 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
       aboveHeader = false;
       continue;
     }
+    // This is the last look at the row: its cells go once it is read, and the page's rows never
+    // stand in memory beside all of what they bring over.
+    struct Done {
+      TableRow& row;
+      ~Done() { std::vector<TableCell>().swap(row.cells); }
+    } done{row};
     bool picture = hasPicture(row);
     if (row.nested || row.table != table) {
       std::u32string text = cellsText(row);
@@ -603,6 +609,32 @@ std::vector<Text> leftBehind(const Plan& p, TextCodec& codec) {
   return notes;
 }
 
+// The characters of the file table's sources, the codec asked once for all of them: a file's
+// name holds no line break, and GBK reads each character the same wherever it stands, so the
+// sources joined by line breaks decode as each of them does, joined likewise. Sources that
+// break a character (the build writes none) are decoded one by one.
+std::vector<std::u16string> sourceCharacters(const WorkSheet& sheet, TextCodec& codec) {
+  std::size_t files = sheet.rowCount(fileTable);
+  std::vector<std::u16string> out;
+  out.reserve(files);
+  Text all;
+  bool joinable = true;
+  for (std::size_t r = 0; r < files && joinable; ++r) {
+    const Text& cell = sheet.cell(fileTable, r, 1);
+    joinable = cell.find('\n') == Text::npos && everyLeadByteHasItsTrail(cell);
+    all.append(cell).append("\n");
+  }
+  if (joinable && files > 0) {
+    std::u16string characters = codec.fromGbk(all);
+    for (std::size_t start = 0, end; (end = characters.find(u'\n', start)) != std::u16string::npos; start = end + 1)
+      out.emplace_back(characters, start, end - start);
+    if (out.size() == files) return out;
+    out.clear();
+  }
+  for (std::size_t r = 0; r < files; ++r) out.push_back(codec.fromGbk(sheet.cell(fileTable, r, 1)));
+  return out;
+}
+
 Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const Text& folderField) {
   Plan p;
   std::string unreadable;
@@ -622,14 +654,16 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   p.footerSize = sheet.read(footerTemplate).size();
   p.header = headerShape(sheet, *p.shape, codec);
   std::u16string folder = codec.fromGbk(folderField);
+  std::vector<std::u16string> sources = sourceCharacters(sheet, codec);
+  p.names.reserve(files);
   for (std::size_t r = 0; r < files; ++r) {
     // The file table holds the name as the page's image source does.
-    const Text& cell = sheet.cell(fileTable, r, 1);
-    SourceTarget target = cell.find('&') == Text::npos
-                              ? sourceTarget(codec.fromGbk(cell), folder, codec)
-                              : sourceTarget(html::resolveReferences(toUtf32(codec.fromGbk(cell))), folder, codec);
-    p.names.push_back(target.kind == SourceTarget::file ? std::optional(target.name) : std::nullopt);
+    SourceTarget target = sources[r].find(u'&') == std::u16string::npos
+                              ? sourceTarget(std::move(sources[r]), folder, codec)
+                              : sourceTarget(html::resolveReferences(toUtf32(sources[r])), folder, codec);
+    p.names.push_back(target.kind == SourceTarget::file ? std::optional(std::move(target.name)) : std::nullopt);
   }
+  sources = {};
   FolderNames folderNames(p.names);
   p.earlier = earlierRows(*earlierText, *p.shape, p.header, folder, folderNames, codec);
   earlierText.reset();
