@@ -163,19 +163,36 @@ struct FilledPagePlatform : MemoryPlatform {
   pricelist::Answer askYesNoCancel(const Text&) override { return pricelist::Answer::yes; }
 };
 
+// The GBK bytes of a text, as the page holds it.
+Text gbk(FilledPagePlatform& platform, std::string_view utf8) {
+  std::u16string text;
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char b = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? b : b & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) c = c << 6 | (utf8[i + k] & 0x3F);
+    text += static_cast<char16_t>(c);
+    i += length;
+  }
+  bool lossless = false;
+  return platform.toGbk(text, lossless);
+}
+
 // The page a build of these names writes, with every name and price filled in as a word
-// processor saves them.
+// processor saves them, in the page's own character set.
 Text filledPage(FilledPagePlatform& platform) {
   pricelist::Program first(platform);
   first.build();
   const Text blank = "<td>&nbsp;</td>";
   const Text& page = platform.written;
+  const Text font = gbk(platform, "宋体"), yuan = gbk(platform, "元"), name = gbk(platform, "夏季新款 连衣裙"),
+             number = gbk(platform, "第 "), th = gbk(platform, " 号");
   Text filled;
   std::size_t n = 0, at = 0;
   for (std::size_t found = page.find(blank); found != Text::npos; found = page.find(blank, at)) {
     filled.append(page, at, found - at);
-    filled += n++ % 2 ? "<td><font face=\"宋体\">" + std::to_string(n) + "元</font></td>"
-                      : "<td><p><span>夏季新款 连衣裙</span></p><p>第 " + std::to_string(n) + " 号</p></td>";
+    filled += n++ % 2 ? "<td><font face=\"" + font + "\">" + std::to_string(n) + yuan + "</font></td>"
+                      : "<td><p><span>" + name + "</span></p><p>" + number + std::to_string(n) + th + "</p></td>";
     at = found + blank.size();
   }
   return filled.append(page, at);
@@ -186,7 +203,7 @@ void keepBuild(benchmark::State& state) {
   platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
   platform.earlier = filledPage(platform);
   timeBuilds(state, platform);
-  if (platform.written.find("夏季新款 连衣裙<br />第 1 号") == Text::npos) state.SkipWithError("nothing was kept");
+  if (platform.written.find(gbk(platform, "夏季新款 连衣裙<br />第 1 号")) == Text::npos) state.SkipWithError("nothing was kept");
 }
 
 // Reading that page alone, the first step of the rebuild that keeps.
