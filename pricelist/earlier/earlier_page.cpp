@@ -174,14 +174,30 @@ Charset declaredCharset(std::string_view bytes, std::string* name) {
   return Charset::none;
 }
 
-// Asked of every tag of a page: the names are made once, not at every call.
-bool isBlock(std::u32string_view name) {
-  static constexpr std::u32string_view blocks[] = {
-      U"p",      U"div",    U"h1",       U"h2",     U"h3",         U"h4",      U"h5",      U"h6",
-      U"li",     U"ul",     U"ol",       U"dl",     U"dt",         U"dd",      U"blockquote", U"pre",
-      U"address", U"center", U"hr",      U"section", U"article",   U"header",  U"footer",  U"form",
-      U"fieldset", U"figure", U"figcaption", U"nav", U"aside",     U"main",    U"caption"};
-  return std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks);
+// What the reader tells elements apart by, told once for each tag.
+enum class Element { other, table, row, cell, lineBreak, image, block, formatting, font, head, body };
+
+// The names are made once, not at every tag; the commonest come first.
+Element elementOf(std::u32string_view name) {
+  struct Named {
+    std::u32string_view name;
+    Element element;
+  };
+  using enum Element;
+  static constexpr Named named[] = {
+      {U"td", cell},       {U"tr", row},         {U"p", block},        {U"br", lineBreak},  {U"img", image},
+      {U"font", font},     {U"th", cell},        {U"table", table},    {U"div", block},     {U"b", formatting},
+      {U"strong", formatting}, {U"i", formatting}, {U"em", formatting}, {U"u", formatting},  {U"s", formatting},
+      {U"strike", formatting}, {U"head", head},  {U"title", head},     {U"body", body},     {U"h1", block},
+      {U"h2", block},      {U"h3", block},       {U"h4", block},       {U"h5", block},      {U"h6", block},
+      {U"li", block},      {U"ul", block},       {U"ol", block},       {U"dl", block},      {U"dt", block},
+      {U"dd", block},      {U"blockquote", block}, {U"pre", block},    {U"address", block}, {U"center", block},
+      {U"hr", block},      {U"section", block},  {U"article", block},  {U"header", block},  {U"footer", block},
+      {U"form", block},    {U"fieldset", block}, {U"figure", block},   {U"figcaption", block}, {U"nav", block},
+      {U"aside", block},   {U"main", block},     {U"caption", block}};
+  for (const Named& n : named)
+    if (n.name.size() == name.size() && n.name == name) return n.element;
+  return other;
 }
 
 // A cell's text as a reader sees it. Its lines are gathered in one buffer, which keeps its room
@@ -277,11 +293,11 @@ struct OpenTable {
 
 // Inline markup that changes how a text looks: bold, italics, underlines, colours. Word and WPS
 // name a font in nearly every cell, which a reader does not see as formatting of the seller's.
-bool isFormatting(const Token& t) {
+bool isFormatting(const Token& t, Element element) {
   if (t.kind != Token::startTag) return false;
-  static constexpr std::u32string_view formatting[] = {U"b", U"strong", U"i", U"em", U"u", U"s", U"strike"};
-  if (std::find(std::begin(formatting), std::end(formatting), t.name) != std::end(formatting)) return true;
-  if (t.name == U"font" && t.attribute(U"color")) return true;
+  if (element == Element::formatting) return true;
+  if (element == Element::font && t.attribute(U"color")) return true;
+  if (t.attributes.empty()) return false;
   const std::u32string* style = t.attribute(U"style");
   if (!style) return false;
   std::u32string lower = folded(*style);
@@ -292,12 +308,13 @@ bool isFormatting(const Token& t) {
   return false;
 }
 
-void takeText(CellText& text, const Token& t) {
+void takeText(CellText& text, const Token& t, Element element) {
   if (t.kind == Token::text) {
     text.text(t.data);
-  } else if (t.kind == Token::startTag || t.kind == Token::endTag) {
-    if (t.name == U"br") text.lineBreak();
-    else if (isBlock(t.name)) text.block();
+  } else if (element == Element::lineBreak) {
+    text.lineBreak();
+  } else if (element == Element::block) {
+    text.block();
   }
 }
 
@@ -311,7 +328,8 @@ class RowReader {
 
   void take(const Token& t) {
     bool start = t.kind == Token::startTag, end = t.kind == Token::endTag;
-    if ((start || end) && t.name == U"table") {
+    Element element = start || end ? elementOf(t.name) : Element::other;
+    if (element == Element::table) {
       if (start) {
         if (!open_.empty() && open_.back().cellOpen) open_.back().cell.irregular = true;
         if (open_.empty()) {
@@ -324,17 +342,17 @@ class RowReader {
       return;
     }
     if (open_.empty()) {
-      takeOutside(t);
+      takeOutside(t, element);
       return;
     }
     OpenTable& table = open_.back();
-    if ((start || end) && t.name == U"tr") {
+    if (element == Element::row) {
       closeCell(table);
       table.row.reset();
       if (start) openRow(table);
       return;
     }
-    if ((start || end) && (t.name == U"td" || t.name == U"th")) {
+    if (element == Element::cell) {
       closeCell(table);
       if (end) return;
       if (!table.row) openRow(table);
@@ -347,34 +365,23 @@ class RowReader {
       return;
     }
     if (!table.cellOpen) return;
-    if (isFormatting(t)) table.cell.formatted = true;
-    switch (t.kind) {
-      case Token::text:
-        table.text.text(t.data);
-        break;
-      case Token::startTag:
-      case Token::endTag:
-        if (t.name == U"br") {
-          table.text.lineBreak();
-        } else if (t.name == U"img" && start) {
-          const std::u32string* src = t.attribute(U"src");
-          table.cell.sources.push_back(src ? *src : std::u32string());
-        } else if (isBlock(t.name)) {
-          table.text.block();
-        }
-        break;
-      default:
-        break;
+    if (isFormatting(t, element)) table.cell.formatted = true;
+    if (element == Element::image) {
+      if (start) {
+        const std::u32string* src = t.attribute(U"src");
+        table.cell.sources.push_back(src ? *src : std::u32string());
+      }
+      return;
     }
+    takeText(table.text, t, element);
   }
 
  private:
   // The head's title is no text of the body; a page without <body> has text from its start.
-  void takeOutside(const Token& t) {
-    bool tag = t.kind == Token::startTag || t.kind == Token::endTag;
-    if (tag && (t.name == U"head" || t.name == U"title")) inHead_ = t.kind == Token::startTag;
-    if (tag && t.name == U"body") inHead_ = false;
-    if (!inHead_) takeText(outsideText_, t);
+  void takeOutside(const Token& t, Element element) {
+    if (element == Element::head) inHead_ = t.kind == Token::startTag;
+    if (element == Element::body) inHead_ = false;
+    if (!inHead_) takeText(outsideText_, t, element);
   }
 
   void openRow(OpenTable& table) {
