@@ -215,7 +215,12 @@ class CellText {
       block_ = false;
       if (space_) chars_ += ' ';
       space_ = false;
-      chars_ += c;
+      if (c < 0xD800) {
+        chars_ += static_cast<char16_t>(c);
+      } else {
+        char32_t one[] = {c};
+        appendUtf16(chars_, {one, 1});
+      }
     }
   }
   void lineBreak() { breakLine(); }
@@ -225,10 +230,10 @@ class CellText {
   }
   // The text, blanks at either end of each line left out and blank lines at either end of it;
   // the buffer is emptied for the next cell.
-  std::u32string finish() {
-    auto blank = [](char32_t c) { return c == ' ' || c == 0xA0; };
+  std::u16string finish() {
+    auto blank = [](char16_t c) { return c == u' ' || c == 0xA0; };
     lineEnds_.push_back(chars_.size());
-    std::u32string_view all = chars_;
+    std::u16string_view all = chars_;
     auto line = [&](std::size_t i) {
       std::size_t b = i == 0 ? 0 : lineEnds_[i - 1], e = lineEnds_[i];
       while (b < e && blank(all[b])) ++b;
@@ -238,7 +243,7 @@ class CellText {
     std::size_t first = 0, last = lineEnds_.size();
     while (first < last && line(first).empty()) ++first;
     while (last > first && line(last - 1).empty()) --last;
-    std::u32string out;
+    std::u16string out;
     if (last - first == 1) {
       out = line(first);
     } else {
@@ -264,7 +269,7 @@ class CellText {
     space_ = false;
     block_ = false;
   }
-  std::u32string chars_;               // every line, one after the other
+  std::u16string chars_;               // every line, one after the other, in UTF-16
   std::vector<std::size_t> lineEnds_;  // where each line but the last ends
   std::size_t lineStart_ = 0;          // where the last one begins
   bool space_ = false, block_ = false;
@@ -410,7 +415,7 @@ class RowReader {
 
   std::vector<OpenTable> open_;
   std::vector<TableRow> rows_;
-  std::vector<std::u32string> outside_;
+  std::vector<std::u16string> outside_;
   CellText outsideText_;
   bool inHead_ = false;
 };

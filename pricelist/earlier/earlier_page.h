@@ -19,7 +19,7 @@ std::optional<std::u32string> decodePage(std::string_view bytes, TextCodec& code
 struct TableCell {
   // What a reader sees, as plain text: lines joined by LF, runs of spaces as one, blank lines
   // and spaces at either end left out; &nbsp; stays U+00A0 but counts as space at the ends.
-  std::u32string text;
+  std::u16string text;
   std::vector<std::u32string> sources;  // the image sources, references resolved
   bool irregular = false;               // spans columns or rows, or holds a table of its own
   bool formatted = false;               // bold, italics, colours, fonts: what plain text loses
@@ -41,7 +41,7 @@ struct PageText {
   std::vector<TableRow> rows;  // as tableRows gives them
   // The body's text outside its tables, read as a cell's: outside[i] stands before outermost
   // table i, the last one after the last table.
-  std::vector<std::u32string> outside;
+  std::vector<std::u16string> outside;
 };
 PageText readPage(std::u32string_view page);
 // The page's bytes read as decodePage decodes them and readPage reads the characters; nothing

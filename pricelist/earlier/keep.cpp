@@ -141,7 +141,7 @@ std::optional<RowShape> rowShape(const WorkSheet& sheet) {
 
 // The header row the header template ends with: its cells' names and places.
 struct HeaderShape {
-  std::vector<std::u32string> names;  // one per cell of a row, or none
+  std::vector<std::u16string> names;  // one per cell of a row, or none
   std::vector<std::size_t> after;     // per cell: where a cell added behind it goes
   std::size_t first = 0;              // where a cell added before all goes
   std::size_t rowBegin = 0, tableBegin = 0;
@@ -174,14 +174,14 @@ HeaderShape headerShape(const WorkSheet& sheet, const RowShape& shape, TextCodec
 // A column the seller added to the earlier page.
 struct AddedColumn {
   std::size_t earlier;             // its cell in an earlier row
-  std::u32string name;             // its header
+  std::u16string name;             // its header
   std::optional<std::size_t> behind;  // the column of the new page it follows, else it goes first
 };
 
 // A row of the earlier page without a picture, with the picture row it followed.
 struct PlainRow {
-  std::vector<std::u32string> cells;  // by the new page's columns, added ones after them; or
-  std::u32string whole;               // when its cells do not line up: all of its text
+  std::vector<std::u16string> cells;  // by the new page's columns, added ones after them; or
+  std::u16string whole;               // when its cells do not line up: all of its text
   bool lined = false;
   std::size_t after = 0;              // picture rows before it
   bool aboveHeader = false;
@@ -248,15 +248,15 @@ struct FoldedName {
 
 // What one picture row of the earlier page holds.
 struct Carried {
-  std::vector<std::u32string> texts;  // per text cell of the new page
-  std::vector<std::u32string> added;  // per added column
-  std::u32string beside;              // written beside the picture in its cell
+  std::vector<std::u16string> texts;  // per text cell of the new page
+  std::vector<std::u16string> added;  // per added column
+  std::u16string beside;              // written beside the picture in its cell
   bool inFolder = false;              // its picture is one of the new page's
   bool matched = false;               // matched by its file: known, and shown by no other row
   std::size_t row = 0;                // which of the picture rows it is, from 0
   bool filled() const {
-    auto some = [](const std::vector<std::u32string>& v) {
-      return std::any_of(v.begin(), v.end(), [](const std::u32string& t) { return !t.empty(); });
+    auto some = [](const std::vector<std::u16string>& v) {
+      return std::any_of(v.begin(), v.end(), [](const std::u16string& t) { return !t.empty(); });
     };
     return some(texts) || some(added) || !beside.empty();
   }
@@ -285,9 +285,9 @@ struct EarlierRows {
   std::size_t otherTables = 0;  // rows with text in other tables, or in tables inside a cell
   std::size_t formatted = 0;  // cells carried whose formatting stays behind
   std::u16string elsewhereExample;
-  std::u32string otherExample;
-  std::u32string before, after;  // the text above and below the table
-  std::u32string outsideLeft;    // text between further tables, which has no place
+  std::u16string otherExample;
+  std::u16string before, after;  // the text above and below the table
+  std::u16string outsideLeft;    // text between further tables, which has no place
 };
 
 // Folder names as Windows finds them: the name itself first, else the one name that differs
@@ -327,9 +327,9 @@ class FolderNames {
   std::vector<std::size_t> sameFolded_;     // per name: the next that differs from it only in case
 };
 
-std::u32string joined(const std::vector<std::u32string>& parts, char32_t between) {
-  std::u32string out;
-  for (const std::u32string& p : parts) {
+std::u16string joined(const std::vector<std::u16string>& parts, char16_t between) {
+  std::u16string out;
+  for (const std::u16string& p : parts) {
     if (p.empty()) continue;
     if (!out.empty()) out += between;
     out += p;
@@ -337,8 +337,8 @@ std::u32string joined(const std::vector<std::u32string>& parts, char32_t between
   return out;
 }
 
-std::u32string cellsText(const TableRow& row) {
-  std::vector<std::u32string> texts;
+std::u16string cellsText(const TableRow& row) {
+  std::vector<std::u16string> texts;
   for (const TableCell& c : row.cells) texts.push_back(c.text);
   return joined(texts, ' ');
 }
@@ -407,9 +407,8 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     if (row.covered || row.cells.size() != columns) return false;
     return std::none_of(row.cells.begin(), row.cells.end(), [](const TableCell& c) { return c.irregular; });
   };
+  // Added columns are carried only when every picture row has its cells in line.
   found.addedCarried = true;
-  for (const TableRow& row : rows)
-    if (!row.nested && row.table == table && hasPicture(row) && !lined(row)) found.addedCarried = false;
 
   found.byName.reserve(rows.size());
   found.pictures.reserve(rows.size());
@@ -429,9 +428,9 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     } done{row};
     bool picture = hasPicture(row);
     if (row.nested || row.table != table) {
-      std::u32string text = cellsText(row);
+      std::u16string text = cellsText(row);
       if (picture || !text.empty()) {
-        if (found.otherTables++ == 0) found.otherExample = picture ? std::u32string(U"图片") + text : text;
+        if (found.otherTables++ == 0) found.otherExample = picture ? std::u16string(u"图片") + text : text;
       }
       continue;
     }
@@ -442,7 +441,7 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
       plain.lined = lined(row);
       if (plain.lined) {
         for (std::size_t i = 0; i < shape.cells; ++i)
-          plain.cells.push_back(from[i] ? row.cells[*from[i]].text : std::u32string());
+          plain.cells.push_back(from[i] ? row.cells[*from[i]].text : std::u16string());
         for (const AddedColumn& a : found.added) plain.cells.push_back(row.cells[a.earlier].text);
       }
       plain.whole = cellsText(row);
@@ -456,7 +455,9 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     found.pictures.back().row = found.pictures.size() - 1;
     std::size_t pictures = 0;
     for (const TableCell& cell : row.cells) pictures += cell.sources.size();
-    if (!lined(row) || pictures != 1 || row.cells[pictureColumn].sources.size() != 1) {
+    bool inLine = lined(row);
+    if (!inLine) found.addedCarried = false;
+    if (!inLine || pictures != 1 || row.cells[pictureColumn].sources.size() != 1) {
       ++found.irregular;
       continue;
     }
@@ -486,7 +487,7 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     for (const TextCellPlace& place : shape.texts) {
       const std::optional<std::size_t>& k = from[place.column];
       if (k && row.cells[*k].formatted && !row.cells[*k].text.empty()) ++found.formatted;
-      c.texts.push_back(k ? std::move(row.cells[*k].text) : std::u32string());
+      c.texts.push_back(k ? std::move(row.cells[*k].text) : std::u16string());
     }
     for (const AddedColumn& a : found.added) c.added.push_back(std::move(row.cells[a.earlier].text));
     c.beside = std::move(row.cells[pictureColumn].text);
@@ -494,7 +495,7 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
   if (!page.outside.empty()) {
     found.before = page.outside[std::min(table, page.outside.size() - 1)];
     if (table + 1 < page.outside.size()) found.after = page.outside.back();
-    std::vector<std::u32string> between;
+    std::vector<std::u16string> between;
     for (std::size_t i = 0; i < page.outside.size(); ++i)
       if (i != table && i + 1 != page.outside.size()) between.push_back(page.outside[i]);
     found.outsideLeft = joined(between, ' ');
@@ -523,12 +524,14 @@ Text shown(std::u16string_view text, TextCodec& codec) {
 }
 
 // A short piece of a text for the question: its first characters, on one line.
-Text example(std::u32string_view text, TextCodec& codec) {
-  std::u32string piece(text.substr(0, 20));
-  for (char32_t& c : piece)
+Text example(std::u16string_view text, TextCodec& codec) {
+  std::size_t end = 0;
+  for (int characters = 0; characters < 20 && end < text.size(); ++characters) end += characterAt(text, end).units;
+  std::u16string piece(text.substr(0, end));
+  for (char16_t& c : piece)
     if (c == '\n') c = ' ';
-  if (text.size() > piece.size()) piece += U"…";
-  return shown(toUtf16(piece), codec);
+  if (text.size() > piece.size()) piece += u"…";
+  return shown(piece, codec);
 }
 
 Text rowsWhyNot(const EarlierRows& e, TextCodec& codec) {
@@ -544,9 +547,9 @@ Text rowsWhyNot(const EarlierRows& e, TextCodec& codec) {
 }
 
 // The lines of `text` without those the templates write themselves, each once.
-std::u32string withoutLines(std::u32string_view text, std::u32string_view own) {
-  auto lines = [](std::u32string_view t) {
-    std::vector<std::u32string> out;
+std::u16string withoutLines(std::u16string_view text, std::u16string_view own) {
+  auto lines = [](std::u16string_view t) {
+    std::vector<std::u16string> out;
     for (std::size_t start = 0; start < t.size();) {
       std::size_t end = std::min(t.find('\n', start), t.size());
       out.emplace_back(t.substr(start, end - start));
@@ -554,8 +557,8 @@ std::u32string withoutLines(std::u32string_view text, std::u32string_view own) {
     }
     return out;
   };
-  std::vector<std::u32string> left = lines(text);
-  for (const std::u32string& line : lines(own))
+  std::vector<std::u16string> left = lines(text);
+  for (const std::u16string& line : lines(own))
     if (auto it = std::find(left.begin(), left.end(), line); it != left.end()) left.erase(it);
   return joined(left, '\n');
 }
@@ -567,7 +570,7 @@ void withoutTemplateText(EarlierRows& e, const PageText& own) {
     if (own.outside.size() > 1) e.after = withoutLines(e.after, own.outside.back());
   }
   for (const TableRow& row : own.rows) {
-    std::u32string text = cellsText(row);
+    std::u16string text = cellsText(row);
     auto same = std::find_if(e.plain.begin(), e.plain.end(), [&](const PlainRow& r) { return r.whole == text; });
     if (!text.empty() && same != e.plain.end()) e.plain.erase(same);
   }
@@ -769,41 +772,35 @@ Text twoWayQuestion(const Text& found, const Plan& p) {
          "点“取消”：什么都不做，原来的文件保持不变。";
 }
 
-// A cell's text as the page holds it, lines joined by line-break elements, onto `out`; `line`
-// is room for a line's characters, kept from one cell to the next.
-void appendCellContent(Text& out, std::u32string_view text, TextCodec& codec, std::u16string& line) {
+// A cell's text as the page holds it, lines joined by line-break elements, onto `out`.
+void appendCellContent(Text& out, std::u16string_view text, TextCodec& codec) {
   for (std::size_t start = 0;;) {
-    std::size_t end = std::min(text.find('\n', start), text.size());
+    std::size_t end = std::min(text.find(u'\n', start), text.size());
     if (start > 0) out += "<br />";
-    line.clear();
-    appendUtf16(line, text.substr(start, end - start));
-    appendTextForm(out, line, codec);
+    appendTextForm(out, text.substr(start, end - start), codec);
     if (end == text.size()) break;
     start = end + 1;
   }
 }
 
-Text cellContent(std::u32string_view text, TextCodec& codec) {
+Text cellContent(std::u16string_view text, TextCodec& codec) {
   Text out;
-  std::u16string line;
-  appendCellContent(out, text, codec, line);
+  appendCellContent(out, text, codec);
   return out;
 }
 
 // A cell of the text, onto `out`.
-void appendCellOf(Text& out, std::u32string_view text, TextCodec& codec, std::u16string& line,
-                  std::string_view attributes = {}) {
+void appendCellOf(Text& out, std::u16string_view text, TextCodec& codec, std::string_view attributes = {}) {
   out.append("<td").append(attributes).append(">");
   std::size_t content = out.size();
-  appendCellContent(out, text, codec, line);
+  appendCellContent(out, text, codec);
   if (out.size() == content) out += "&nbsp;";
   out += "</td>";
 }
 
-Text cellOf(std::u32string_view text, TextCodec& codec, std::string_view attributes = {}) {
+Text cellOf(std::u16string_view text, TextCodec& codec, std::string_view attributes = {}) {
   Text out;
-  std::u16string line;
-  appendCellOf(out, text, codec, line, attributes);
+  appendCellOf(out, text, codec, attributes);
   return out;
 }
 
@@ -861,7 +858,7 @@ TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
 
 // The changes to one of the row's two templates: the carried texts in its cells, the text beside
 // the picture, the added columns' cells.
-void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCodec& codec, std::u16string& line) {
+void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCodec& codec) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   if (c) {
@@ -870,13 +867,13 @@ void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCode
       if (place.inHead != head) continue;
       // A cell left empty keeps what the template puts there.
       Text& content = edits.add(place.begin, place.end);
-      appendCellContent(content, c->texts[i], codec, line);
+      appendCellContent(content, c->texts[i], codec);
       if (content.empty()) edits.dropLast();
     }
     if (!head && !c->beside.empty()) {
       Text& beside = edits.add(shape.pictureEnd, shape.pictureEnd);
       beside += "<br />";
-      appendCellContent(beside, c->beside, codec, line);
+      appendCellContent(beside, c->beside, codec);
     }
   }
   if (e.addedCarried)
@@ -885,7 +882,7 @@ void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCode
       if (place.inHead != head) continue;
       Text& cell = edits.add(place.at, place.at);
       cell += "\r\n    ";
-      appendCellOf(cell, c ? std::u32string_view(c->added[a]) : std::u32string_view(), codec, line);
+      appendCellOf(cell, c ? std::u16string_view(c->added[a]) : std::u16string_view(), codec);
     }
 }
 
@@ -912,7 +909,7 @@ Text plainRow(const PlainRow& row, const Plan& p, TextCodec& codec) {
 }
 
 // Text above or below the table, a paragraph for each line.
-Text paragraphs(std::u32string_view text, TextCodec& codec) {
+Text paragraphs(std::u16string_view text, TextCodec& codec) {
   Text out;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = std::min(text.find('\n', start), text.size());
@@ -985,7 +982,6 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
 
   std::size_t headerEnd = places.empty() ? page.size() - p.footerSize : places[0].begin;
   Edits edits;
-  std::u16string line;
   if (h.found) {
     if (!e.before.empty()) edits.add(h.tableBegin, h.tableBegin) = paragraphs(e.before, codec);
     if (!aboveHeader.empty()) edits.add(h.rowBegin, h.rowBegin) = aboveHeader;
@@ -994,7 +990,7 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
         std::size_t at = a.behind ? h.after[*a.behind] : h.first;
         Text& cell = edits.add(at, at);
         cell += "\r\n    ";
-        appendCellOf(cell, a.name, codec, line);
+        appendCellOf(cell, a.name, codec);
       }
   }
   out.reserve(page.size() + page.size() / 4);
@@ -1004,10 +1000,10 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
   for (std::size_t k = 0; k < places.size() && !out.differs(); ++k) {
     const RowPlace& row = places[k];
     out += page.substr(at, row.begin - at);
-    rowEdits(edits, p, carried[k], true, codec, line);
+    rowEdits(edits, p, carried[k], true, codec);
     edits.applyTo(out, page.substr(row.begin, row.name - row.begin));
     out += page.substr(row.name, row.tail - row.name);
-    rowEdits(edits, p, carried[k], false, codec, line);
+    rowEdits(edits, p, carried[k], false, codec);
     edits.applyTo(out, page.substr(row.tail, row.end - row.tail));
     out += behindRow[k];
     at = row.end;

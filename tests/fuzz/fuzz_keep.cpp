@@ -56,9 +56,10 @@ std::set<std::u32string> words(const Text& page) {
   std::optional<std::u32string> characters = decodePage(page, platform, nullptr);
   if (!characters) return out;
   PageText read = readPage(*characters);
-  std::vector<std::u32string> texts = read.outside;
+  std::vector<std::u32string> texts;
+  for (const std::u16string& text : read.outside) texts.push_back(toUtf32(text));
   for (const TableRow& row : read.rows)
-    for (const TableCell& cell : row.cells) texts.push_back(cell.text);
+    for (const TableCell& cell : row.cells) texts.push_back(toUtf32(cell.text));
   for (const std::u32string& text : texts) {
     std::u32string word;
     for (char32_t c : text + U" ") {

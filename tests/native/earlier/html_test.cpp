@@ -146,7 +146,7 @@ std::string cells(std::u32string_view page) {
   for (const TableRow& row : tableRows(page)) {
     out += row.covered ? "[covered" : "[";
     for (const TableCell& cell : row.cells) {
-      out += "(" + utf8(cell.text);
+      out += "(" + utf8(toUtf32(cell.text));
       for (const std::u32string& s : cell.sources) out += " img:" + utf8(s);
       out += cell.irregular ? " irregular)" : ")";
     }
