@@ -178,9 +178,15 @@ Text gbk(FilledPagePlatform& platform, std::string_view utf8) {
   return platform.toGbk(text, lossless);
 }
 
-// The page a build of these names writes, with every name and price filled in as a word
-// processor saves them, in the page's own character set.
-Text filledPage(FilledPagePlatform& platform) {
+// How the names and prices are written into the page.
+enum class Filled {
+  byWordProcessor,  // in paragraphs, spans and fonts, as Word saves a page
+  byProgram,        // as this program writes the texts it keeps: a page it wrote over itself
+};
+
+// The page a build of these names writes, with every name and price filled in, in the page's own
+// character set.
+Text filledPage(FilledPagePlatform& platform, Filled how = Filled::byWordProcessor) {
   pricelist::Program first(platform);
   first.build();
   const Text blank = "<td>&nbsp;</td>";
@@ -191,17 +197,21 @@ Text filledPage(FilledPagePlatform& platform) {
   std::size_t n = 0, at = 0;
   for (std::size_t found = page.find(blank); found != Text::npos; found = page.find(blank, at)) {
     filled.append(page, at, found - at);
-    filled += n++ % 2 ? "<td><font face=\"" + font + "\">" + std::to_string(n) + yuan + "</font></td>"
-                      : "<td><p><span>" + name + "</span></p><p>" + number + std::to_string(n) + th + "</p></td>";
+    if (how == Filled::byProgram)
+      filled += n++ % 2 ? "<td>" + std::to_string(10 + n % 990) + ".50" + yuan + "</td>"
+                        : "<td>" + name + "<br />" + number + std::to_string(n) + th + "</td>";
+    else
+      filled += n++ % 2 ? "<td><font face=\"" + font + "\">" + std::to_string(n) + yuan + "</font></td>"
+                        : "<td><p><span>" + name + "</span></p><p>" + number + std::to_string(n) + th + "</p></td>";
     at = found + blank.size();
   }
   return filled.append(page, at);
 }
 
-void keepBuild(benchmark::State& state) {
+void keepBuild(benchmark::State& state, Filled how) {
   FilledPagePlatform platform;
   platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
-  platform.earlier = filledPage(platform);
+  platform.earlier = filledPage(platform, how);
   timeBuilds(state, platform);
   if (platform.written.find(gbk(platform, "夏季新款 连衣裙<br />第 1 号")) == Text::npos) state.SkipWithError("nothing was kept");
 }
@@ -234,8 +244,12 @@ BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMill
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(onePassReplacement)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(earlierPageRead)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(keepBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+BENCHMARK_CAPTURE(keepBuild, wordProcessor, Filled::byWordProcessor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+// The page as the program wrote it when it kept the texts last time: it is also compared with
+// what the program would write over its own pictures, to tell the seller so.
+BENCHMARK_CAPTURE(keepBuild, ownPage, Filled::byProgram)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+    ->Repetitions(3)->ReportAggregatesOnly(true);
 
 // After the usual output, the figures that count: each build as a ratio to its floor.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -253,7 +267,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     std::printf("\n%-10s %12s %12s %8s   (medians)\n", "files", "keeping ms", "build ms", "ratio");
     for (const char* n : {"1000", "10000", "100000"}) {
-      double keep = median(std::string("keepBuild/") + n + "/"), build = median(std::string("coreBuild/") + n + "/");
+      double keep = median(std::string("keepBuild/wordProcessor/") + n + "/"), build = median(std::string("coreBuild/") + n + "/");
       if (keep > 0 && build > 0) std::printf("%-10s %12.2f %12.2f %8.2f\n", n, keep, build, keep / build);
     }
     double t10k = median("coreBuild/10000/"), t100k = median("coreBuild/100000/");
