@@ -1,5 +1,8 @@
 #include "pricelist/text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace pricelist {
 
 std::size_t countCrLf(std::string_view text) {
@@ -97,6 +100,14 @@ std::u32string toUtf32(std::u16string_view text) {
 
 bool everyLeadByteHasItsTrail(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // Runs of ASCII, which most of a page is, eight bytes at a time.
+    while (i + 8 <= text.size()) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text.data() + i, 8);
+      if (eight & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= text.size()) break;
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x81 || b > 0xFE) {
       ++i;

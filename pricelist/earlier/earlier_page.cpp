@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "pricelist/earlier/html.h"
 #include "pricelist/names.h"
@@ -177,26 +178,43 @@ Charset declaredCharset(std::string_view bytes, std::string* name) {
 // What the reader tells elements apart by, told once for each tag.
 enum class Element { other, table, row, cell, lineBreak, image, block, formatting, font, head, body };
 
-// The names are made once, not at every tag; the commonest come first.
+// The names are made once, not at every tag, and grouped by their length: a name is compared
+// with those of its own length only, the commonest first.
 Element elementOf(std::u32string_view name) {
   struct Named {
     std::u32string_view name;
     Element element;
   };
   using enum Element;
-  static constexpr Named named[] = {
-      {U"td", cell},       {U"tr", row},         {U"p", block},        {U"br", lineBreak},  {U"img", image},
-      {U"font", font},     {U"th", cell},        {U"table", table},    {U"div", block},     {U"b", formatting},
-      {U"strong", formatting}, {U"i", formatting}, {U"em", formatting}, {U"u", formatting},  {U"s", formatting},
-      {U"strike", formatting}, {U"head", head},  {U"title", head},     {U"body", body},     {U"h1", block},
-      {U"h2", block},      {U"h3", block},       {U"h4", block},       {U"h5", block},      {U"h6", block},
-      {U"li", block},      {U"ul", block},       {U"ol", block},       {U"dl", block},      {U"dt", block},
-      {U"dd", block},      {U"blockquote", block}, {U"pre", block},    {U"address", block}, {U"center", block},
-      {U"hr", block},      {U"section", block},  {U"article", block},  {U"header", block},  {U"footer", block},
-      {U"form", block},    {U"fieldset", block}, {U"figure", block},   {U"figcaption", block}, {U"nav", block},
-      {U"aside", block},   {U"main", block},     {U"caption", block}};
+  static constexpr Named one[] = {{U"p", block}, {U"b", formatting}, {U"i", formatting}, {U"u", formatting},
+                                  {U"s", formatting}};
+  static constexpr Named two[] = {{U"td", cell},  {U"tr", row},    {U"br", lineBreak}, {U"th", cell},  {U"em", formatting},
+                                  {U"h1", block}, {U"h2", block},  {U"h3", block},     {U"h4", block}, {U"h5", block},
+                                  {U"h6", block}, {U"li", block},  {U"ul", block},     {U"ol", block}, {U"dl", block},
+                                  {U"dt", block}, {U"dd", block},  {U"hr", block}};
+  static constexpr Named three[] = {{U"img", image}, {U"div", block}, {U"pre", block}, {U"nav", block}};
+  static constexpr Named four[] = {{U"font", font}, {U"head", head}, {U"body", body}, {U"form", block}, {U"main", block}};
+  static constexpr Named five[] = {{U"table", table}, {U"title", head}, {U"aside", block}};
+  static constexpr Named six[] = {{U"strong", formatting}, {U"strike", formatting}, {U"center", block},
+                                  {U"header", block},      {U"footer", block},      {U"figure", block}};
+  static constexpr Named seven[] = {{U"address", block}, {U"section", block}, {U"article", block}, {U"caption", block}};
+  static constexpr Named eight[] = {{U"fieldset", block}};
+  static constexpr Named ten[] = {{U"blockquote", block}, {U"figcaption", block}};
+  std::span<const Named> named;
+  switch (name.size()) {
+    case 1: named = one; break;
+    case 2: named = two; break;
+    case 3: named = three; break;
+    case 4: named = four; break;
+    case 5: named = five; break;
+    case 6: named = six; break;
+    case 7: named = seven; break;
+    case 8: named = eight; break;
+    case 10: named = ten; break;
+    default: return other;
+  }
   for (const Named& n : named)
-    if (n.name.size() == name.size() && n.name == name) return n.element;
+    if (n.name == name) return n.element;
   return other;
 }
 
