@@ -173,7 +173,7 @@ void setColumnWidth(HWND list, int index, int width) {
 // hiding it would move the focus.
 void setRowCount(HWND list, std::size_t rows) {
   HWND focus = GetFocus();
-  bool hide = IsWindowVisible(list) && focus != list && !IsChild(list, focus);
+  bool hide = (GetWindowLongW(list, GWL_STYLE) & WS_VISIBLE) && focus != list && !IsChild(list, focus);
   if (hide) ShowWindow(list, SW_HIDE);
   SendMessageW(list, LVM_SETITEMCOUNT, rows, 0);
   if (hide) ShowWindow(list, SW_SHOWNA);
