@@ -108,7 +108,9 @@ void Program::listFolder() {
   Text pattern = sheet_.read(folderField);
   if (!endsWithBackslash(pattern)) pattern += '\\';
   pattern += "*.*";
-  for (const std::u16string& name : platform_.listFiles(pattern, listedAttributes)) {
+  std::vector<std::u16string> names = platform_.listFiles(pattern, listedAttributes);
+  sheet_.reserveRows(fileTable, names.size());
+  for (const std::u16string& name : names) {
     // The page is written into the folder it lists; it is no picture of its own, nor is the copy
     // that a write (this program's, or another instance's at this moment) puts in its place.
     if (isPageName(name) || isPageTemporary(name)) continue;
@@ -133,6 +135,7 @@ void Program::echoPrefix() { sheet_.writeCaption(echoCaption, "您输入的内�
 void Program::loadAddresses() {
   sheet_.deleteAllRows(addressTable);
   std::vector<std::string_view> pieces = splitCrLf(sheet_.read(placeholderList));
+  sheet_.reserveRows(addressTable, pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) sheet_.insertRow(addressTable, i, Text(pieces[i]));
 }
 
@@ -153,6 +156,7 @@ void Program::generationPass() {
   sheet_.write(codeText, {});
 
   std::size_t addresses = sheet_.rowCount(addressTable);
+  sheet_.reserveRows(pairingTable, addresses);
   for (std::size_t i = 0; i < addresses; ++i) {
     std::size_t r = sheet_.insertRow(pairingTable);
     sheet_.writeCell(pairingTable, r, 0, sheet_.cell(addressTable, r, 0));

@@ -105,6 +105,9 @@ class WorkSheet {
   // Tables raise nothing. A cell of a row or column the table lacks reads as the empty text.
   void deleteAllRows(Table t);
   std::size_t rowCount(Table t) const;
+  // Room for that many rows in all, so that inserting up to them does not move the table; it
+  // changes nothing else.
+  void reserveRows(Table t, std::size_t rows) { table(t).cells.reserve(rows * table(t).columns); }
   // Appends when `at` is absent or equals the row count; otherwise inserts at that place.
   std::size_t insertRow(Table t, std::optional<std::size_t> at = std::nullopt, Text first = {});
   const Text& cell(Table t, std::size_t row, std::size_t column) const;
