@@ -164,21 +164,20 @@ void Program::generationPass() {
   }
 
   std::size_t files = sheet_.rowCount(fileTable);
+  // What follows the row number is the same in every row: no write in the loop changes a
+  // template or the width.
+  const Text& head = sheet_.read(rowHeadTemplate);
+  const Text tail =
+      Text("_").append(sheet_.read(widthAttributeText)).append(sheet_.read(imageWidth)).append(sheet_.read(rowTailTemplate));
   // Room for every row and line at once, each as long as the longest row number makes it: the
   // texts then grow in place.
   std::size_t digits = decimal(files).size();
-  sheet_.reserve(rowBuffer, files * (sheet_.read(rowHeadTemplate).size() + digits + 1 + sheet_.read(widthAttributeText).size() +
-                                     sheet_.read(imageWidth).size() + sheet_.read(rowTailTemplate).size()));
+  sheet_.reserve(rowBuffer, files * (head.size() + digits + tail.size()));
   sheet_.reserve(placeholderList, files * (placeholderStem.size() + digits + 3));
   Text row, line;
   for (std::size_t k = 1; k <= files; ++k) {
     Text number = decimal(k);
-    row.assign(sheet_.read(rowHeadTemplate))
-        .append(number)
-        .append("_")
-        .append(sheet_.read(widthAttributeText))
-        .append(sheet_.read(imageWidth))
-        .append(sheet_.read(rowTailTemplate));
+    row.assign(head).append(number).append(tail);
     sheet_.write(lastRow, row);
     sheet_.append(rowBuffer, sheet_.read(lastRow));
     line.assign(placeholderStem).append(number).append("_\r\n");
