@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "app/gbk.h"
 #include "app/win/controls.h"
 
 namespace app {
@@ -26,13 +27,26 @@ std::size_t pieceEnd(const std::wstring& text, std::size_t from) {
 // that the beginning is in view at once. Laying out a whole piece first would keep the window
 // from painting, and the message that follows a build from showing, for tens of milliseconds a
 // box; a box of short lines takes a piece of over a thousand of them.
-std::size_t firstPieceEnd(const std::wstring& text, std::size_t lines) {
+template <class String>
+std::size_t firstPieceEnd(const String& text, std::size_t lines, std::size_t limit) {
   std::size_t end = 0;
-  for (; lines > 0 && end < text.size() && end < pieceLength; --lines) {
-    std::size_t lineEnd = text.find(L'\n', end);
-    end = lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
+  for (; lines > 0 && end < text.size() && end < limit; --lines) {
+    std::size_t lineEnd = text.find('\n', end);
+    end = lineEnd == String::npos ? text.size() : lineEnd + 1;
   }
   return end;
+}
+
+// A GBK text of more bytes than this has more characters than a piece: no character takes more
+// than two bytes.
+constexpr std::size_t surelyInPieces = 2 * pieceLength;
+
+// The next piece of the GBK text from `from`: at least pieceLength bytes, up to the end of a line.
+// A line feed is a character of its own in GBK, so each piece is made characters alone.
+std::size_t gbkPieceEnd(std::string_view text, std::size_t from) {
+  if (text.size() - from <= pieceLength) return text.size();
+  std::size_t lineEnd = text.find('\n', from + pieceLength);
+  return lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
 }
 
 // What the user does to a box's text or its selection: keys, characters (an IME's too), the
@@ -71,23 +85,50 @@ void FieldBox::attach(HWND box) {
   SetWindowSubclass(box, wholeBeforeInput, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
-bool FieldBox::show(std::wstring text) {
+bool FieldBox::show(std::string_view gbk) {
   stale_ = false;
   bool was = std::exchange(writing_, true);
-  if (text.size() <= pieceLength) {
-    stopFilling();
-    SetWindowTextW(box_, text.c_str());
+  stopFilling();
+  if (gbk.size() <= surelyInPieces) {
+    std::wstring text = toWide(gbk);
+    if (text.size() <= pieceLength) {
+      SetWindowTextW(box_, text.c_str());
+    } else {
+      text_ = std::move(text);
+      done_ = firstPieceEnd(text_, win::edit::linesInView(box_), pieceLength);
+      SetWindowTextW(box_, text_.substr(0, done_).c_str());
+    }
   } else {
-    // The first piece at once, so the box shows the beginning behind any box that follows.
-    text_ = std::move(text);
-    done_ = firstPieceEnd(text_, win::edit::linesInView(box_));
+    // The first piece at once, so the box shows the beginning behind any box that follows. Only
+    // the lines it may take are made characters now: a page's worth of GBK takes Wine about 8 ms,
+    // and the rest waits for the pieces that take it.
+    std::size_t lines = win::edit::linesInView(box_);
+    std::size_t head = firstPieceEnd(gbk, lines, surelyInPieces);
+    text_ = toWide(gbk.substr(0, head));
+    done_ = firstPieceEnd(text_, lines, pieceLength);
+    rest_.assign(gbk.substr(head));
     SetWindowTextW(box_, text_.substr(0, done_).c_str());
   }
   writing_ = was;
   return filling();
 }
 
-void FieldBox::fillPiece() { fillTo(pieceEnd(text_, done_)); }
+void FieldBox::fillPiece() {
+  if (done_ == text_.size()) {
+    std::size_t end = gbkPieceEnd(rest_, restDone_);
+    text_ += toWide(std::string_view(rest_).substr(restDone_, end - restDone_));
+    restDone_ = end;
+  }
+  fillTo(pieceEnd(text_, done_));
+}
+
+const std::wstring& FieldBox::whole() {
+  if (restDone_ < rest_.size()) {
+    text_ += toWide(std::string_view(rest_).substr(restDone_));
+    restDone_ = rest_.size();
+  }
+  return text_;
+}
 
 // The box gets its text up to `end`, the user's caret, selection and view staying where they are.
 void FieldBox::fillTo(std::size_t end) {
@@ -97,7 +138,7 @@ void FieldBox::fillTo(std::size_t end) {
 }
 
 void FieldBox::finishAtEnd() {
-  insert(static_cast<std::size_t>(GetWindowTextLengthW(box_)), text_.size());
+  insert(static_cast<std::size_t>(GetWindowTextLengthW(box_)), whole().size());
   stopFilling();
 }
 
@@ -110,13 +151,14 @@ void FieldBox::insert(std::size_t at, std::size_t end) {
 
 void FieldBox::stopFilling() {
   std::wstring().swap(text_);  // a page's worth of memory
-  done_ = 0;
+  std::string().swap(rest_);
+  done_ = restDone_ = 0;
 }
 
 LRESULT CALLBACK FieldBox::wholeBeforeInput(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
   auto& box = *reinterpret_cast<FieldBox*>(self);
   // The program's own pieces select and replace too.
-  if (touchesText(msg) && !box.writing_ && box.filling()) box.fillTo(box.text_.size());
+  if (touchesText(msg) && !box.writing_ && box.filling()) box.fillTo(box.whole().size());
   return DefSubclassProc(h, msg, wp, lp);
 }
 

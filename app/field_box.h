@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -24,10 +25,10 @@ class FieldBox {
   void markStale() { stale_ = true; }
   bool stale() const { return stale_; }
 
-  // Puts `text` into the box, no longer stale. A text longer than a piece goes in as its first
-  // piece only; then true: the owner calls fillPiece() from a timer until filling() is false.
-  bool show(std::wstring text);
-  bool filling() const { return done_ < text_.size(); }
+  // Puts the GBK text into the box, no longer stale. A text longer than a piece goes in as its
+  // first piece only; then true: the owner calls fillPiece() from a timer until filling() is false.
+  bool show(std::string_view gbk);
+  bool filling() const { return done_ < text_.size() || restDone_ < rest_.size(); }
   void fillPiece();
   // Whatever changed the box while it was filling, the rest of its text belongs at its end: a
   // partial box is never taken for the whole.
@@ -44,12 +45,15 @@ class FieldBox {
   void fillTo(std::size_t end);
   void insert(std::size_t at, std::size_t end);
   void stopFilling();
+  const std::wstring& whole();  // the whole text in characters, the rest made characters now
 
   HWND box_ = nullptr;
   bool stale_ = false;
   bool writing_ = false;
-  std::wstring text_;     // the text on its way into the box
+  std::wstring text_;     // the text on its way into the box, as far as it is made characters
   std::size_t done_ = 0;  // characters of it already in the box
+  std::string rest_;      // the GBK text after that, when it is long
+  std::size_t restDone_ = 0;  // bytes of it made characters, at the end of a line
 };
 
 }  // namespace app

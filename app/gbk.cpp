@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace app {
 
 constexpr UINT gbkCodePage = 936;
@@ -32,6 +34,15 @@ std::string toGbk(std::wstring_view wide, bool* lossless) {
   BOOL usedDefault = FALSE;
   BOOL* used = lossless ? &usedDefault : nullptr;
   DWORD flags = lossless ? WC_NO_BEST_FIT_CHARS : 0;
+  // A file's name, which no GBK character makes longer than two bytes a unit, is made in one call
+  // instead of two: under Wine the call costs a short name more than its characters do.
+  char brief[512];
+  if (wide.size() <= sizeof brief / 2) {
+    int made = WideCharToMultiByte(gbkCodePage, flags, wide.data(), static_cast<int>(wide.size()), brief, sizeof brief,
+                                   nullptr, used);
+    if (lossless) *lossless = !usedDefault;
+    return std::string(brief, static_cast<size_t>(std::max(made, 0)));
+  }
   int n = WideCharToMultiByte(gbkCodePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr,
                               0, nullptr, used);
   std::string gbk(static_cast<size_t>(n), '\0');

@@ -488,7 +488,7 @@ bool MainWindow::inView(HWND h) const {
 
 void MainWindow::showField(Field f) {
   // The timer's turn comes after the user's input and the painting: the window stays live.
-  if (box(f).show(toWide(sheet_.read(f)))) SetTimer(hwnd_, fillTimer, USER_TIMER_MINIMUM, nullptr);
+  if (box(f).show(sheet_.read(f))) SetTimer(hwnd_, fillTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 void MainWindow::onFillTimer() {

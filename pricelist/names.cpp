@@ -95,6 +95,26 @@ Text textForm(std::u16string_view text, TextCodec& codec) { return pageForm(text
 
 void appendTextForm(Text& out, std::u16string_view text, TextCodec& codec) { appendPageForm(out, text, codec, textEscape); }
 
+// Whether the page takes the GBK bytes of `name` as they are: every character GBK has, none
+// that `escape` changes, no space at either end, and each of the others one of GB2312. Most
+// names are, and each of them then costs no second text.
+static bool standsAsItIs(std::u16string_view name, std::string_view gbk, Escape escape) {
+  if (name.empty() || name.front() == u' ' || name.back() == u' ') return false;
+  std::size_t wide = 0;
+  for (char16_t c : name) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || escape(c)) return false;
+    wide += c >= 0x80;
+  }
+  if (gbk.size() != name.size() + wide) return false;  // each character GBK has in one byte or two
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    auto lead = static_cast<unsigned char>(gbk[i]);
+    if (lead < 0x80) continue;
+    if (i + 1 >= gbk.size() || !isGb2312(lead, static_cast<unsigned char>(gbk[i + 1]))) return false;
+    ++i;
+  }
+  return true;
+}
+
 Text pageForm(std::u16string_view name, TextCodec& codec, Escape escape) {
   Text out;
   appendPageForm(out, name, codec, escape);
@@ -104,6 +124,13 @@ Text pageForm(std::u16string_view name, TextCodec& codec, Escape escape) {
 void appendPageForm(Text& out, std::u16string_view name, TextCodec& codec, Escape escape) {
   bool lossless = false;
   Text whole = codec.toGbk(name, lossless);
+  if (lossless && standsAsItIs(name, whole, escape)) {
+    if (out.empty())
+      out = std::move(whole);
+    else
+      out += whole;
+    return;
+  }
   out.reserve(out.size() + whole.size() + 8);
   // Browsers strip the spaces at either end of an address, and the picture is then not found.
   std::size_t lead = std::min(name.find_first_not_of(u' '), name.size());

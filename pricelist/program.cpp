@@ -1,5 +1,8 @@
 #include "pricelist/program.h"
 
+#include <charconv>
+#include <iterator>
+
 #include "pricelist/earlier/keep.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
@@ -105,22 +108,26 @@ void Program::listFolder() {
   Text pattern = sheet_.read(folderField);
   if (!endsWithBackslash(pattern)) pattern += '\\';
   pattern += "*.*";
-  for (const std::u16string& name : platform_.listFiles(pattern, listedAttributes)) {
+  std::vector<std::u16string> names = platform_.listFiles(pattern, listedAttributes);
+  sheet_.reserveRows(fileTable, names.size());
+  for (const std::u16string& name : names) {
     // The page is written into the folder it lists; it is no picture of its own, nor is the copy
     // that a write (this program's, or another instance's at this moment) puts in its place.
     if (isPageName(name) || isPageTemporary(name)) continue;
     Text source = sourceForm(name, platform_);
-    Text base = baseName(source);
-    std::size_t row = sheet_.insertRow(fileTable, std::nullopt, base);
-    sheet_.writeCell(fileTable, row, 0, std::move(base));
+    std::size_t row = sheet_.insertRow(fileTable, std::nullopt, baseName(source));
     sheet_.writeCell(fileTable, row, 1, std::move(source));
   }
   sheet_.writeCaption(fileCountCaption, "此文件夹中共有" + decimal(sheet_.rowCount(fileTable)) + "张");
 }
 
+// It runs on every placeholder a build appends, so it makes no text of its own.
 void Program::countLines() {
   sheet_.setMultiLine(placeholderList);
-  sheet_.writeCaption(lineCountCaption, "需要替换的共有" + decimal(sheet_.pieceCount(placeholderList)) + "张");
+  char digits[24];
+  std::size_t pieces = sheet_.pieceCount(placeholderList);
+  std::string_view count(digits, static_cast<std::size_t>(std::to_chars(std::begin(digits), std::end(digits), pieces).ptr - digits));
+  sheet_.writeCaption(lineCountCaption, {"需要替换的共有", count, "张"});
 }
 
 void Program::echoPrefix() { sheet_.writeCaption(echoCaption, "您输入的内容是" + sheet_.read(prefixField)); }
@@ -128,6 +135,7 @@ void Program::echoPrefix() { sheet_.writeCaption(echoCaption, "您输入的内�
 void Program::loadAddresses() {
   sheet_.deleteAllRows(addressTable);
   std::vector<std::string_view> pieces = splitCrLf(sheet_.read(placeholderList));
+  sheet_.reserveRows(addressTable, pieces.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) sheet_.insertRow(addressTable, i, Text(pieces[i]));
 }
 
@@ -148,6 +156,7 @@ void Program::generationPass() {
   sheet_.write(codeText, {});
 
   std::size_t addresses = sheet_.rowCount(addressTable);
+  sheet_.reserveRows(pairingTable, addresses);
   for (std::size_t i = 0; i < addresses; ++i) {
     std::size_t r = sheet_.insertRow(pairingTable);
     sheet_.writeCell(pairingTable, r, 0, sheet_.cell(addressTable, r, 0));
@@ -155,25 +164,35 @@ void Program::generationPass() {
   }
 
   std::size_t files = sheet_.rowCount(fileTable);
-  Text row;
+  // What follows the row number is the same in every row: no write in the loop changes a
+  // template or the width.
+  const Text& head = sheet_.read(rowHeadTemplate);
+  const Text tail =
+      Text("_").append(sheet_.read(widthAttributeText)).append(sheet_.read(imageWidth)).append(sheet_.read(rowTailTemplate));
+  // Room for every row and line at once, each as long as the longest row number makes it: the
+  // texts then grow in place.
+  std::size_t digits = decimal(files).size();
+  sheet_.reserve(rowBuffer, files * (head.size() + digits + tail.size()));
+  sheet_.reserve(placeholderList, files * (placeholderStem.size() + digits + 3));
+  Text row, line;
   for (std::size_t k = 1; k <= files; ++k) {
     Text number = decimal(k);
-    row.assign(sheet_.read(rowHeadTemplate))
-        .append(number)
-        .append("_")
-        .append(sheet_.read(widthAttributeText))
-        .append(sheet_.read(imageWidth))
-        .append(sheet_.read(rowTailTemplate));
+    row.assign(head).append(number).append(tail);
     sheet_.write(lastRow, row);
     sheet_.append(rowBuffer, sheet_.read(lastRow));
-    sheet_.append(placeholderList, Text(placeholderStem).append(number).append("_\r\n"));
+    line.assign(placeholderStem).append(number).append("_\r\n");
+    sheet_.append(placeholderList, line);
   }
 
+  // Into the room the code text had (the pass before made it as large): the page is not made a
+  // second time elsewhere.
+  const Text& header = sheet_.read(headerTemplate);
   const Text& rows = sheet_.read(rowBuffer);
-  Text page;
-  page.reserve(sheet_.read(headerTemplate).size() + rows.size() + sheet_.read(footerTemplate).size());
-  page.append(sheet_.read(headerTemplate)).append(rows).append(sheet_.read(footerTemplate));
-  sheet_.write(codeText, std::move(page));
+  const Text& footer = sheet_.read(footerTemplate);
+  sheet_.reserve(codeText, header.size() + rows.size() + footer.size());
+  sheet_.write(codeText, header);
+  sheet_.append(codeText, rows);
+  sheet_.append(codeText, footer);
 }
 
 // The field is only ever the user's to change: it is read, never written.
@@ -226,7 +245,9 @@ void Program::buildFolder(const Text& folder) {
   Text shownFolder = folderText;
   if (endsWithBackslash(folder)) shownFolder.pop_back();
   Text shownPath = shownFolder + Text(pageName);
-  const Text freshPage = sheet_.read(codeText);
+  // The page as built, for a reading of the earlier page after another: only a page that was
+  // read can bring texts over into it.
+  std::optional<Text> freshPage;
   EarlierPage earlier;
   earlier.path = path;
   earlier.folder = shownFolder;
@@ -239,6 +260,7 @@ void Program::buildFolder(const Text& folder) {
       platform_.message(writeFailureMessage(WriteFailure::inUse, shownPath, unchanged));
       return;
     }
+    if (!freshPage && earlier.content.state == FileContent::State::read) freshPage = sheet_.read(codeText);
     replacing = prepareReplacement(platform_, sheet_, folderText, earlier);
     WriteFailure failure = WriteFailure::changedMeanwhile;
     if (replacing.next == Replacing::Next::leave) return;
@@ -254,7 +276,7 @@ void Program::buildFolder(const Text& folder) {
     }
     earlier.content = platform_.readFile(path);
     earlier.changed = true;
-    sheet_.write(codeText, freshPage);  // without what the page as read brought over
+    if (freshPage) sheet_.write(codeText, *freshPage);  // without what the page as read brought over
   }
   platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！" + replacing.report);
   if (!platform_.openFolder(sheet_.read(folderField)))

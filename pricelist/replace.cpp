@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <bit>
+#include <cstdint>
 #include <functional>
 
 #include "pricelist/text.h"
@@ -54,40 +55,43 @@ std::size_t commonPrefix(std::string_view a, std::string_view b) {
                                   a.begin());
 }
 
-// The find texts in one flat table with open addressing, each with its place in the list of
-// pairs that count: it is looked up for stems in the text, so it has to be quick and stay in the
-// cache.
+// The find texts in one flat table with open addressing, each by its place in the list of pairs
+// that count: it is looked up for stems in the text, so it has to be quick and stay in the cache,
+// and a place takes four bytes where the text itself would take sixteen.
 class FindTable {
  public:
   static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  // Fewer pairs than this have their places in four bytes.
+  static constexpr std::size_t most = UINT32_MAX;
 
-  explicit FindTable(std::size_t expected) : slots_(std::bit_ceil(expected * 2 + 2)) {}
+  // The find texts are those of `finds`, at the places the table is given.
+  FindTable(const std::vector<Replacement>& finds, std::size_t expected)
+      : finds_(finds), slots_(std::bit_ceil(expected * 2 + 2), empty) {}
 
-  // False when the find text is there already.
+  // False when the find text is there already; else it is the one at `index` from now on.
   bool insert(std::string_view find, std::size_t index) {
     for (std::size_t i = first(find);; i = next(i)) {
-      if (slots_[i].index == none) {
-        slots_[i] = {find, index};
+      if (slots_[i] == empty) {
+        slots_[i] = static_cast<std::uint32_t>(index);
         return true;
       }
-      if (slots_[i].find == find) return false;
+      if (finds_[slots_[i]].find == find) return false;
     }
   }
   std::size_t indexOf(std::string_view find) const {
     for (std::size_t i = first(find);; i = next(i)) {
-      if (slots_[i].index == none || slots_[i].find == find) return slots_[i].index;
+      if (slots_[i] == empty) return none;
+      if (finds_[slots_[i]].find == find) return slots_[i];
     }
   }
 
  private:
-  struct Slot {
-    std::string_view find;
-    std::size_t index = none;
-  };
+  static constexpr std::uint32_t empty = UINT32_MAX;
   std::size_t first(std::string_view find) const { return std::hash<std::string_view>{}(find) & (slots_.size() - 1); }
   std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
 
-  std::vector<Slot> slots_;
+  const std::vector<Replacement>& finds_;
+  std::vector<std::uint32_t> slots_;
 };
 
 // The pairs that count, and what the checks and the search need to know of their find texts.
@@ -100,7 +104,7 @@ struct Finds {
     std::bitset<256> lastBytes;
   };
 
-  explicit Finds(const std::vector<Replacement>& pairs) : table(pairs.size()) {
+  explicit Finds(const std::vector<Replacement>& pairs) : table(firsts, pairs.size()) {
     for (const Replacement& pair : pairs)
       if (!pair.find.empty() && table.insert(pair.find, firsts.size())) firsts.push_back(pair);
     if (firsts.empty()) return;
@@ -130,8 +134,8 @@ struct Finds {
     return FindTable::none;
   }
 
-  FindTable table;
   std::vector<Replacement> firsts;
+  FindTable table;
   std::vector<Length> lengths;
   std::string_view stem;  // the common prefix of all find texts
   std::size_t longest = 0;
@@ -192,6 +196,7 @@ struct Match {
 std::optional<std::vector<Match>> matchesIn(std::string_view text, const Finds& finds) {
   std::string_view stem = finds.stem;
   std::vector<Match> matches;
+  matches.reserve(finds.firsts.size());  // a build's text holds each of its placeholders once
   std::size_t lastUnmatched = std::string_view::npos;
   std::size_t expected = 0;
   for (std::size_t at = text.find(stem); at != std::string_view::npos; at = text.find(stem, at)) {
@@ -253,6 +258,7 @@ Text splice(std::string_view text, const std::vector<Match>& matches) {
 // begin anywhere else. Then every pair finds exactly the occurrences it finds in the original
 // text, whatever the pairs before it did, and doing them all at once changes nothing.
 std::optional<Text> replaceAtOnce(std::string_view text, const std::vector<Replacement>& pairs) {
+  if (pairs.size() >= FindTable::most) return std::nullopt;
   Finds finds(pairs);
   if (finds.firsts.empty()) return Text(text);
   if (finds.stem.empty()) return std::nullopt;

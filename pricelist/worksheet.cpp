@@ -87,24 +87,26 @@ WorkSheet::WorkSheet() {
     FieldState& field = fields_[index(definition.id)];
     field.text = definition.initialText;
     field.multiLine = definition.multiLine;
-    field.crlfCount = countCrLf(field.text);
   }
   for (const TableDefinition& definition : tableDefinitions) table(definition.id).columns = definition.columns.size();
 }
 
-void WorkSheet::write(Field f, Text text) {
+void WorkSheet::write(Field f, const Text& text) {
+  FieldState& field = fields_[index(f)];
+  field.text = text;
+  field.crlfCount = field.counted = 0;
+  changed(f);
+}
+
+void WorkSheet::write(Field f, Text&& text) {
   FieldState& field = fields_[index(f)];
   field.text = std::move(text);
-  field.crlfCount = countCrLf(field.text);
+  field.crlfCount = field.counted = 0;
   changed(f);
 }
 
 void WorkSheet::append(Field f, std::string_view text) {
-  FieldState& field = fields_[index(f)];
-  // A CR at the end of the old text and an LF at the start of the new one make a CR LF too.
-  bool joins = !field.text.empty() && field.text.back() == '\r' && !text.empty() && text.front() == '\n';
-  field.crlfCount += countCrLf(text) + (joins ? 1 : 0);
-  field.text.append(text);
+  fields_[index(f)].text.append(text);
   changed(f);
 }
 
@@ -120,11 +122,24 @@ void WorkSheet::changed(Field f) {
 
 std::size_t WorkSheet::pieceCount(Field f) const {
   const FieldState& field = fields_[index(f)];
+  if (field.counted < field.text.size()) {
+    // From the last byte counted: a CR there and an LF appended after it make a CR LF too.
+    std::size_t from = field.counted > 0 ? field.counted - 1 : 0;
+    field.crlfCount += countCrLf(std::string_view(field.text).substr(from));
+    field.counted = field.text.size();
+  }
   return crlfPieceCount(field.text, field.crlfCount);
 }
 
 void WorkSheet::writeCaption(Caption c, Text text) {
   captions_[static_cast<std::size_t>(c)] = std::move(text);
+  changes_.captions[static_cast<std::size_t>(c)] = true;
+}
+
+void WorkSheet::writeCaption(Caption c, std::initializer_list<std::string_view> pieces) {
+  Text& caption = captions_[static_cast<std::size_t>(c)];
+  caption.clear();
+  for (std::string_view piece : pieces) caption.append(piece);
   changes_.captions[static_cast<std::size_t>(c)] = true;
 }
 

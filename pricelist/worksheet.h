@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,23 +80,34 @@ class WorkSheet {
 
   WorkSheet();  // initial texts, empty captions, tables without rows; raises nothing
 
-  // Fields. Every write and append runs the field's reaction once, inside the call.
+  // Fields. Every write and append runs the field's reaction once, inside the call. A text
+  // written as a copy goes into the room the field's text had; one handed over is taken as it is.
   const Text& read(Field f) const { return fields_[index(f)].text; }
-  void write(Field f, Text text);
+  void write(Field f, const Text& text);
+  void write(Field f, Text&& text);
   void append(Field f, std::string_view text);
+  // Room for a text of that many bytes, so that appends up to it do not move the text; it
+  // changes nothing else, and raises nothing.
+  void reserve(Field f, std::size_t bytes) { fields_[index(f)].text.reserve(bytes); }
   void setMultiLine(Field f) { fields_[index(f)].multiLine = true; }
   bool multiLine(Field f) const { return fields_[index(f)].multiLine; }
-  // Number of CR LF pieces of the field's text, kept up to date by write and append.
+  // Number of CR LF pieces of the field's text. Only what was appended since it was last asked
+  // is looked through again.
   std::size_t pieceCount(Field f) const;
   void onChange(Field f, Reaction reaction) { fields_[index(f)].reaction = std::move(reaction); }
 
-  // Captions raise nothing.
+  // Captions raise nothing. The pieces, joined, go into the room the caption had: a reaction
+  // that runs on every append makes no text of its own.
   void writeCaption(Caption c, Text text);
+  void writeCaption(Caption c, std::initializer_list<std::string_view> pieces);
   const Text& caption(Caption c) const { return captions_[static_cast<std::size_t>(c)]; }
 
   // Tables raise nothing. A cell of a row or column the table lacks reads as the empty text.
   void deleteAllRows(Table t);
   std::size_t rowCount(Table t) const;
+  // Room for that many rows in all, so that inserting up to them does not move the table; it
+  // changes nothing else.
+  void reserveRows(Table t, std::size_t rows) { table(t).cells.reserve(rows * table(t).columns); }
   // Appends when `at` is absent or equals the row count; otherwise inserts at that place.
   std::size_t insertRow(Table t, std::optional<std::size_t> at = std::nullopt, Text first = {});
   const Text& cell(Table t, std::size_t row, std::size_t column) const;
@@ -110,7 +122,11 @@ class WorkSheet {
   struct FieldState {
     Text text;
     bool multiLine = false;
-    std::size_t crlfCount = 0;
+    // The CR LF pairs that end within the first `counted` bytes of the text. Counted only when
+    // the piece count is asked for, which only the line count does: the rows and pages the build
+    // writes into the other fields are never walked for it.
+    mutable std::size_t crlfCount = 0;
+    mutable std::size_t counted = 0;
     Reaction reaction;
   };
   struct TableState {

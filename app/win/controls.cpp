@@ -167,7 +167,17 @@ void setColumnWidth(HWND list, int index, int width) {
   SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), width);
 }
 
-void setRowCount(HWND list, std::size_t rows) { SendMessageW(list, LVM_SETITEMCOUNT, rows, 0); }
+// A list on screen has its scroll bars drawn at once by Wine when its row count changes, about
+// 8 ms a list, and drawn again when it is painted; hidden meanwhile, it takes the count for
+// nothing, and the paint that follows shows the same. A list the focus is in is left on screen:
+// hiding it would move the focus.
+void setRowCount(HWND list, std::size_t rows) {
+  HWND focus = GetFocus();
+  bool hide = (GetWindowLongW(list, GWL_STYLE) & WS_VISIBLE) && focus != list && !IsChild(list, focus);
+  if (hide) ShowWindow(list, SW_HIDE);
+  SendMessageW(list, LVM_SETITEMCOUNT, rows, 0);
+  if (hide) ShowWindow(list, SW_SHOWNA);
+}
 
 LVITEMW* cellAskedFor(const NMHDR& notification) {
   if (notification.code != LVN_GETDISPINFOW) return nullptr;

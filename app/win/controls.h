@@ -67,7 +67,7 @@ namespace listView {
 HWND create(HWND parent, int id);
 void addColumn(HWND list, int index, const std::wstring& title, int width);
 void setColumnWidth(HWND list, int index, int width);
-// Of a list that asks its owner for each cell (LVS_OWNERDATA).
+// Of a list that asks its owner for each cell (LVS_OWNERDATA); drawn with its next paint.
 void setRowCount(HWND list, std::size_t rows);
 // The cell a LVN_GETDISPINFOW asks for; nullptr when it asks for no text.
 LVITEMW* cellAskedFor(const NMHDR& notification);

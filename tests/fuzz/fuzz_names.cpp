@@ -1,5 +1,6 @@
 // A picture's name in its image-source form: only safe bytes and GB2312 characters remain raw, and
 // no space at either end.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,6 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++i;
     }
   }
+  // A whole name comes out as its characters do one by one, each in a name of its own, but for
+  // the spaces at its ends; most names are taken as their GBK bytes at once, the rest character
+  // by character, and both ways must agree.
+  std::size_t lead = std::min(name.find_first_not_of(u' '), name.size());
+  std::size_t tail = name.find_last_not_of(u' ') + 1;
+  std::string byCharacter;
+  for (std::size_t i = 0; i < name.size();) {
+    std::size_t units = pricelist::characterAt(name, i).units;
+    if (name[i] == u' ')
+      byCharacter += i < lead || i >= tail ? "%20" : " ";
+    else
+      byCharacter += pricelist::sourceForm(std::u16string_view(name).substr(i, units), platform);
+    i += units;
+  }
+  if (byCharacter != source) std::abort();
   pricelist::baseName(source);
   return 0;
 }

@@ -121,16 +121,26 @@ TEST(WorkSheet, PieceCountFollowsAppendsAsAWholeSplitWould) {
       {}, {"a"}, {"a\r\n"}, {"a\r", "\nb"}, {"\r", "\n"}, {"\r\n", "\r\n"}, {"a\r\nb", "\r", "", "\n"},
       {"x\n", "\ry"}, {"\r\r", "\n\n"},
   };
+  // Asked after every append, or only after the last, and after a write of a text of its own.
   for (const auto& appends : appendSequences) {
-    WorkSheet sheet;
-    Text whole;
-    for (const Text& piece : appends) {
-      sheet.append(Field::placeholderList, piece);
-      whole += piece;
+    for (bool askEveryTime : {true, false}) {
+      WorkSheet sheet;
+      sheet.write(Field::placeholderList, "\r\n\r\nold\r");
+      sheet.pieceCount(Field::placeholderList);
+      sheet.write(Field::placeholderList, {});
+      Text whole;
+      for (const Text& piece : appends) {
+        sheet.append(Field::placeholderList, piece);
+        whole += piece;
+        if (askEveryTime) {
+          EXPECT_EQ(sheet.pieceCount(Field::placeholderList), splitCrLf(whole).size()) << whole;
+        }
+      }
       EXPECT_EQ(sheet.pieceCount(Field::placeholderList), splitCrLf(whole).size()) << whole;
+      sheet.write(Field::placeholderList, whole + "\r");
+      sheet.append(Field::placeholderList, "\n");
+      EXPECT_EQ(sheet.pieceCount(Field::placeholderList), splitCrLf(whole + "\r\n").size()) << whole;
     }
-    sheet.write(Field::placeholderList, whole);
-    EXPECT_EQ(sheet.pieceCount(Field::placeholderList), splitCrLf(whole).size());
   }
 }
 

@@ -444,6 +444,9 @@ TEST_F(MainWindowTest, TheReactionsResultShowsAndTheCaretStays) {
 }
 
 TEST_F(MainWindowTest, ProgramWritesShowAfterTheRefresh) {
+  // The list the focus is in keeps it while its rows change.
+  HWND addresses = control("超级列表框1");
+  SetFocus(addresses);
   sheet.write(Field::imageWidth, "250");
   sheet.write(Field::folderField, "D:\\图\\");
   sheet.writeCaption(Caption::echoCaption, "您输入的内容是x");
@@ -457,6 +460,9 @@ TEST_F(MainWindowTest, ProgramWritesShowAfterTheRefresh) {
   EXPECT_EQ(cellText(control("超级列表框1"), 0, 0), "http://a/1.jpg");
   // The program's own write into a box is no edit of the user's.
   EXPECT_EQ(sheet.read(Field::imageWidth), "250");
+  EXPECT_EQ(GetFocus(), addresses);
+  for (const char* list : {"超级列表框1", "超级列表框2", "超级列表框3"})
+    EXPECT_NE(GetWindowLongW(control(list), GWL_STYLE) & WS_VISIBLE, 0) << list;
 }
 
 // A box out of view gets its text when it comes into view, or when the user moves into it.
