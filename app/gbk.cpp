@@ -28,27 +28,32 @@ std::wstring fromGb18030(std::string_view bytes) {
   return wide.empty() ? toWide(bytes) : wide;
 }
 
-std::string toGbk(std::wstring_view wide, bool* lossless) {
+void appendGbk(std::string& gbk, std::wstring_view wide, bool* lossless) {
   if (lossless) *lossless = true;
-  if (wide.empty()) return {};
+  if (wide.empty()) return;
   BOOL usedDefault = FALSE;
   BOOL* used = lossless ? &usedDefault : nullptr;
   DWORD flags = lossless ? WC_NO_BEST_FIT_CHARS : 0;
-  // A file's name, which no GBK character makes longer than two bytes a unit, is made in one call
-  // instead of two: under Wine the call costs a short name more than its characters do.
-  char brief[512];
-  if (wide.size() <= sizeof brief / 2) {
-    int made = WideCharToMultiByte(gbkCodePage, flags, wide.data(), static_cast<int>(wide.size()), brief, sizeof brief,
-                                   nullptr, used);
-    if (lossless) *lossless = !usedDefault;
-    return std::string(brief, static_cast<size_t>(std::max(made, 0)));
+  // No GBK character takes more than two bytes a unit: the text is made in one call, into room
+  // made for it, instead of a call for its length first. Under Wine a call costs a file's name
+  // more than its characters do.
+  std::size_t at = gbk.size();
+  gbk.resize(at + 2 * wide.size());
+  int made = WideCharToMultiByte(gbkCodePage, flags, wide.data(), static_cast<int>(wide.size()), gbk.data() + at,
+                                 static_cast<int>(2 * wide.size()), nullptr, used);
+  if (made <= 0) {
+    int n = WideCharToMultiByte(gbkCodePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, used);
+    gbk.resize(at + static_cast<std::size_t>(std::max(n, 0)));
+    made = WideCharToMultiByte(gbkCodePage, flags, wide.data(), static_cast<int>(wide.size()), gbk.data() + at, n,
+                               nullptr, used);
   }
-  int n = WideCharToMultiByte(gbkCodePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr,
-                              0, nullptr, used);
-  std::string gbk(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(gbkCodePage, flags, wide.data(), static_cast<int>(wide.size()), gbk.data(), n,
-                      nullptr, used);
+  gbk.resize(at + static_cast<std::size_t>(std::max(made, 0)));
   if (lossless) *lossless = !usedDefault;
+}
+
+std::string toGbk(std::wstring_view wide, bool* lossless) {
+  std::string gbk;
+  appendGbk(gbk, wide, lossless);
   return gbk;
 }
 

@@ -12,5 +12,6 @@ std::wstring toWide(std::string_view gbk);
 std::wstring fromGb18030(std::string_view bytes);
 // `lossless`, when given, is set false if GBK lacks a character of the text.
 std::string toGbk(std::wstring_view wide, bool* lossless = nullptr);
+void appendGbk(std::string& gbk, std::wstring_view wide, bool* lossless = nullptr);  // the same, onto `gbk`
 
 }  // namespace app

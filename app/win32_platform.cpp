@@ -191,6 +191,10 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
 
 Text Win32Platform::toGbk(std::u16string_view name, bool& lossless) { return app::toGbk(asWide(name), &lossless); }
 
+void Win32Platform::appendGbk(Text& gbk, std::u16string_view name, bool& lossless) {
+  app::appendGbk(gbk, asWide(name), &lossless);
+}
+
 std::u16string Win32Platform::fromGbk(std::string_view bytes) {
   std::wstring wide = toWide(bytes);
   return std::u16string(reinterpret_cast<const char16_t*>(wide.data()), wide.size());

@@ -33,6 +33,7 @@ class Win32Platform : public pricelist::Platform {
 
   std::vector<std::u16string> listFiles(const pricelist::Text& pattern, unsigned attributeFilter) override;
   pricelist::Text toGbk(std::u16string_view name, bool& lossless) override;
+  void appendGbk(pricelist::Text& gbk, std::u16string_view name, bool& lossless) override;
   std::u16string fromGbk(std::string_view bytes) override;
   std::u16string fromGb18030(std::string_view bytes) override;
   // The choice as fromSystemPath gives it; nothing when cancelled.

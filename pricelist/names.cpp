@@ -123,14 +123,11 @@ Text pageForm(std::u16string_view name, TextCodec& codec, Escape escape) {
 
 void appendPageForm(Text& out, std::u16string_view name, TextCodec& codec, Escape escape) {
   bool lossless = false;
-  Text whole = codec.toGbk(name, lossless);
-  if (lossless && standsAsItIs(name, whole, escape)) {
-    if (out.empty())
-      out = std::move(whole);
-    else
-      out += whole;
-    return;
-  }
+  std::size_t at = out.size();
+  codec.appendGbk(out, name, lossless);
+  if (lossless && standsAsItIs(name, std::string_view(out).substr(at), escape)) return;
+  Text whole = out.substr(at);
+  out.resize(at);
   out.reserve(out.size() + whole.size() + 8);
   // Browsers strip the spaces at either end of an address, and the picture is then not found.
   std::size_t lead = std::min(name.find_first_not_of(u' '), name.size());

@@ -84,11 +84,10 @@ inline const GbkTables& gbkTables() {
 }
 
 // GBK one character at a time, as Windows' code page 936 does it: '?' for a character it lacks.
-inline Text gbkOf(std::u16string_view name, bool& lossless) {
+inline void appendGbkOf(Text& out, std::u16string_view name, bool& lossless) {
   const GbkTables& gbk = gbkTables();
   lossless = true;
-  Text out;
-  out.reserve(name.size() * 2);
+  out.reserve(out.size() + name.size() * 2);
   for (std::size_t i = 0; i < name.size(); ++i) {
     char16_t c = name[i];
     // A high surrogate goes with the unit after it, and GBK has no character beyond the BMP.
@@ -107,6 +106,11 @@ inline Text gbkOf(std::u16string_view name, bool& lossless) {
     }
     i += pair ? 1 : 0;
   }
+}
+
+inline Text gbkOf(std::u16string_view name, bool& lossless) {
+  Text out;
+  appendGbkOf(out, name, lossless);
   return out;
 }
 
@@ -153,6 +157,7 @@ inline std::u16string utf16OfGbk(std::string_view bytes) {
 // The quiet platform with GBK conversions as code page 936 makes them.
 struct GbkPlatform : QuietPlatform {
   Text toGbk(std::u16string_view name, bool& lossless) override { return gbkOf(name, lossless); }
+  void appendGbk(Text& gbk, std::u16string_view name, bool& lossless) override { appendGbkOf(gbk, name, lossless); }
   std::u16string fromGbk(std::string_view bytes) override { return utf16OfGbk(bytes); }
   std::u16string fromGb18030(std::string_view bytes) override {
     std::string le = convert(bytes, "GB18030", "UTF-16LE");
