@@ -235,6 +235,13 @@ class NameIndex {
   std::size_t count_ = 0;
 };
 
+// The names of a list in which some places have none, by place: what a NameIndex of those
+// places reads its names from.
+struct NamesAt {
+  const std::vector<std::optional<std::u16string>>& names;
+  std::u16string_view operator()(std::size_t at) const { return *names[at]; }
+};
+
 // Names the same code unit for code unit.
 struct ExactName {
   std::size_t operator()(std::u16string_view name) const { return std::hash<std::u16string_view>{}(name); }
@@ -272,7 +279,7 @@ struct EarlierRows {
   std::size_t matched = 0;  // picture rows matched by name
   // The row matched by the name, or null.
   const Carried* find(std::u16string_view name) const {
-    std::size_t q = byName.find(name, [&](std::size_t at) -> std::u16string_view { return *pictureNames[at]; });
+    std::size_t q = byName.find(name, NamesAt{pictureNames});
     return q != byName.none && pictures[q].matched ? &pictures[q] : nullptr;
   }
   std::vector<PlainRow> plain;
@@ -298,7 +305,7 @@ class FolderNames {
     byFolded_.reserve(names.size());
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (!names[k]) continue;
-      std::size_t first = byFolded_.add(*names[k], k, nameAt());
+      std::size_t first = byFolded_.add(*names[k], k, NamesAt{names_});
       if (first == k) continue;
       // Behind the first of its names and those after it.
       std::size_t last = first;
@@ -307,7 +314,7 @@ class FolderNames {
     }
   }
   const std::u16string* find(std::u16string_view name) const {
-    std::size_t first = byFolded_.find(name, nameAt());
+    std::size_t first = byFolded_.find(name, NamesAt{names_});
     if (first == none) return nullptr;
     if (sameFolded_[first] == none) return &*names_[first];
     for (std::size_t k = first; k != none; k = sameFolded_[k])
@@ -317,11 +324,6 @@ class FolderNames {
 
  private:
   static constexpr std::size_t none = NameIndex<FoldedName>::none;
-  struct NameAt {
-    const std::vector<std::optional<std::u16string>>& names;
-    std::u16string_view operator()(std::size_t at) const { return *names[at]; }
-  };
-  NameAt nameAt() const { return {names_}; }
   const std::vector<std::optional<std::u16string>>& names_;
   NameIndex<FoldedName> byFolded_;           // the first name of each file
   std::vector<std::size_t> sameFolded_;     // per name: the next that differs from it only in case
@@ -413,7 +415,6 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
   found.byName.reserve(rows.size());
   found.pictures.reserve(rows.size());
   found.pictureNames.reserve(rows.size());
-  auto pictureName = [&](std::size_t at) -> std::u16string_view { return *found.pictureNames[at]; };
   bool aboveHeader = headerRow != nullptr;
   for (TableRow& row : rows) {
     if (&row == headerRow) {
@@ -472,7 +473,7 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     std::size_t q = found.pictures.size() - 1;
     found.pictureNames[q] = std::move(target.name);
     // Which of two rows belongs beside the picture no one can tell: neither.
-    if (std::size_t first = found.byName.add(*found.pictureNames[q], q, pictureName); first != q) {
+    if (std::size_t first = found.byName.add(*found.pictureNames[q], q, NamesAt{found.pictureNames}); first != q) {
       Carried& other = found.pictures[first];
       found.repeated += other.matched ? 2 : 1;
       found.matched -= other.matched;
@@ -959,7 +960,7 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
   // Each row without a picture goes behind the picture row it followed, or the nearest one
   // before that which the new page still has; else first.
   NameIndex<ExactName> rowOf;
-  auto nameAt = [&](std::size_t k) -> std::u16string_view { return *names[k]; };
+  NamesAt nameAt{names};
   if (!e.plain.empty()) {
     rowOf.reserve(names.size());
     for (std::size_t k = 0; k < names.size(); ++k)
