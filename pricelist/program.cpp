@@ -245,14 +245,17 @@ void Program::buildFolder(const Text& folder) {
   Text shownFolder = folderText;
   if (endsWithBackslash(folder)) shownFolder.pop_back();
   Text shownPath = shownFolder + Text(pageName);
-  // The page as built, for a reading of the earlier page after another: only a page that was
-  // read can bring texts over into it.
-  std::optional<Text> freshPage;
+  // The code text stays the page as built until a page is written: a reading of the earlier page
+  // after another brings texts over into that page, not into what the reading before brought.
   EarlierPage earlier;
   earlier.path = path;
   earlier.folder = shownFolder;
   earlier.content = platform_.readFile(path);
   Replacing replacing;
+  // The page with what was brought over into it is what the code text shows from then on.
+  auto showWritten = [&] {
+    if (replacing.page) sheet_.write(codeText, std::move(*replacing.page));
+  };
   for (int reading = 1;; ++reading) {
     // A page whose content could not be checked may hold the user's names and prices: another
     // program holds it open, as when the replace itself is refused.
@@ -260,24 +263,24 @@ void Program::buildFolder(const Text& folder) {
       platform_.message(writeFailureMessage(WriteFailure::inUse, shownPath, unchanged));
       return;
     }
-    if (!freshPage && earlier.content.state == FileContent::State::read) freshPage = sheet_.read(codeText);
     replacing = prepareReplacement(platform_, sheet_, folderText, earlier);
     WriteFailure failure = WriteFailure::changedMeanwhile;
     if (replacing.next == Replacing::Next::leave) return;
     if (replacing.next == Replacing::Next::replace) {
-      failure = platform_.writeFile(path, sheet_.read(codeText), earlier.content);
+      failure = platform_.writeFile(path, replacing.page ? *replacing.page : sheet_.read(codeText), earlier.content);
       if (failure == WriteFailure::none) break;
     }
     // A copy made of what was read stays: that page is no longer in place.
     if (!replacing.copy.empty()) earlier.keptBefore = replacing.copy;
     if (failure != WriteFailure::changedMeanwhile || reading == readings) {
+      showWritten();
       reportFailure(failure, earlier, replacing, shownPath);
       return;
     }
     earlier.content = platform_.readFile(path);
     earlier.changed = true;
-    if (freshPage) sheet_.write(codeText, *freshPage);  // without what the page as read brought over
   }
+  showWritten();
   platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！" + replacing.report);
   if (!platform_.openFolder(sheet_.read(folderField)))
     platform_.message("报价单已经做好了，但是没能打开这个文件夹：\r\n" + shownFolder + "\r\n\r\n请自己在“我的电脑”里打开它。");

@@ -246,9 +246,9 @@ class CellText {
     block_ = true;
     space_ = false;
   }
-  // The text, blanks at either end of each line left out and blank lines at either end of it;
-  // the buffer is emptied for the next cell.
-  std::u16string finish() {
+  // The text into `out`, in the room it has: blanks at either end of each line left out and blank
+  // lines at either end of it. The buffer is emptied for the next cell.
+  void finish(std::u16string& out) {
     auto blank = [](char16_t c) { return c == u' ' || c == 0xA0; };
     lineEnds_.push_back(chars_.size());
     std::u16string_view all = chars_;
@@ -261,7 +261,7 @@ class CellText {
     std::size_t first = 0, last = lineEnds_.size();
     while (first < last && line(first).empty()) ++first;
     while (last > first && line(last - 1).empty()) --last;
-    std::u16string out;
+    out.clear();
     if (last - first == 1) {
       out = line(first);
     } else {
@@ -271,7 +271,6 @@ class CellText {
       }
     }
     clear();
-    return out;
   }
   void clear() {
     chars_.clear();
@@ -341,11 +340,17 @@ void takeText(CellText& text, const Token& t, Element element) {
   }
 }
 
+// The rows of a page's tables from its tokens. Without a sink it keeps them all; with one, each
+// row goes to it once it and every row begun before it are read, and its room comes back for the
+// rows to come: the page's rows never stand in memory all at once.
 class RowReader {
  public:
+  explicit RowReader(RowSink* sink = nullptr) : sink_(sink) {}
+
   PageText finish() {
     while (!open_.empty()) closeTable();
-    outside_.push_back(outsideText_.finish());
+    outsideText_.finish(outside_.emplace_back());
+    handOver();
     return {std::move(rows_), std::move(outside_)};
   }
 
@@ -355,12 +360,11 @@ class RowReader {
     if (element == Element::table) {
       if (start) {
         if (!open_.empty() && open_.back().cellOpen) open_.back().cell.irregular = true;
-        if (open_.empty()) {
-          outside_.push_back(outsideText_.finish());
-        }
+        if (open_.empty()) outsideText_.finish(outside_.emplace_back());
         open_.emplace_back();
       } else if (!open_.empty()) {
         closeTable();
+        handOver();
       }
       return;
     }
@@ -372,6 +376,7 @@ class RowReader {
     if (element == Element::row) {
       closeCell(table);
       table.row.reset();
+      handOver();
       if (start) openRow(table);
       return;
     }
@@ -380,7 +385,7 @@ class RowReader {
       if (end) return;
       if (!table.row) openRow(table);
       table.cellOpen = true;
-      table.cell = TableCell{};
+      openCell(table.cell);
       table.text.clear();
       long columns = spanOf(t, U"colspan"), rows = spanOf(t, U"rowspan");
       if (columns != 1 || rows != 1) table.cell.irregular = true;
@@ -392,7 +397,9 @@ class RowReader {
     if (element == Element::image) {
       if (start) {
         const std::u32string* src = t.attribute(U"src");
-        table.cell.sources.push_back(src ? *src : std::u32string());
+        std::u32string& source = table.cell.sources.emplace_back(spare(spareSources_));
+        source.clear();
+        if (src) source += *src;
       }
       return;
     }
@@ -407,23 +414,39 @@ class RowReader {
     if (!inHead_) takeText(outsideText_, t, element);
   }
 
+  // One of the spare things, with the room it had, or a new one.
+  template <class T>
+  static T spare(std::vector<T>& spares) {
+    if (spares.empty()) return T();
+    T t = std::move(spares.back());
+    spares.pop_back();
+    return t;
+  }
+
   void openRow(OpenTable& table) {
+    TableRow& row = rows_.emplace_back(spare(spareRows_));
     // Rows mostly have as many cells as the one before.
-    std::size_t cells = rows_.empty() ? 0 : rows_.back().cells.size();
-    rows_.emplace_back();
-    rows_.back().cells.reserve(cells);
-    rows_.back().nested = open_.size() > 1;
-    rows_.back().table = outside_.size() - 1;
-    rows_.back().covered = table.coveredRows > 0;
+    row.cells.reserve(lastCells_);
+    row.nested = open_.size() > 1;
+    row.table = outside_.size() - 1;
+    row.covered = table.coveredRows > 0;
     if (table.coveredRows > 0) --table.coveredRows;
-    table.row = rows_.size() - 1;
+    table.row = handed_ + rows_.size() - 1;
+  }
+
+  void openCell(TableCell& cell) {
+    cell = spare(spareCells_);
+    cell.text.clear();
+    cell.irregular = cell.formatted = false;
   }
 
   void closeCell(OpenTable& table) {
     if (!table.cellOpen) return;
     table.cellOpen = false;
-    table.cell.text = table.text.finish();
-    rows_[*table.row].cells.push_back(std::move(table.cell));
+    table.text.finish(table.cell.text);
+    std::vector<TableCell>& cells = rows_[*table.row - handed_].cells;
+    cells.push_back(std::move(table.cell));
+    lastCells_ = cells.size();
   }
 
   void closeTable() {
@@ -431,8 +454,36 @@ class RowReader {
     open_.pop_back();
   }
 
+  // The rows at the front that are read to their end go to the sink, and then back to the spares.
+  void handOver() {
+    if (!sink_) return;
+    std::size_t done = 0;
+    auto open = [&](std::size_t row) {
+      return std::any_of(open_.begin(), open_.end(), [&](const OpenTable& t) { return t.row == row; });
+    };
+    for (; done < rows_.size() && !open(handed_ + done); ++done) {
+      TableRow& row = rows_[done];
+      sink_->take(row);
+      for (TableCell& cell : row.cells) {
+        for (std::u32string& source : cell.sources) spareSources_.push_back(std::move(source));
+        cell.sources.clear();
+        spareCells_.push_back(std::move(cell));
+      }
+      row.cells.clear();
+      spareRows_.push_back(std::move(row));
+    }
+    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(done));
+    handed_ += done;
+  }
+
+  RowSink* sink_;
   std::vector<OpenTable> open_;
-  std::vector<TableRow> rows_;
+  std::vector<TableRow> rows_;  // from row number handed_ on
+  std::size_t handed_ = 0;      // rows gone to the sink
+  std::size_t lastCells_ = 0;   // cells of the row read last
+  std::vector<TableRow> spareRows_;
+  std::vector<TableCell> spareCells_;
+  std::vector<std::u32string> spareSources_;
   std::vector<std::u16string> outside_;
   CellText outsideText_;
   bool inHead_ = false;
@@ -575,11 +626,17 @@ std::optional<std::u32string> decodePage(std::string_view bytes, TextCodec& code
   return valid ? utf8() : gbk();
 }
 
-PageText readPage(std::u32string_view page) {
-  RowReader reader;
+namespace {
+
+PageText readCharacters(std::u32string_view page, RowSink* sink) {
+  RowReader reader(sink);
   html::tokenize(page, [&](const Token& t) { reader.take(t); });
   return reader.finish();
 }
+
+}  // namespace
+
+PageText readPage(std::u32string_view page) { return readCharacters(page, nullptr); }
 
 std::vector<TableRow> tableRows(std::u32string_view page) { return readPage(page).rows; }
 
@@ -661,9 +718,8 @@ class GbkRuns : public html::RunDecoder {
   std::vector<char16_t> table_;
 };
 
-}  // namespace
-
-std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable) {
+// The page read from its bytes where its character set allows, the rows going to `sink` if any.
+std::optional<PageText> readBytes(std::string_view bytes, TextCodec& codec, std::string* unreadable, RowSink* sink) {
   // The page is read from its bytes where its character set allows, without a decoded copy of
   // it, which would hold the page four times over; the others are decoded whole first.
   enum class Runs { none, utf8, gbk } runs = Runs::none;
@@ -690,21 +746,32 @@ std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec
   }
   if (runs == Runs::gbk && !everyLeadByteHasItsTrail(bytes)) runs = Runs::none;
   if (runs == Runs::utf8) {
-    RowReader reader;
+    RowReader reader(sink);
     Utf8Runs decoder;
     html::tokenize(bytes, decoder, [&](const Token& t) { reader.take(t); });
     return reader.finish();
   }
   if (runs == Runs::gbk) {
-    RowReader reader;
+    RowReader reader(sink);
     // Asking for the table costs about as much as decoding a page of 50 KB run by run.
     GbkRuns decoder(codec, bytes.size() >= 64 * 1024);
     html::tokenize(bytes, decoder, [&](const Token& t) { reader.take(t); });
     if (!decoder.failed) return reader.finish();
+    if (sink) sink->restart();
   }
   std::optional<std::u32string> characters = decodePage(bytes, codec, unreadable);
   if (!characters) return std::nullopt;
-  return readPage(*characters);
+  return readCharacters(*characters, sink);
+}
+
+}  // namespace
+
+std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable) {
+  return readBytes(bytes, codec, unreadable, nullptr);
+}
+
+std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable, RowSink& rows) {
+  return readBytes(bytes, codec, unreadable, &rows);
 }
 
 SourceTarget sourceTarget(std::u16string source, std::u16string_view folder, TextCodec& codec) {

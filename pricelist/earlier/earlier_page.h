@@ -48,6 +48,20 @@ PageText readPage(std::u32string_view page);
 // when decodePage gives nothing.
 std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable);
 
+// Takes a page's rows one by one as they are read, instead of all of them at the end.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // The next row, in the order the rows begin. It lives only as long as the call: what the sink
+  // moves out of it is its own.
+  virtual void take(TableRow& row) = 0;
+  // The rows taken so far are void: the page is read once more from its start.
+  virtual void restart() = 0;
+};
+// The same, each row handed to `rows` as soon as it and the rows begun before it are read; the
+// rows of what it gives stay empty.
+std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable, RowSink& rows);
+
 // Where an image source points, relative to the page in `folder`.
 struct SourceTarget {
   enum Kind { file, elsewhere } kind = elsewhere;

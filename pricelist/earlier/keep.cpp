@@ -345,110 +345,166 @@ std::u16string cellsText(const TableRow& row) {
   return joined(texts, ' ');
 }
 
-// The picture rows' texts are moved out of `page`.
-EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape& header,
-                        std::u16string_view folder, const FolderNames& files, TextCodec& codec) {
-  EarlierRows found;
-  std::vector<TableRow>& rows = page.rows;
-  auto hasPicture = [](const TableRow& row) {
-    return std::any_of(row.cells.begin(), row.cells.end(), [](const TableCell& c) { return !c.sources.empty(); });
-  };
-  auto firstPicture = std::find_if(rows.begin(), rows.end(), [&](const TableRow& r) { return !r.nested && hasPicture(r); });
-  if (firstPicture == rows.end()) return found;
-  std::size_t table = firstPicture->table;
+bool hasPicture(const TableRow& row) {
+  return std::any_of(row.cells.begin(), row.cells.end(), [](const TableCell& c) { return !c.sources.empty(); });
+}
 
-  // The columns by the header row's names, wherever the seller moved them; by their places when
-  // the page has no header row.
-  std::size_t columns = shape.cells, pictureColumn = shape.picture;
-  std::vector<std::optional<std::size_t>> from(shape.cells);  // new column -> earlier cell
-  for (std::size_t i = 0; i < shape.cells; ++i) from[i] = i;
-  const TableRow* headerRow = nullptr;
-  if (header.found) {
-    for (auto it = rows.begin(); it != firstPicture; ++it) {
-      if (it->nested || it->table != table) continue;
-      auto named = [&](std::size_t column) {
-        return std::any_of(it->cells.begin(), it->cells.end(), [&](const TableCell& c) { return c.text == header.names[column]; });
-      };
-      std::size_t names = 0;
-      for (std::size_t i = 0; i < shape.cells; ++i) names += !header.names[i].empty() && named(i);
-      if (names >= 2 && named(shape.picture)) {
-        headerRow = &*it;
-        break;
+// The picture rows of the earlier page, taken as the page is read. The rows before the first
+// picture row wait for it: it tells the table, and the header row stands among them. The texts
+// carried are moved out of the rows.
+class EarlierRowsReader : public RowSink {
+ public:
+  // `rows`: about how many rows the page has.
+  EarlierRowsReader(const RowShape& shape, const HeaderShape& header, std::u16string_view folder, const FolderNames& files,
+                    TextCodec& codec, std::size_t rows)
+      : shape_(shape), header_(header), folder_(folder), files_(files), codec_(codec), rows_(rows) {}
+
+  void take(TableRow& row) override {
+    if (!table_) {
+      if (row.nested || !hasPicture(row)) {
+        waiting_.push_back(std::move(row));
+        return;
       }
+      begin(row);
+      for (TableRow& before : waiting_) read(before);
+      headerRow_ = nullptr;
+      waiting_ = {};
     }
+    read(row);
   }
-  if (headerRow) {
-    columns = headerRow->cells.size();
-    std::vector<bool> used(columns);
-    for (std::size_t i = 0; i < shape.cells; ++i) {
-      from[i].reset();
-      for (std::size_t k = 0; k < columns; ++k)
-        if (!used[k] && headerRow->cells[k].text == header.names[i]) {
-          from[i] = k;
-          used[k] = true;
+
+  void restart() override {
+    table_.reset();
+    waiting_.clear();
+    headerRow_ = nullptr;
+    from_.clear();
+    used_.clear();
+    found_ = {};
+  }
+
+  // What the picture rows hold, with the text outside the page's tables.
+  EarlierRows finish(const std::vector<std::u16string>& outside) {
+    if (!table_) return {};
+    // A column the seller added without naming it counts when some row holds text in it.
+    std::vector<std::size_t> unused;
+    for (std::size_t a = 0; a < found_.added.size(); ++a)
+      if (!used_[a]) unused.push_back(a);
+    if (!unused.empty()) {
+      auto without = [&](std::vector<std::u16string>& texts, std::size_t first) {
+        for (std::size_t k = unused.size(); k-- > 0;)
+          if (first + unused[k] < texts.size()) texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(first + unused[k]));
+      };
+      for (Carried& c : found_.pictures) without(c.added, 0);
+      for (PlainRow& r : found_.plain) without(r.cells, shape_.cells);
+      for (std::size_t k = unused.size(); k-- > 0;)
+        found_.added.erase(found_.added.begin() + static_cast<std::ptrdiff_t>(unused[k]));
+    }
+    std::size_t table = *table_;
+    if (!outside.empty()) {
+      found_.before = outside[std::min(table, outside.size() - 1)];
+      if (table + 1 < outside.size()) found_.after = outside.back();
+      std::vector<std::u16string> between;
+      for (std::size_t i = 0; i < outside.size(); ++i)
+        if (i != table && i + 1 != outside.size()) between.push_back(outside[i]);
+      found_.outsideLeft = joined(between, ' ');
+    }
+    return std::move(found_);
+  }
+
+ private:
+  // At the first picture row: the table it is in, and the columns by the header row's names,
+  // wherever the seller moved them; by their places when the page has no header row.
+  void begin(const TableRow& firstPicture) {
+    table_ = firstPicture.table;
+    columns_ = shape_.cells;
+    pictureColumn_ = shape_.picture;
+    from_.resize(shape_.cells);
+    for (std::size_t i = 0; i < shape_.cells; ++i) from_[i] = i;
+    if (header_.found) {
+      for (const TableRow& row : waiting_) {
+        if (row.nested || row.table != *table_) continue;
+        auto named = [&](std::size_t column) {
+          return std::any_of(row.cells.begin(), row.cells.end(), [&](const TableCell& c) { return c.text == header_.names[column]; });
+        };
+        std::size_t names = 0;
+        for (std::size_t i = 0; i < shape_.cells; ++i) names += !header_.names[i].empty() && named(i);
+        if (names >= 2 && named(shape_.picture)) {
+          headerRow_ = &row;
           break;
         }
-    }
-    pictureColumn = *from[shape.picture];
-    std::optional<std::size_t> behind;
-    for (std::size_t k = 0; k < columns; ++k) {
-      auto known = std::find(from.begin(), from.end(), std::optional<std::size_t>(k));
-      if (known != from.end()) {
-        behind = static_cast<std::size_t>(known - from.begin());
-        continue;
       }
-      const TableCell& cell = headerRow->cells[k];
-      bool usedSomewhere = !cell.text.empty() || std::any_of(rows.begin(), rows.end(), [&](const TableRow& r) {
-        return !r.nested && r.table == table && k < r.cells.size() && &r != headerRow && !r.cells[k].text.empty();
-      });
-      if (usedSomewhere) found.added.push_back({k, cell.text, behind});
     }
+    if (headerRow_) {
+      columns_ = headerRow_->cells.size();
+      std::vector<bool> known(columns_);
+      for (std::size_t i = 0; i < shape_.cells; ++i) {
+        from_[i].reset();
+        for (std::size_t k = 0; k < columns_; ++k)
+          if (!known[k] && headerRow_->cells[k].text == header_.names[i]) {
+            from_[i] = k;
+            known[k] = true;
+            break;
+          }
+      }
+      pictureColumn_ = *from_[shape_.picture];
+      // Every other column is one the seller added: one without a name counts only when a row
+      // holds text in it, which the rows tell as they come.
+      std::optional<std::size_t> behind;
+      for (std::size_t k = 0; k < columns_; ++k) {
+        auto newColumn = std::find(from_.begin(), from_.end(), std::optional<std::size_t>(k));
+        if (newColumn != from_.end()) {
+          behind = static_cast<std::size_t>(newColumn - from_.begin());
+          continue;
+        }
+        const TableCell& cell = headerRow_->cells[k];
+        found_.added.push_back({k, cell.text, behind});
+        used_.push_back(!cell.text.empty());
+      }
+    }
+    // Added columns are carried only when every picture row has its cells in line.
+    found_.addedCarried = true;
+    found_.byName.reserve(rows_);
+    found_.pictures.reserve(rows_);
+    found_.pictureNames.reserve(rows_);
+    aboveHeader_ = headerRow_ != nullptr;
   }
 
-  auto lined = [&](const TableRow& row) {
-    if (row.covered || row.cells.size() != columns) return false;
+  bool lined(const TableRow& row) const {
+    if (row.covered || row.cells.size() != columns_) return false;
     return std::none_of(row.cells.begin(), row.cells.end(), [](const TableCell& c) { return c.irregular; });
-  };
-  // Added columns are carried only when every picture row has its cells in line.
-  found.addedCarried = true;
+  }
 
-  found.byName.reserve(rows.size());
-  found.pictures.reserve(rows.size());
-  found.pictureNames.reserve(rows.size());
-  bool aboveHeader = headerRow != nullptr;
-  for (TableRow& row : rows) {
-    if (&row == headerRow) {
-      aboveHeader = false;
-      continue;
+  void read(TableRow& row) {
+    if (&row == headerRow_) {
+      aboveHeader_ = false;
+      return;
     }
-    // This is the last look at the row: its cells go once it is read, and the page's rows never
-    // stand in memory beside all of what they bring over.
-    struct Done {
-      TableRow& row;
-      ~Done() { std::vector<TableCell>().swap(row.cells); }
-    } done{row};
+    EarlierRows& found = found_;
     bool picture = hasPicture(row);
-    if (row.nested || row.table != table) {
+    if (row.nested || row.table != *table_) {
       std::u16string text = cellsText(row);
       if (picture || !text.empty()) {
         if (found.otherTables++ == 0) found.otherExample = picture ? std::u16string(u"图片") + text : text;
       }
-      continue;
+      return;
     }
+    for (std::size_t a = 0; a < found.added.size(); ++a)
+      if (!used_[a] && found.added[a].earlier < row.cells.size() && !row.cells[found.added[a].earlier].text.empty())
+        used_[a] = true;
     if (!picture) {
       PlainRow plain;
       plain.after = found.pictureNames.size();
-      plain.aboveHeader = aboveHeader;
+      plain.aboveHeader = aboveHeader_;
       plain.lined = lined(row);
       if (plain.lined) {
-        for (std::size_t i = 0; i < shape.cells; ++i)
-          plain.cells.push_back(from[i] ? row.cells[*from[i]].text : std::u16string());
+        for (std::size_t i = 0; i < shape_.cells; ++i)
+          plain.cells.push_back(from_[i] ? row.cells[*from_[i]].text : std::u16string());
         for (const AddedColumn& a : found.added) plain.cells.push_back(row.cells[a.earlier].text);
       }
       plain.whole = cellsText(row);
       for (const TableCell& cell : row.cells) found.formatted += cell.formatted && !cell.text.empty();
       if (!plain.whole.empty()) found.plain.push_back(std::move(plain));
-      continue;
+      return;
     }
     ++found.pictureRows;
     found.pictureNames.emplace_back();
@@ -458,18 +514,18 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
     for (const TableCell& cell : row.cells) pictures += cell.sources.size();
     bool inLine = lined(row);
     if (!inLine) found.addedCarried = false;
-    if (!inLine || pictures != 1 || row.cells[pictureColumn].sources.size() != 1) {
+    if (!inLine || pictures != 1 || row.cells[pictureColumn_].sources.size() != 1) {
       ++found.irregular;
-      continue;
+      return;
     }
-    SourceTarget target = sourceTarget(row.cells[pictureColumn].sources[0], folder, codec);
+    SourceTarget target = sourceTarget(row.cells[pictureColumn_].sources[0], folder_, codec_);
     if (target.kind != SourceTarget::file) {
       if (found.elsewhere++ == 0) found.elsewhereExample = target.name;
-      continue;
+      return;
     }
     // The folder's spelling of the name; a picture no longer in the folder keeps its own, and
     // its row is left out.
-    if (const std::u16string* name = files.find(target.name); name && *name != target.name) target.name = *name;
+    if (const std::u16string* name = files_.find(target.name); name && *name != target.name) target.name = *name;
     std::size_t q = found.pictures.size() - 1;
     found.pictureNames[q] = std::move(target.name);
     // Which of two rows belongs beside the picture no one can tell: neither.
@@ -478,31 +534,37 @@ EarlierRows earlierRows(PageText& page, const RowShape& shape, const HeaderShape
       found.repeated += other.matched ? 2 : 1;
       found.matched -= other.matched;
       other.matched = false;
-      continue;
+      return;
     }
     Carried& c = found.pictures[q];
     c.matched = true;
     ++found.matched;
     // Each cell is read once: the columns are different cells of the row.
-    c.texts.reserve(shape.texts.size());
-    for (const TextCellPlace& place : shape.texts) {
-      const std::optional<std::size_t>& k = from[place.column];
+    c.texts.reserve(shape_.texts.size());
+    for (const TextCellPlace& place : shape_.texts) {
+      const std::optional<std::size_t>& k = from_[place.column];
       if (k && row.cells[*k].formatted && !row.cells[*k].text.empty()) ++found.formatted;
       c.texts.push_back(k ? std::move(row.cells[*k].text) : std::u16string());
     }
     for (const AddedColumn& a : found.added) c.added.push_back(std::move(row.cells[a.earlier].text));
-    c.beside = std::move(row.cells[pictureColumn].text);
+    c.beside = std::move(row.cells[pictureColumn_].text);
   }
-  if (!page.outside.empty()) {
-    found.before = page.outside[std::min(table, page.outside.size() - 1)];
-    if (table + 1 < page.outside.size()) found.after = page.outside.back();
-    std::vector<std::u16string> between;
-    for (std::size_t i = 0; i < page.outside.size(); ++i)
-      if (i != table && i + 1 != page.outside.size()) between.push_back(page.outside[i]);
-    found.outsideLeft = joined(between, ' ');
-  }
-  return found;
-}
+
+  const RowShape& shape_;
+  const HeaderShape& header_;
+  std::u16string_view folder_;
+  const FolderNames& files_;
+  TextCodec& codec_;
+  std::size_t rows_;
+  std::optional<std::size_t> table_;  // the table of the first picture row, once it came
+  std::vector<TableRow> waiting_;      // the rows before it
+  const TableRow* headerRow_ = nullptr;  // among them, while they are read
+  bool aboveHeader_ = false;
+  std::size_t columns_ = 0, pictureColumn_ = 0;
+  std::vector<std::optional<std::size_t>> from_;  // new column -> earlier cell
+  std::vector<bool> used_;                        // per added column: named, or text in some row
+  EarlierRows found_;
+};
 
 // What keeping would bring over, row by row of the new page, or why it cannot.
 struct Plan {
@@ -642,16 +704,16 @@ std::vector<std::u16string> sourceCharacters(const WorkSheet& sheet, TextCodec& 
 Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const Text& folderField) {
   Plan p;
   std::string unreadable;
-  std::optional<PageText> earlierText = readEarlierPage(earlier, codec, &unreadable);
-  if (!earlierText) {
-    p.whyNot = "这份报价单用的字符集（" + unreadable + "）本程序读不懂";
-    return p;
-  }
+  auto charsetWhyNot = [&] { return "这份报价单用的字符集（" + unreadable + "）本程序读不懂"; };
   p.shape = rowShape(sheet);
   std::optional<std::vector<RowPlace>> places = programRows(sheet.read(codeText), sheet);
   std::size_t files = sheet.rowCount(fileTable);
   if (!p.shape || !places || places->size() != files) {
-    p.whyNot = "报价单的模板（编辑框6、7、8、9、2）被改过，在新的报价单里找不到放名称和价格的格子";
+    // A character set the program cannot read is the first thing to say.
+    if (!readEarlierPage(earlier, codec, &unreadable))
+      p.whyNot = charsetWhyNot();
+    else
+      p.whyNot = "报价单的模板（编辑框6、7、8、9、2）被改过，在新的报价单里找不到放名称和价格的格子";
     return p;
   }
   p.places = std::move(*places);
@@ -669,7 +731,14 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   }
   sources = {};
   FolderNames folderNames(p.names);
-  p.earlier = earlierRows(*earlierText, *p.shape, p.header, folder, folderNames, codec);
+  // The earlier page's rows are taken as they are read: they never all stand in memory.
+  EarlierRowsReader rows(*p.shape, p.header, folder, folderNames, codec, files + 1);
+  std::optional<PageText> earlierText = readEarlierPage(earlier, codec, &unreadable, rows);
+  if (!earlierText) {
+    p.whyNot = charsetWhyNot();
+    return p;
+  }
+  p.earlier = rows.finish(earlierText->outside);
   earlierText.reset();
   // The new page is read only when the earlier one holds text it might have put there too.
   if (!p.earlier.plain.empty() || !p.earlier.before.empty() || !p.earlier.after.empty())
@@ -1144,8 +1213,8 @@ Text copyFailure(Platform& platform, const Text& folderField, const EarlierPage&
          "请检查这个文件夹能不能写入（是不是只读的、磁盘是不是满了）后再试。";
 }
 
-void keepTexts(Replacing& r, WorkSheet& sheet, const Plan& p, TextCodec& codec) {
-  sheet.write(codeText, carriedPage(sheet.read(codeText), p, codec));
+void keepTexts(Replacing& r, const WorkSheet& sheet, const Plan& p, TextCodec& codec) {
+  r.page = carriedPage(sheet.read(codeText), p, codec);
   r.report += "\r\n\r\n保留了 " + decimal(p.filled) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
               " 张，加了空白的行；已经不在文件夹里的图片 " + decimal(p.leftOut) + " 张，去掉了它们的行（备份里还有）。";
   if (p.notCarried) r.report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里。";
@@ -1161,7 +1230,7 @@ Replacing then(Replacing::Next next, Text report = {}) {
 
 }  // namespace
 
-Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& folderField, const EarlierPage& page) {
+Replacing prepareReplacement(Platform& platform, const WorkSheet& sheet, const Text& folderField, const EarlierPage& page) {
   using Next = Replacing::Next;
   // An empty page holds nothing to lose. One that could not be read never comes here: the build
   // refuses to replace what it could not check.

@@ -2,6 +2,7 @@
 // of it that is kept, and the names and prices it brings over into the new page.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "pricelist/platform.h"
@@ -20,6 +21,9 @@ struct Replacing {
   };
   Next next = Next::leave;
   Text report;              // what to say after the completion message
+  // The page to write in place of the code text: the code text with the earlier page's names
+  // and prices brought over. It goes into the code text once it is written.
+  std::optional<Text> page;
   Text copy;                // the copy of the earlier page made for it, if any
   bool madeFolder = false;  // the kept pages' folder was made for that copy
 };
@@ -36,7 +40,8 @@ struct EarlierPage {
 // Decides with the user what becomes of the earlier page, as read, before the code text replaces
 // it. A page the program wrote as it is goes without a word. One that was changed is copied
 // into the kept pages' folder first, provided it is still what was read; when the user keeps
-// what was filled in, the code text gets the names and prices of the earlier rows.
-Replacing prepareReplacement(Platform& platform, WorkSheet& sheet, const Text& folderField, const EarlierPage& page);
+// what was filled in, the page to write is the code text with the names and prices of the
+// earlier rows, and the code text itself stays as it is.
+Replacing prepareReplacement(Platform& platform, const WorkSheet& sheet, const Text& folderField, const EarlierPage& page);
 
 }  // namespace pricelist

@@ -1,6 +1,7 @@
 // The tokenizer and the page reader on any bytes: tokens in order and within the input, names in
 // lower case; reading a page's rows never fails, whatever its charset declares; read from its
-// bytes, a page gives exactly what it gives decoded whole first.
+// bytes, a page gives exactly what it gives decoded whole first, and its rows handed over one by
+// one as they are read are those rows in that order.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,9 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<std::u32string> page = decodePage(bytes, platform, nullptr);
   std::optional<PageText> read = readEarlierPage(bytes, platform, nullptr);
   if (page.has_value() != read.has_value()) std::abort();
+  struct TakenRows : RowSink {
+    std::vector<TableRow> rows;
+    void take(TableRow& row) override { rows.push_back(row); }
+    void restart() override { rows.clear(); }
+  } taken;
+  std::optional<PageText> streamed = readEarlierPage(bytes, platform, nullptr, taken);
+  if (streamed.has_value() != read.has_value()) std::abort();
   if (page) {
     PageText whole = readPage(*page);
     if (whole.rows != read->rows || whole.outside != read->outside) std::abort();
+    if (whole.rows != taken.rows || !streamed->rows.empty() || whole.outside != streamed->outside) std::abort();
   }
   if (page) {
     for (const TableRow& row : tableRows(*page))

@@ -1,6 +1,7 @@
 // The tokenizer against the WHATWG rules for what it reads, and the rows read from its tokens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -180,9 +181,27 @@ TEST(TableRows, CellsAsAReaderSeesThem) {
   for (const Case& c : cases) EXPECT_EQ(cells(c.page), c.rows) << utf8(c.page);
 }
 
+// The rows as they come, one by one.
+struct TakenRows : RowSink {
+  std::vector<TableRow> rows;
+  void take(TableRow& row) override { rows.push_back(row); }
+  void restart() override { rows.clear(); }
+};
+
+// Code page 936 as some Windows read it: '?' for a byte pair it has no character for. The markup
+// could take that for its own, so a page holding one is read once more, decoded whole.
+struct QuestionMarkGbk : testing_support::GbkPlatform {
+  std::u16string fromGbk(std::string_view bytes) override {
+    std::u16string out = GbkPlatform::fromGbk(bytes);
+    std::replace(out.begin(), out.end(), u'\uFFFD', u'?');
+    return out;
+  }
+};
+
 // A page is read from its bytes, each run of non-ASCII bytes decoded on its own: what it reads
 // is what reading the page decoded whole reads, also where a GBK trail byte is a letter or a
-// backslash beside the markup, and where the bytes are no regular GBK (then decoded whole).
+// backslash beside the markup, and where the bytes are no regular GBK (then decoded whole). The
+// rows handed over one by one as they are read are the same rows, in the same order.
 TEST(EarlierPage, ReadFromItsBytesAsFromItsCharacters) {
   std::vector<std::string> pages = {
       "<table><tr><td>乗</td><td><img src=\"乗A.jpg\"></td></tr></table>",
@@ -198,6 +217,11 @@ TEST(EarlierPage, ReadFromItsBytesAsFromItsCharacters) {
       "<table><tr><td>\xE4\xB8\xAD\xF0\x9F\x98\x80</td></tr></table>",
       "\xEF\xBB\xBF<table><tr><td>\xE4\xB8\xAD</td></tr></table>",
       "<meta charset=\"gb18030\"><table><tr><td>\x81\x30\x81\x30</td></tr></table>",
+      // Rows of a table inside a cell begin after the row around them and end before it.
+      "<table><tr><td>a<table><tr><td>b</td></tr><tr><td>c<table><tr><td>d</table></td></tr></table>e</td><td>f</td></tr>"
+      "<tr><td>g</td></tr></table><p>h</p><table><tr><td>i</td></tr></table>",
+      // A pair without a character after rows already read.
+      "<table><tr><td>a</td></tr><tr><td>b\xA1\x40</td><td><img src=\"\xA1\x40.jpg\"></td></tr><tr><td>c</td></tr></table>",
   };
   for (const char* fixture : {"word-linked-pictures.html", "word-pictures-moved.html", "wps.html"}) {
     std::ifstream in(std::string(PAGE_FIXTURES) + "/" + fixture, std::ios::binary);
@@ -211,16 +235,24 @@ TEST(EarlierPage, ReadFromItsBytesAsFromItsCharacters) {
   std::string large = "<table>";
   while (large.size() < 100 * 1024) large += "<tr><td>乗A\x81\x40\x80\xFF 夏季</td><td><img src=\"乗.jpg\"></td></tr>";
   pages.push_back(large + "</table>");
+  testing_support::GbkPlatform gbk;
+  QuestionMarkGbk questionMarks;
+  for (TextCodec* codec : std::initializer_list<TextCodec*>{&gbk, &questionMarks})
+    for (const std::string& page : pages) {
+      std::optional<std::u32string> characters = decodePage(page, *codec, nullptr);
+      std::optional<PageText> read = readEarlierPage(page, *codec, nullptr);
+      TakenRows taken;
+      std::optional<PageText> streamed = readEarlierPage(page, *codec, nullptr, taken);
+      ASSERT_TRUE(characters && read && streamed) << testing::PrintToString(page);
+      PageText whole = readPage(*characters);
+      EXPECT_FALSE(whole.rows.empty()) << testing::PrintToString(page);
+      EXPECT_EQ(read->rows, whole.rows) << testing::PrintToString(page);
+      EXPECT_EQ(read->outside, whole.outside) << testing::PrintToString(page);
+      EXPECT_EQ(taken.rows, whole.rows) << testing::PrintToString(page);
+      EXPECT_TRUE(streamed->rows.empty());
+      EXPECT_EQ(streamed->outside, whole.outside) << testing::PrintToString(page);
+    }
   testing_support::GbkPlatform platform;
-  for (const std::string& page : pages) {
-    std::optional<std::u32string> characters = decodePage(page, platform, nullptr);
-    std::optional<PageText> read = readEarlierPage(page, platform, nullptr);
-    ASSERT_TRUE(characters && read) << testing::PrintToString(page);
-    PageText whole = readPage(*characters);
-    EXPECT_FALSE(whole.rows.empty()) << testing::PrintToString(page);
-    EXPECT_EQ(read->rows, whole.rows) << testing::PrintToString(page);
-    EXPECT_EQ(read->outside, whole.outside) << testing::PrintToString(page);
-  }
   std::string unreadable;
   EXPECT_FALSE(readEarlierPage("<meta charset=\"koi8-r\"><table></table>", platform, &unreadable));
   EXPECT_EQ(unreadable, "koi8-r");
