@@ -214,7 +214,7 @@ Element elementOf(std::u32string_view name) {
     default: return other;
   }
   for (const Named& n : named)
-    if (n.name == name) return n.element;
+    if (n.name[0] == name[0] && n.name == name) return n.element;
   return other;
 }
 

@@ -22,12 +22,23 @@ bool isHexDigit(char32_t c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') |
 char32_t lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 unsigned hexValue(char32_t c) { return isAsciiDigit(c) ? c - '0' : lower(c) - 'a' + 10; }
 
-// Asked of every start tag: the names are made once, not at every call.
-bool isRawTextElement(std::u32string_view name) {
-  static constexpr std::u32string_view raw[] = {U"style", U"script", U"xmp", U"iframe", U"noembed", U"noframes"};
-  return std::find(std::begin(raw), std::end(raw), name) != std::end(raw);
+// What an element's content is read as: markup, text without tags, text without tags whose
+// references are resolved, or text to the end of the input.
+enum class Content { markup, rawText, escapableRawText, plainText };
+
+// Asked of every start tag: the names are made once, not at every call, and only those of the
+// name's length are compared.
+Content contentOf(std::u32string_view name) {
+  switch (name.size()) {
+    case 3: return name == U"xmp" ? Content::rawText : Content::markup;
+    case 5: return name == U"style" ? Content::rawText : name == U"title" ? Content::escapableRawText : Content::markup;
+    case 6: return name == U"script" || name == U"iframe" ? Content::rawText : Content::markup;
+    case 7: return name == U"noembed" ? Content::rawText : Content::markup;
+    case 8: return name == U"noframes" ? Content::rawText : name == U"textarea" ? Content::escapableRawText : Content::markup;
+    case 9: return name == U"plaintext" ? Content::plainText : Content::markup;
+    default: return Content::markup;
+  }
 }
-bool isEscapableRawTextElement(std::u32string_view name) { return name == U"title" || name == U"textarea"; }
 
 // The characters of the input, one at a time.
 struct Characters {
@@ -303,12 +314,13 @@ class Tokenizer {
     }
     emit(t);
     if (kind != Token::startTag) return;
-    if (name == U"plaintext") {
-      while (!atEnd()) appendNormalised(textAt(i_, Token::rawText).data);
-    } else if (isRawTextElement(name)) {
-      rawTextUntilEndOf(name, false);
-    } else if (isEscapableRawTextElement(name)) {
-      rawTextUntilEndOf(name, true);
+    switch (contentOf(name)) {
+      case Content::markup: break;
+      case Content::plainText:
+        while (!atEnd()) appendNormalised(textAt(i_, Token::rawText).data);
+        break;
+      case Content::rawText: rawTextUntilEndOf(name, false); break;
+      case Content::escapableRawText: rawTextUntilEndOf(name, true); break;
     }
   }
 

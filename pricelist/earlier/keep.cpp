@@ -253,20 +253,51 @@ struct FoldedName {
   bool operator()(std::u16string_view a, std::u16string_view b) const { return sameFileName(a, b); }
 };
 
+// The texts of a row, one after the other in one string: a cell's text holds no control
+// character, so one between two texts tells where the first ends.
+class RowTexts {
+ public:
+  void reserve(std::size_t characters) { joined_.reserve(characters); }
+  void add(std::u16string_view text) {
+    if (count_++ > 0) joined_ += between;
+    joined_ += text;
+  }
+  std::size_t size() const { return count_; }
+  std::u16string_view operator[](std::size_t i) const {
+    std::size_t begin = 0;
+    for (; i > 0; --i) begin = joined_.find(between, begin) + 1;
+    return std::u16string_view(joined_).substr(begin, joined_.find(between, begin) - begin);
+  }
+  // Whether any of them holds text.
+  bool any() const { return joined_.size() > count_ - (count_ > 0); }
+  void erase(std::size_t i) {
+    std::u16string_view text = (*this)[i];
+    std::size_t begin = static_cast<std::size_t>(text.data() - joined_.data());
+    // The text with the mark before it; the first text with the mark after it.
+    if (i > 0)
+      joined_.erase(begin - 1, text.size() + 1);
+    else
+      joined_.erase(0, std::min(text.size() + 1, joined_.size()));
+    --count_;
+  }
+
+ private:
+  static constexpr char16_t between = 1;
+  std::u16string joined_;
+  std::size_t count_ = 0;
+};
+
 // What one picture row of the earlier page holds.
 struct Carried {
-  std::vector<std::u16string> texts;  // per text cell of the new page
-  std::vector<std::u16string> added;  // per added column
-  std::u16string beside;              // written beside the picture in its cell
-  bool inFolder = false;              // its picture is one of the new page's
-  bool matched = false;               // matched by its file: known, and shown by no other row
-  std::size_t row = 0;                // which of the picture rows it is, from 0
-  bool filled() const {
-    auto some = [](const std::vector<std::u16string>& v) {
-      return std::any_of(v.begin(), v.end(), [](const std::u16string& t) { return !t.empty(); });
-    };
-    return some(texts) || some(added) || !beside.empty();
-  }
+  // The text written beside the picture in its cell, then one per text cell of the new page,
+  // then one per added column.
+  RowTexts texts;
+  bool inFolder = false;  // its picture is one of the new page's
+  bool matched = false;   // matched by its file: known, and shown by no other row
+  std::size_t row = 0;    // which of the picture rows it is, from 0
+  std::u16string_view beside() const { return texts[0]; }
+  std::u16string_view text(std::size_t cell) const { return texts[1 + cell]; }
+  bool filled() const { return texts.any(); }
 };
 
 // The picture rows of the earlier page.
@@ -301,11 +332,29 @@ struct EarlierRows {
 // only in case. The names stay where they are, in `names`.
 class FolderNames {
  public:
-  explicit FolderNames(const std::vector<std::optional<std::u16string>>& names) : names_(names), sameFolded_(names.size(), none) {
-    byFolded_.reserve(names.size());
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      if (!names[k]) continue;
-      std::size_t first = byFolded_.add(*names[k], k, NamesAt{names_});
+  explicit FolderNames(const std::vector<std::optional<std::u16string>>& names) : names_(names) {}
+  const std::u16string* find(std::u16string_view name) {
+    // Most pages hold the pictures in the folder's order: the name after the one found last is
+    // tried first, as it is, and the names are looked up by case only once one is not found so.
+    if (next_ < names_.size() && names_[next_] && *names_[next_] == name) return &*names_[next_++];
+    if (sameFolded_.size() != names_.size()) index();
+    std::size_t first = byFolded_.find(name, NamesAt{names_});
+    if (first == none) return nullptr;
+    for (std::size_t k = first; k != none; k = sameFolded_[k])
+      if (sameFolded_[first] == none || *names_[k] == name) {
+        next_ = k + 1;
+        return &*names_[k];
+      }
+    return nullptr;
+  }
+
+ private:
+  void index() {
+    sameFolded_.assign(names_.size(), none);
+    byFolded_.reserve(names_.size());
+    for (std::size_t k = 0; k < names_.size(); ++k) {
+      if (!names_[k]) continue;
+      std::size_t first = byFolded_.add(*names_[k], k, NamesAt{names_});
       if (first == k) continue;
       // Behind the first of its names and those after it.
       std::size_t last = first;
@@ -313,20 +362,11 @@ class FolderNames {
       sameFolded_[last] = k;
     }
   }
-  const std::u16string* find(std::u16string_view name) const {
-    std::size_t first = byFolded_.find(name, NamesAt{names_});
-    if (first == none) return nullptr;
-    if (sameFolded_[first] == none) return &*names_[first];
-    for (std::size_t k = first; k != none; k = sameFolded_[k])
-      if (*names_[k] == name) return &*names_[k];
-    return nullptr;
-  }
-
- private:
   static constexpr std::size_t none = NameIndex<FoldedName>::none;
   const std::vector<std::optional<std::u16string>>& names_;
-  NameIndex<FoldedName> byFolded_;           // the first name of each file
-  std::vector<std::size_t> sameFolded_;     // per name: the next that differs from it only in case
+  std::size_t next_ = 0;                 // the name after the one found last
+  NameIndex<FoldedName> byFolded_;       // the first name of each file
+  std::vector<std::size_t> sameFolded_;  // per name: the next that differs from it only in case
 };
 
 std::u16string joined(const std::vector<std::u16string>& parts, char16_t between) {
@@ -355,7 +395,7 @@ bool hasPicture(const TableRow& row) {
 class EarlierRowsReader : public RowSink {
  public:
   // `rows`: about how many rows the page has.
-  EarlierRowsReader(const RowShape& shape, const HeaderShape& header, std::u16string_view folder, const FolderNames& files,
+  EarlierRowsReader(const RowShape& shape, const HeaderShape& header, std::u16string_view folder, FolderNames& files,
                     TextCodec& codec, std::size_t rows)
       : shape_(shape), header_(header), folder_(folder), files_(files), codec_(codec), rows_(rows) {}
 
@@ -394,7 +434,9 @@ class EarlierRowsReader : public RowSink {
         for (std::size_t k = unused.size(); k-- > 0;)
           if (first + unused[k] < texts.size()) texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(first + unused[k]));
       };
-      for (Carried& c : found_.pictures) without(c.added, 0);
+      for (Carried& c : found_.pictures)
+        if (c.texts.size() > 0)
+          for (std::size_t k = unused.size(); k-- > 0;) c.texts.erase(1 + shape_.texts.size() + unused[k]);
       for (PlainRow& r : found_.plain) without(r.cells, shape_.cells);
       for (std::size_t k = unused.size(); k-- > 0;)
         found_.added.erase(found_.added.begin() + static_cast<std::ptrdiff_t>(unused[k]));
@@ -539,21 +581,25 @@ class EarlierRowsReader : public RowSink {
     Carried& c = found.pictures[q];
     c.matched = true;
     ++found.matched;
-    // Each cell is read once: the columns are different cells of the row.
-    c.texts.reserve(shape_.texts.size());
+    // The cells keep their room for the rows to come: the texts are copied, into room made once.
+    std::size_t characters = row.cells[pictureColumn_].text.size() + shape_.texts.size() + found.added.size();
+    for (const TextCellPlace& place : shape_.texts)
+      if (const std::optional<std::size_t>& k = from_[place.column]) characters += row.cells[*k].text.size();
+    for (const AddedColumn& a : found.added) characters += row.cells[a.earlier].text.size();
+    c.texts.reserve(characters);
+    c.texts.add(row.cells[pictureColumn_].text);
     for (const TextCellPlace& place : shape_.texts) {
       const std::optional<std::size_t>& k = from_[place.column];
       if (k && row.cells[*k].formatted && !row.cells[*k].text.empty()) ++found.formatted;
-      c.texts.push_back(k ? std::move(row.cells[*k].text) : std::u16string());
+      c.texts.add(k ? std::u16string_view(row.cells[*k].text) : std::u16string_view());
     }
-    for (const AddedColumn& a : found.added) c.added.push_back(std::move(row.cells[a.earlier].text));
-    c.beside = std::move(row.cells[pictureColumn_].text);
+    for (const AddedColumn& a : found.added) c.texts.add(row.cells[a.earlier].text);
   }
 
   const RowShape& shape_;
   const HeaderShape& header_;
   std::u16string_view folder_;
-  const FolderNames& files_;
+  FolderNames& files_;
   TextCodec& codec_;
   std::size_t rows_;
   std::optional<std::size_t> table_;  // the table of the first picture row, once it came
@@ -932,18 +978,18 @@ void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCode
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   if (c) {
-    for (std::size_t i = 0; i < shape.texts.size() && i < c->texts.size(); ++i) {
+    for (std::size_t i = 0; i < shape.texts.size() && 1 + i < c->texts.size(); ++i) {
       const TextCellPlace& place = shape.texts[i];
       if (place.inHead != head) continue;
       // A cell left empty keeps what the template puts there.
       Text& content = edits.add(place.begin, place.end);
-      appendCellContent(content, c->texts[i], codec);
+      appendCellContent(content, c->text(i), codec);
       if (content.empty()) edits.dropLast();
     }
-    if (!head && !c->beside.empty()) {
+    if (!head && c->texts.size() > 0 && !c->beside().empty()) {
       Text& beside = edits.add(shape.pictureEnd, shape.pictureEnd);
       beside += "<br />";
-      appendCellContent(beside, c->beside, codec);
+      appendCellContent(beside, c->beside(), codec);
     }
   }
   if (e.addedCarried)
@@ -952,7 +998,7 @@ void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCode
       if (place.inHead != head) continue;
       Text& cell = edits.add(place.at, place.at);
       cell += "\r\n    ";
-      appendCellOf(cell, c ? std::u16string_view(c->added[a]) : std::u16string_view(), codec);
+      appendCellOf(cell, c ? c->texts[1 + shape.texts.size() + a] : std::u16string_view(), codec);
     }
 }
 
