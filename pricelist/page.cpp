@@ -10,6 +10,24 @@ std::string_view rowHeadBeforeName(const WorkSheet& sheet) {
   return rowHead;
 }
 
+namespace {
+
+// Where `what` first stands in `text` from `from` on, when what stands before it could be part of
+// an attribute value as it is: without a double quote, which would end the value, and without a
+// line break. The look ends at the first of them: a page that is no longer the program's is not
+// searched to its end for each row.
+std::size_t findInValue(std::string_view text, std::string_view what, std::size_t from) {
+  if (what.empty()) return from <= text.size() ? from : std::string_view::npos;
+  for (std::size_t at = from; at < text.size(); ++at) {
+    char c = text[at];
+    if (c == what[0] && text.substr(at).starts_with(what)) return at;
+    if (c == '"' || c == '\r' || c == '\n') break;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<std::vector<RowPlace>> programRows(std::string_view page, const WorkSheet& sheet) {
   const Text& header = sheet.read(Field::headerTemplate);
   std::string_view rowHead = rowHeadBeforeName(sheet);
@@ -19,6 +37,9 @@ std::optional<std::vector<RowPlace>> programRows(std::string_view page, const Wo
 
   std::vector<RowPlace> rows;
   if (!page.starts_with(header)) return std::nullopt;
+  // Room for as many rows as the page could hold, each at least its templates long.
+  if (std::size_t least = rowHead.size() + widthAttribute.size() + rowTail.size(); least > 0)
+    rows.reserve((page.size() - header.size()) / least + 1);
   std::size_t at = header.size();
   std::string_view rest = page.substr(at);
   while (rest != footer) {
@@ -27,16 +48,12 @@ std::optional<std::vector<RowPlace>> programRows(std::string_view page, const Wo
     if (!rest.starts_with(rowHead)) return std::nullopt;
     std::size_t nameAt = rowHead.size();
     // A file name holds no double quote and no line break.
-    std::size_t nameEnd = rest.find(widthAttribute, nameAt);
-    if (nameEnd == std::string_view::npos ||
-        rest.substr(nameAt, nameEnd - nameAt).find_first_of("\"\r\n") != std::string_view::npos)
-      return std::nullopt;
+    std::size_t nameEnd = findInValue(rest, widthAttribute, nameAt);
+    if (nameEnd == std::string_view::npos) return std::nullopt;
     std::size_t widthAt = nameEnd + widthAttribute.size();
     // One width for every row, from one field; a quote in it would end the attribute early.
-    std::size_t widthEnd = rest.find(rowTail, widthAt);
-    if (widthEnd == std::string_view::npos ||
-        rest.substr(widthAt, widthEnd - widthAt).find_first_of("\"\r\n") != std::string_view::npos)
-      return std::nullopt;
+    std::size_t widthEnd = findInValue(rest, rowTail, widthAt);
+    if (widthEnd == std::string_view::npos) return std::nullopt;
     std::string_view width = rest.substr(widthAt, widthEnd - widthAt);
     if (!rows.empty() && width != page.substr(rows[0].nameEnd + widthAttribute.size(),
                                               rows[0].tail - rows[0].nameEnd - widthAttribute.size()))

@@ -451,6 +451,12 @@ class Tokenizer {
       out += '&';
       return;
     }
+    // "&nbsp;", which word processors write into every empty cell, without a look in the table.
+    if (startsWith("nbsp;")) {
+      i_ += 5;
+      out += 0xA0;
+      return;
+    }
     std::size_t runEnd = i_;
     while (runEnd < in_.size() && runEnd - i_ < 40 && isAsciiAlnum(in_[runEnd])) ++runEnd;
     std::string run;  // letters and digits only
@@ -502,6 +508,13 @@ class Tokenizer {
     out += code;
   }
 
+  // Whether the input goes on with the word.
+  bool startsWith(std::string_view word) const {
+    if (in_.size() - i_ < word.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+      if (in_[i_ + k] != static_cast<unsigned char>(word[k])) return false;
+    return true;
+  }
   // Whether the input goes on with the word, case ignored.
   bool startsWithFolded(std::string_view word) const {
     if (in_.size() - i_ < word.size()) return false;
