@@ -514,6 +514,28 @@ TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
          return p;
        }(),
        nullptr},
+      {"an added column without a name, filled in one row",
+       {u"a.jpg", u"b.jpg"},
+       [] {
+         Text p = page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>10元</td><td>30</td></tr>"});
+         return p.insert(p.find("</td>", p.find("价格")) + 5, "<td></td>");
+       }(),
+       [] {
+         Text p = page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")});
+         p.insert(p.find("</td>", p.find("价格")) + 5, "\r\n    <td>&nbsp;</td>");
+         p.insert(p.find("10元</td>") + 9, "\r\n    <td>30</td>");
+         p.insert(p.rfind("&nbsp;</td>") + 11, "\r\n    <td>&nbsp;</td>");
+         return p;
+       }(),
+       nullptr},
+      {"an added column without a name that no row fills is none",
+       {u"a.jpg"},
+       [] {
+         Text p = page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>10元</td><td></td></tr>"});
+         return p.insert(p.find("</td>", p.find("价格")) + 5, "<td></td>");
+       }(),
+       page({row("1", "a.jpg", "茶杯", "10元")}),
+       nullptr},
       {"an added column in the middle",
        {u"a.jpg"},
        inHeader(page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>红</td><td>10元</td></tr>"}), "<td>颜色</td>"),
@@ -579,6 +601,24 @@ TEST(EditedPages, TheCountSaysOnlyTheRowsFilledIn) {
           Answer::yes);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_NE(platform.messages[0].find("保留了 1 行填好的名称和价格；新图片 0 张"), Text::npos) << platform.messages[0];
+}
+
+// Code page 936 as some Windows read it: '?' for a byte pair it has no character for. The page is
+// then read once more, decoded whole, after its first rows were already taken in: each row counts
+// once.
+TEST(EditedPages, APageReadOnceMoreIsTakenInOnce) {
+  struct QuestionMarks : FakePlatform {
+    std::u16string fromGbk(std::string_view bytes) override {
+      std::u16string out = FakePlatform::fromGbk(bytes);
+      std::replace(out.begin(), out.end(), u'\uFFFD', u'?');
+      return out;
+    }
+  } platform;
+  rebuild(platform, {u"a.jpg", u"b.jpg"}, page({row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗\xA1\x40", "5元")}),
+          Answer::yes);
+  ASSERT_EQ(platform.threeWayQuestions.size(), 1u);
+  EXPECT_EQ(platform.threeWayQuestions[0].find("注意"), Text::npos) << platform.threeWayQuestions[0];
+  EXPECT_EQ(platform.files[pagePath], page({row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗?", "5元")}));
 }
 
 // Notepad saves as UTF-8 and leaves the gb2312 meta; GB18030 holds GBK whole.
