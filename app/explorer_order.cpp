@@ -108,12 +108,46 @@ std::vector<std::uint32_t> nearOrder(const std::vector<std::u16string>& names) {
   return order;
 }
 
+// A character that no StrCmpLogicalW takes for part of a number beside a digit: ASCII other than
+// a digit and the '.' and ',' a number might be read across, or a Chinese character. Digits of
+// other scripts (full-width ones among them) count as digits in some versions.
+bool standsApartFromNumbers(char16_t c) {
+  return (c < 0x80 && !isDigit(c) && c != u'.' && c != u',') || (c >= 0x4E00 && c <= 0x9FFF);
+}
+
+// Whether a run of digits ends at `end` of `s`: nothing follows, or something no number goes on
+// into ("1.jpg": a dot that no digit follows).
+bool endsANumber(const std::u16string& s, std::size_t end) {
+  if (end == s.size() || standsApartFromNumbers(s[end])) return true;
+  return (s[end] == u'.' || s[end] == u',') && (end + 1 == s.size() || standsApartFromNumbers(s[end + 1]));
+}
+
+// Whether StrCmpLogicalW puts `a` before `b`, told from the names alone where every version of it
+// must agree: the names are the same up to a run of digits in each, which stands apart from what
+// is around it and is no longer than an int holds, and the first run's value is the smaller. Runs
+// of one length, or without leading zeros, are in the order of their values however the digits
+// next to them are read. A false answer says nothing: the call decides.
+bool surelyBefore(const std::u16string& a, const std::u16string& b) {
+  constexpr std::size_t longestRun = 9;
+  auto start = static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  while (start > 0 && isDigit(a[start - 1])) --start;
+  if (start > 0 && !standsApartFromNumbers(a[start - 1])) return false;
+  std::size_t endA = start, endB = start;
+  std::uint32_t valueA = 0, valueB = 0;
+  for (; endA < a.size() && isDigit(a[endA]) && endA - start < longestRun; ++endA) valueA = valueA * 10 + (a[endA] - u'0');
+  for (; endB < b.size() && isDigit(b[endB]) && endB - start < longestRun; ++endB) valueB = valueB * 10 + (b[endB] - u'0');
+  if (endA == start || endB == start || !endsANumber(a, endA) || !endsANumber(b, endB)) return false;
+  bool sameLength = endA == endB, noLeadingZero = a[start] != u'0' && b[start] != u'0';
+  return valueA < valueB && (sameLength || noLeadingZero);
+}
+
 }  // namespace
 
 // StrCmpLogicalW alone decides the order. A sort with it as the comparison makes n log n calls,
 // each slow (under Wine 100,000 names take seconds); here a cheap key puts the names nearly in
-// order, one call per neighbouring pair checks it, and only the names found out of place are
-// sorted with it and put back. Where the key is off the result is the same, only slower.
+// order, one call per neighbouring pair checks it (unless the names themselves say how it comes
+// out), and only the names found out of place are sorted with it and put back. Where the key is
+// off the result is the same, only slower.
 bool ExplorerLess::operator()(const std::wstring& a, const std::wstring& b) const { return logicalLess(a, b); }
 bool ExplorerLess::operator()(const std::u16string& a, const std::u16string& b) const { return logicalLess(a, b); }
 
@@ -128,7 +162,7 @@ void sortAsExplorerFrom(std::vector<std::u16string>& names, const std::vector<st
   kept.reserve(names.size());
   for (std::uint32_t i : start) {
     std::u16string* name = &names[i];
-    if (!kept.empty() && less(name, kept.back())) {
+    if (!kept.empty() && !surelyBefore(*kept.back(), *name) && less(name, kept.back())) {
       misplaced.push_back(kept.back());
       kept.pop_back();
       misplaced.push_back(name);

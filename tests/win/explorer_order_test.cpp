@@ -27,6 +27,10 @@ std::vector<std::u16string> tricky() {
       L"file (1)", L"file_1", L"file-1", L"file1", L"中文1", L"中文10", L"中文2", L"产品 1", L"产品-1",
       L"DSC 123 (1).JPG", L"DSC 123 (10).JPG", L"DSC 123 (2).JPG", L"IMG_20240101_00123.jpg",
       L"IMG_20240101_123.jpg", L"co-op", L"coop", L"Co-op", L"#1", L"(1)", L"_a", L" a", L"v1.2.10", L"v1.2.9",
+      // Names the same up to a run of digits, with what stands around the run in each way.
+      L"x１2", L"x１10", L"2１", L"10１", L"v1.5", L"v1.10", L"a,5", L"a,10", L"n-5", L"n-10", L"a02", L"a010",
+      L"x123456789", L"x1234567890", L"x999999999", L"1.jpg", L"10.jpg", L"1.5", L"1.10", L"商品9", L"商品10",
+      L"ａ9", L"ａ10", L"9ａ", L"10ａ", L"9.", L"10.", L"9.ａ", L"10.ａ",
   };
   std::vector<std::u16string> out;
   for (const wchar_t* name : names) out.push_back(u16(name));
@@ -76,6 +80,19 @@ TEST(ExplorerOrder, IsStrCmpLogicalWsOrder) {
   std::vector<std::u16string> none;
   app::sortAsExplorer(none);
   EXPECT_TRUE(none.empty());
+}
+
+// Two names, guessed in either order: whatever tells their order, the call or the names
+// themselves, it is StrCmpLogicalW's.
+TEST(ExplorerOrder, EveryPairFromEitherGuess) {
+  std::vector<std::u16string> all = tricky();
+  for (const std::u16string& a : all)
+    for (const std::u16string& b : all) {
+      if (a == b) continue;
+      std::vector<std::u16string> pair{a, b};
+      app::sortAsExplorerFrom(pair, {0, 1});
+      ASSERT_EQ(pair, explorerSorted(std::vector<std::u16string>{a, b}));
+    }
 }
 
 }  // namespace
