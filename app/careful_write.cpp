@@ -54,11 +54,6 @@ bool exists(const std::wstring& path) { return attributesOf(path) != INVALID_FIL
 std::wstring folderOf(const std::wstring& target) { return target.substr(0, target.find_last_of(L'\\')); }
 std::wstring nameOf(const std::wstring& target) { return target.substr(target.find_last_of(L'\\') + 1); }
 
-struct Entry {
-  std::wstring name;
-  std::uint64_t written;  // when it was last written
-};
-
 std::uint64_t timeOf(const FILETIME& t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
 std::vector<std::wstring> namesMatching(const std::wstring& folder, const std::wstring& pattern) {
@@ -78,20 +73,22 @@ bool sameName(std::wstring_view a, std::wstring_view b) {
          CSTR_EQUAL;
 }
 
-// What is at the target and beside it, found in one look through the folder: under Wine each look
-// through a folder, and each look for a name that is not there, reads all of it (tens of
-// milliseconds in a folder of 100,000 files). The target's attributes (INVALID_FILE_ATTRIBUTES
-// when it is not there) and the other files whose names begin with its name, the copies that
-// writers leave beside it among them.
-struct Beside {
-  DWORD target = INVALID_FILE_ATTRIBUTES;
-  std::vector<Entry> files;
-  bool listed = true;  // false: the folder could not be looked through
+}  // namespace
 
-  bool has(std::wstring_view name) const {
-    return std::any_of(files.begin(), files.end(), [&](const Entry& file) { return sameName(file.name, name); });
-  }
-};
+bool Beside::has(std::wstring_view name) const {
+  return std::any_of(files.begin(), files.end(), [&](const Entry& file) { return sameName(file.name, name); });
+}
+
+void Beside::note(std::wstring_view target, const WIN32_FIND_DATAW& entry) {
+  std::wstring_view found = entry.cFileName;
+  if (found.size() < target.size() || !sameName(found.substr(0, target.size()), target)) return;
+  if (found.size() == target.size())
+    this->target = entry.dwFileAttributes;
+  else if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    files.push_back({std::wstring(found), timeOf(entry.ftLastWriteTime)});
+}
+
+namespace {
 
 Beside lookBeside(const std::wstring& target) {
   Beside beside;
@@ -107,12 +104,8 @@ Beside lookBeside(const std::wstring& target) {
     }
     return beside;
   }
-  do {
-    if (sameName(entry.cFileName, name))
-      beside.target = entry.dwFileAttributes;
-    else if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      beside.files.push_back({entry.cFileName, timeOf(entry.ftLastWriteTime)});
-  } while (FindNextFileW(search.h, &entry));
+  do beside.note(name, entry);
+  while (FindNextFileW(search.h, &entry));
   return beside;
 }
 
@@ -131,7 +124,7 @@ bool isOwnOrGone(unsigned long process) { return process == GetCurrentProcessId(
 // place; one that a writer killed since leaves is cleared by the next write.
 void clearLeftovers(const std::wstring& target, const Beside& beside, const FileCalls& calls) {
   const std::wstring folder = folderOf(target), name = nameOf(target);
-  for (const Entry& found : beside.files) {
+  for (const Beside::Entry& found : beside.files) {
     std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(found.name), asU16(name));
     if (copy && isOwnOrGone(copy->process)) calls.deleteFile((folder + L"\\" + found.name).c_str());
   }
@@ -141,8 +134,8 @@ void clearLeftovers(const std::wstring& target, const Beside& beside, const File
 // the replace, after the earlier page was gone and before its own took the name.
 std::optional<std::wstring> killedWritersPage(const std::wstring& target, const Beside& beside) {
   const std::wstring folder = folderOf(target), name = nameOf(target);
-  const Entry* newest = nullptr;
-  for (const Entry& file : beside.files) {
+  const Beside::Entry* newest = nullptr;
+  for (const Beside::Entry& file : beside.files) {
     std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(file.name), asU16(name));
     if (!copy || !copy->whole || copy->process == GetCurrentProcessId() || isRunning(copy->process)) continue;
     if (!newest || file.written > newest->written) newest = &file;
@@ -473,8 +466,8 @@ WriteFailure changedSince(const pricelist::FileContent& read, const std::wstring
 
 }  // namespace
 
-pricelist::FileContent readCarefully(const std::wstring& path, bool* alone) {
-  Beside beside = lookBeside(path);
+pricelist::FileContent readCarefully(const std::wstring& path, bool* alone, const Beside* seen) {
+  Beside beside = seen ? *seen : lookBeside(path);
   if (alone) *alone = beside.listed && beside.target == INVALID_FILE_ATTRIBUTES && beside.files.empty();
   return readBeside(path, beside);
 }

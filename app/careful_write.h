@@ -1,13 +1,37 @@
 // The careful write: a file replaced whole or left exactly as it was, whoever else is at it.
 #pragma once
 
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/win/calls.h"
 #include "pricelist/platform.h"
 
 namespace app {
+
+// What is at a file and beside it, found in one look through its folder: under Wine each look
+// through a folder, and each look for a name that is not there, reads all of it (tens of
+// milliseconds in a folder of 100,000 files). The file's attributes (INVALID_FILE_ATTRIBUTES
+// when it is not there) and the other files whose names begin with its name, the copies that
+// writers leave beside it among them.
+struct Beside {
+  struct Entry {
+    std::wstring name;
+    std::uint64_t written;  // when it was last written
+  };
+  DWORD target = INVALID_FILE_ATTRIBUTES;
+  std::vector<Entry> files;
+  bool listed = true;  // false: the folder could not be looked through
+
+  bool has(std::wstring_view name) const;
+  // Takes in one entry of a look through the folder of the file named `target`; entries whose
+  // names do not begin with that name leave it as it was.
+  void note(std::wstring_view target, const WIN32_FIND_DATAW& entry);
+};
 
 // Writes `bytes` to a temporary copy beside `target` (a whole path, as Win32Platform::systemPath
 // gives it), gives it a name that says it is whole, and puts it in the target's place in one
@@ -27,8 +51,10 @@ pricelist::WriteFailure writeCarefully(const std::wstring& target, const priceli
 // held open without read sharing for longer than a moment is unreadable: its content is unknown.
 // When there is no file, the newest whole copy that a writer no longer running (or this one) left
 // beside it, if any: that is the page a killed build was putting in place. `alone`, when given,
-// says whether there was neither the file nor anything beside it that writers leave.
-pricelist::FileContent readCarefully(const std::wstring& path, bool* alone = nullptr);
+// says whether there was neither the file nor anything beside it that writers leave. `seen`:
+// what a look through the folder a moment ago found there, which spares the reading a look of
+// its own; a page or a copy that came since is found by the write's own late check.
+pricelist::FileContent readCarefully(const std::wstring& path, bool* alone = nullptr, const Beside* seen = nullptr);
 
 // Whether `name`, found in `folder` (a whole path), is the file that a replace under Wine (this
 // instance's or another's) moves the earlier file to for a moment: one of that form that is gone

@@ -15,6 +15,7 @@
 #include "app/gbk.h"
 #include "app/win/files.h"
 #include "app/win/handles.h"
+#include "pricelist/names.h"
 
 namespace app {
 namespace {
@@ -174,12 +175,18 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
   std::wstring mask = wide.substr(cut);
   if (mask == L"*.*") mask = L"*";
   std::wstring wanted = folder + mask;
+  listedPage_.reset();
   FindHandle search{FindFirstFileExW(wanted.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH)};
   if (!search) return names;
+  // What lies at the page and beside it, seen on the way: the build reads the page right after.
+  const std::wstring_view page = asWide(pricelist::pageFileName);
+  Beside beside;
   do {
     if (isListed(entry, attributeFilter)) names.push_back(asU16(entry.cFileName));
+    beside.note(page, entry);
   } while (FindNextFileW(search.h, &entry));
+  if (mask == L"*") listedPage_ = ListedPage{folder + std::wstring(page), std::move(beside)};
   // Another instance replacing the page under Wine has a file of its own here for a moment.
   std::erase_if(names, [&](const std::u16string& name) { return isPassingReplaceFile(folder, asWide(name)); });
 
@@ -230,7 +237,8 @@ bool Win32Platform::folderExists(const Text& path) { return isFolder(attributesO
 pricelist::FileContent Win32Platform::readFile(const Text& path) {
   std::wstring file = systemPath(path);
   bool alone = false;
-  pricelist::FileContent content = readCarefully(file, &alone);
+  std::optional<ListedPage> listed = std::exchange(listedPage_, std::nullopt);
+  pricelist::FileContent content = readCarefully(file, &alone, listed && listed->path == file ? &listed->beside : nullptr);
   readAlone_ = alone ? std::move(file) : std::wstring();
   return content;
 }

@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "app/careful_write.h"
 #include "app/modal.h"
 #include "app/win/calls.h"
 #include "pricelist/platform.h"
@@ -76,6 +78,13 @@ class Win32Platform : public pricelist::Platform {
   DialogOwner* owner_ = nullptr;
   std::map<pricelist::Text, std::wstring> spelled_;  // lossy GBK text -> the path it stands for
   std::wstring readAlone_;  // the file last read, when neither it nor anything beside it was there
+  // What the latest listing saw at the page of its folder and beside it, for the reading of the
+  // page that follows it (once): a look of its own would read through the whole folder again.
+  struct ListedPage {
+    std::wstring path;
+    Beside beside;
+  };
+  std::optional<ListedPage> listedPage_;
 };
 
 }  // namespace app

@@ -58,7 +58,6 @@ void appendCharacter(Text& out, char32_t code, std::string_view gbk, Escape esca
   out += reference;
 }
 
-constexpr std::u16string_view pageName = u"报价单.html";
 constexpr std::u16string_view temporaryEnding = u".tmp";
 constexpr std::u16string_view partEnding = u".part";
 
@@ -186,7 +185,7 @@ std::size_t fileNameHash(std::u16string_view name) {
 // LibreOffice's lock file and the owner file Word and WPS keep beside a page they have open:
 // they come and go with the page and show no picture.
 bool isPageName(std::u16string_view name) {
-  for (std::u16string_view own : {pageName, std::u16string_view(u".~lock.报价单.html#"), std::u16string_view(u"~$报价单.html")})
+  for (std::u16string_view own : {pageFileName, std::u16string_view(u".~lock.报价单.html#"), std::u16string_view(u"~$报价单.html")})
     if (sameFileName(name, own)) return true;
   return false;
 }
@@ -216,6 +215,6 @@ std::optional<Temporary> temporaryOf(std::u16string_view name, std::u16string_vi
   return std::nullopt;
 }
 
-bool isPageTemporary(std::u16string_view name) { return temporaryOf(name, pageName).has_value(); }
+bool isPageTemporary(std::u16string_view name) { return temporaryOf(name, pageFileName).has_value(); }
 
 }  // namespace pricelist

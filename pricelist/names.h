@@ -37,6 +37,9 @@ bool sameFileName(std::u16string_view a, std::u16string_view b);
 // A hash of the name case folded that way: the same for two names of one file.
 std::size_t fileNameHash(std::u16string_view name);
 
+// The name of the page the build writes into the folder it lists.
+inline constexpr std::u16string_view pageFileName = u"报价单.html";
+
 // Whether the name is the page's own, or the lock or owner file a word processor keeps beside it
 // while the page is open; compared as Windows compares file names.
 bool isPageName(std::u16string_view name);

@@ -261,7 +261,8 @@ TEST(PlatformWriteFile, AReadOnlyPageIsRefusedAndKept) {
 
 // A first page, read as missing with nothing beside it: what comes to its name between the reading
 // and the write is not replaced, and says what it is; the folder keeps no copy of the write. Also
-// when a copy that writers leave was there at the reading (which has the write look again).
+// when a copy that writers leave was there at the reading (which has the write look again), and
+// when the reading took what a listing of the folder had just seen.
 TEST(PlatformWriteFile, WhatComesWhereNoPageWasIsNotReplaced) {
   struct Case {
     const char* what;
@@ -275,28 +276,52 @@ TEST(PlatformWriteFile, WhatComesWhereNoPageWasIsNotReplaced) {
       {"a page comes, a copy beside", true, false, WriteFailure::changedMeanwhile},
       {"a folder comes, a copy beside", true, true, WriteFailure::folderInTheWay},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& c : cases)
+    for (bool listedFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (listedFirst ? ", listed first" : ""));
+      PageFolder f;
+      // Of a process that cannot be running: ids are multiples of 4.
+      const std::wstring part = f.folder / L"报价单.html.4294967293-0.part.tmp";
+      if (c.copyBeside) driver::writeBytes(part, "part of a killed build's page");
+      app::Win32Platform platform;
+      if (listedFirst) platform.listFiles(gbk(f.folder.path()) + "\\*.*", listedAttributes);
+      pricelist::FileContent read = platform.readFile(f.path);
+      ASSERT_EQ(read.state, pricelist::FileContent::State::missing);
+      if (c.folder)
+        ASSERT_TRUE(CreateDirectoryW(f.page.c_str(), nullptr));
+      else
+        driver::writeBytes(f.page, "another writer's page");
+      EXPECT_EQ(platform.writeFile(f.path, "this build's page", read), c.expected);
+      if (!c.folder) {
+        EXPECT_EQ(driver::readBytes(f.page), "another writer's page");
+      }
+      std::vector<std::wstring> left = f.entries();
+      std::erase(left, L"报价单.html");
+      if (c.copyBeside) std::erase(left, part.substr(part.find_last_of(L'\\') + 1));
+      EXPECT_TRUE(left.empty()) << gbk(left.empty() ? std::wstring() : left[0]);
+      if (c.folder) RemoveDirectoryW(f.page.c_str());
+    }
+}
+
+// A build killed in the replace, after the earlier page was gone, left its whole copy: that is
+// the page, read as such also right after a listing of the folder, and the write that follows
+// puts the new page in its place and clears the copy away.
+TEST(PlatformReadFile, AKilledBuildsWholeCopyIsThePage) {
+  for (bool listedFirst : {false, true}) {
+    SCOPED_TRACE(listedFirst ? "listed first" : "not listed");
     PageFolder f;
     // Of a process that cannot be running: ids are multiples of 4.
-    const std::wstring part = f.folder / L"报价单.html.4294967293-0.part.tmp";
-    if (c.copyBeside) driver::writeBytes(part, "part of a killed build's page");
+    driver::writeBytes(f.folder / L"报价单.html.4294967293-0.tmp", "a killed build's page");
+    driver::writeBytes(f.folder / L"1.png", "picture");
     app::Win32Platform platform;
+    if (listedFirst) platform.listFiles(gbk(f.folder.path()) + "\\*.*", listedAttributes);
     pricelist::FileContent read = platform.readFile(f.path);
-    ASSERT_EQ(read.state, pricelist::FileContent::State::missing);
-    if (c.folder)
-      ASSERT_TRUE(CreateDirectoryW(f.page.c_str(), nullptr));
-    else
-      driver::writeBytes(f.page, "another writer's page");
-    EXPECT_EQ(platform.writeFile(f.path, "this build's page", read), c.expected);
-    if (!c.folder) {
-      EXPECT_EQ(driver::readBytes(f.page), "another writer's page");
-    }
-    std::vector<std::wstring> left = f.entries();
-    std::erase(left, L"报价单.html");
-    if (c.copyBeside) std::erase(left, part.substr(part.find_last_of(L'\\') + 1));
-    EXPECT_TRUE(left.empty()) << gbk(left.empty() ? std::wstring() : left[0]);
-    if (c.folder) RemoveDirectoryW(f.page.c_str());
+    EXPECT_EQ(read.state, FileContent::State::read);
+    EXPECT_EQ(read.bytes, "a killed build's page");
+    EXPECT_TRUE(read.leftByAKilledBuild);
+    EXPECT_EQ(platform.writeFile(f.path, "new page", read), WriteFailure::none);
+    EXPECT_EQ(driver::readBytes(f.page), "new page");
+    EXPECT_EQ(sorted(f.entries()), sorted({L"1.png", L"报价单.html"}));
   }
 }
 
