@@ -1166,6 +1166,13 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextC
         !carryInto(compared, code, p, {e.pictureNames[0]}, {carried[0]}, *places, codec))
       return false;
   }
+  // A new page of the earlier page's pictures in its order (none added, taken away or moved) is
+  // that page: the code text and its rows serve as they are, without making it once more.
+  if (p.names == e.pictureNames) {
+    PageOut compared(earlier);
+    carryInto(compared, sheet.read(codeText), p, p.names, carried, p.places, codec);
+    return compared.same();
+  }
   Text code = codeOf(e.pictureNames.size());
   std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
   if (!places || places->size() != e.pictureNames.size()) return false;

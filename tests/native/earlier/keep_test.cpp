@@ -461,6 +461,22 @@ Text inHeader(Text p, const Text& cellAfterName) {
 
 // Edited pages, each with one edit a seller makes, rebuilt with Yes: what the new page holds and
 // what the question names.
+// The page with a column the seller added behind the price, named `name` in the header row and
+// holding `text` in a.jpg's row.
+Text withLastColumn(const Text& name, const Text& text) {
+  Text p = page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>10元</td><td>" + text + "</td></tr>"});
+  return p.insert(p.find("</td>", p.find("价格")) + 5, "<td>" + name + "</td>");
+}
+
+// That page rebuilt with b.jpg added: the column carried, b.jpg's cell in it blank.
+Text rebuiltWithLastColumn(const Text& name, const Text& text) {
+  Text p = page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")});
+  p.insert(p.find("</td>", p.find("价格")) + 5, "\r\n    <td>" + name + "</td>");
+  p.insert(p.find("10元</td>") + 9, "\r\n    <td>" + text + "</td>");
+  p.insert(p.rfind("&nbsp;</td>") + 11, "\r\n    <td>&nbsp;</td>");
+  return p;
+}
+
 TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
   struct Case {
     const char* what;
@@ -499,41 +515,15 @@ TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
        page({"  <tr>\r\n    <td height=\"104\">1</td>\r\n    <td><img src=\"a.jpg\" width=\"100\"  /><br />新款<br />限量</td>\r\n"
              "    <td>茶杯</td>\r\n    <td>10元</td>\r\n  </tr>"}),
        nullptr},
-      {"an added column at the end",
-       {u"a.jpg", u"b.jpg"},
-       [] {
-         Text p = page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>10元</td><td>30</td></tr>"});
-         return p.insert(p.find("</td>", p.find("价格")) + 5, "<td>库存</td>");
-       }(),
-       [] {
-         Text p = page({row("1", "a.jpg", "茶杯", "10元") , blankRow("b.jpg")});
-         p.insert(p.find("</td>", p.find("价格")) + 5, "\r\n    <td>库存</td>");
-         std::size_t first = p.find("10元</td>") + 9;
-         p.insert(first, "\r\n    <td>30</td>");
-         p.insert(p.rfind("&nbsp;</td>") + 11, "\r\n    <td>&nbsp;</td>");
-         return p;
-       }(),
-       nullptr},
+      {"an added column at the end", {u"a.jpg", u"b.jpg"}, withLastColumn("库存", "30"), rebuiltWithLastColumn("库存", "30"), nullptr},
       {"an added column without a name, filled in one row",
        {u"a.jpg", u"b.jpg"},
-       [] {
-         Text p = page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>10元</td><td>30</td></tr>"});
-         return p.insert(p.find("</td>", p.find("价格")) + 5, "<td></td>");
-       }(),
-       [] {
-         Text p = page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")});
-         p.insert(p.find("</td>", p.find("价格")) + 5, "\r\n    <td>&nbsp;</td>");
-         p.insert(p.find("10元</td>") + 9, "\r\n    <td>30</td>");
-         p.insert(p.rfind("&nbsp;</td>") + 11, "\r\n    <td>&nbsp;</td>");
-         return p;
-       }(),
+       withLastColumn("", "30"),
+       rebuiltWithLastColumn("&nbsp;", "30"),
        nullptr},
       {"an added column without a name that no row fills is none",
        {u"a.jpg"},
-       [] {
-         Text p = page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>10元</td><td></td></tr>"});
-         return p.insert(p.find("</td>", p.find("价格")) + 5, "<td></td>");
-       }(),
+       withLastColumn("", ""),
        page({row("1", "a.jpg", "茶杯", "10元")}),
        nullptr},
       {"an added column in the middle",
