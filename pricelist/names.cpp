@@ -81,23 +81,10 @@ std::optional<unsigned long> takeDecimal(std::u16string_view& text) {
   return static_cast<unsigned long>(n);
 }
 
-}  // namespace
-
-bool isTextCharacter(char32_t code) {
-  return code == '\t' || code == '\n' ||
-         !(code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0xFFFE || code == 0xFFFF);
-}
-
-Text sourceForm(std::u16string_view name, TextCodec& codec) { return pageForm(name, codec, sourceEscape); }
-
-Text textForm(std::u16string_view text, TextCodec& codec) { return pageForm(text, codec, textEscape); }
-
-void appendTextForm(Text& out, std::u16string_view text, TextCodec& codec) { appendPageForm(out, text, codec, textEscape); }
-
 // Whether the page takes the GBK bytes of `name` as they are: every character GBK has, none
 // that `escape` changes, no space at either end, and each of the others one of GB2312. Most
 // names are, and each of them then costs no second text.
-static bool standsAsItIs(std::u16string_view name, std::string_view gbk, Escape escape) {
+bool standsAsItIs(std::u16string_view name, std::string_view gbk, Escape escape) {
   if (name.empty() || name.front() == u' ' || name.back() == u' ') return false;
   std::size_t wide = 0;
   for (char16_t c : name) {
@@ -113,6 +100,19 @@ static bool standsAsItIs(std::u16string_view name, std::string_view gbk, Escape 
   }
   return true;
 }
+
+}  // namespace
+
+bool isTextCharacter(char32_t code) {
+  return code == '\t' || code == '\n' ||
+         !(code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0xFFFE || code == 0xFFFF);
+}
+
+Text sourceForm(std::u16string_view name, TextCodec& codec) { return pageForm(name, codec, sourceEscape); }
+
+Text textForm(std::u16string_view text, TextCodec& codec) { return pageForm(text, codec, textEscape); }
+
+void appendTextForm(Text& out, std::u16string_view text, TextCodec& codec) { appendPageForm(out, text, codec, textEscape); }
 
 Text pageForm(std::u16string_view name, TextCodec& codec, Escape escape) {
   Text out;

@@ -98,15 +98,21 @@ std::u32string toUtf32(std::u16string_view text) {
   return out;
 }
 
+std::size_t asciiRunEnd(std::string_view text, std::size_t at) {
+  // Most of a page is ASCII: eight bytes at a time, then the rest one by one.
+  while (at + 8 <= text.size()) {
+    std::uint64_t eight;
+    std::memcpy(&eight, text.data() + at, 8);
+    if (eight & 0x8080808080808080ull) break;
+    at += 8;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 bool everyLeadByteHasItsTrail(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    // Runs of ASCII, which most of a page is, eight bytes at a time.
-    while (i + 8 <= text.size()) {
-      std::uint64_t eight;
-      std::memcpy(&eight, text.data() + i, 8);
-      if (eight & 0x8080808080808080ull) break;
-      i += 8;
-    }
+    i = asciiRunEnd(text, i);
     if (i >= text.size()) break;
     unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x81 || b > 0xFE) {

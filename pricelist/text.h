@@ -35,6 +35,8 @@ bool isGb2312(unsigned char lead, unsigned char trail);
 std::size_t gbkCharacterWidth(std::string_view text, std::size_t at);
 // Whether every lead byte 0x81-0xFE of the text has its trail byte after it.
 bool everyLeadByteHasItsTrail(std::string_view text);
+// Where the run of ASCII bytes that starts at `at` ends: the first byte from 0x80 on, or the end.
+std::size_t asciiRunEnd(std::string_view text, std::size_t at);
 
 // The conversions between the characters of Windows (UTF-16) and the code pages the pages come in.
 struct TextCodec {

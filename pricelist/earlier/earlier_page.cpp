@@ -1,7 +1,6 @@
 #include "pricelist/earlier/earlier_page.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 
 #include "pricelist/earlier/html.h"
@@ -79,16 +78,8 @@ std::u32string decodeUtf8(std::string_view bytes, bool* valid = nullptr) {
 
 // Whether the bytes are UTF-8 as that decoder reads it, without a U+FFFD.
 bool isUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  // Runs of ASCII, which most of a page is, eight bytes at a time.
-  for (;;) {
-    while (i + 8 <= bytes.size()) {
-      unsigned long long eight;
-      std::memcpy(&eight, bytes.data() + i, 8);
-      if (eight & 0x8080808080808080ull) break;
-      i += 8;
-    }
-    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  for (std::size_t i = 0;;) {
+    i = asciiRunEnd(bytes, i);
     if (i >= bytes.size()) return true;
     // A character beyond ASCII with the continuation bytes after it: the decoder itself says
     // whether they make one whole character.
@@ -718,10 +709,10 @@ class GbkRuns : public html::RunDecoder {
   std::vector<char16_t> table_;
 };
 
-// The page read from its bytes where its character set allows, the rows going to `sink` if any.
+// The page read from its bytes where its character set allows, without a decoded copy of it,
+// which would hold the page four times over; the others are decoded whole first. The rows go to
+// `sink`, if any.
 std::optional<PageText> readBytes(std::string_view bytes, TextCodec& codec, std::string* unreadable, RowSink* sink) {
-  // The page is read from its bytes where its character set allows, without a decoded copy of
-  // it, which would hold the page four times over; the others are decoded whole first.
   enum class Runs { none, utf8, gbk } runs = Runs::none;
   bool bom = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
   if (!bom) {

@@ -391,7 +391,7 @@ bool hasPicture(const TableRow& row) {
 
 // The picture rows of the earlier page, taken as the page is read. The rows before the first
 // picture row wait for it: it tells the table, and the header row stands among them. The texts
-// carried are moved out of the rows.
+// carried are copied out of the rows, whose cells keep their room for the rows to come.
 class EarlierRowsReader : public RowSink {
  public:
   // `rows`: about how many rows the page has.
@@ -430,14 +430,14 @@ class EarlierRowsReader : public RowSink {
     for (std::size_t a = 0; a < found_.added.size(); ++a)
       if (!used_[a]) unused.push_back(a);
     if (!unused.empty()) {
-      auto without = [&](std::vector<std::u16string>& texts, std::size_t first) {
-        for (std::size_t k = unused.size(); k-- > 0;)
-          if (first + unused[k] < texts.size()) texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(first + unused[k]));
-      };
+      // Only rows in line hold a text for each added column.
       for (Carried& c : found_.pictures)
         if (c.texts.size() > 0)
           for (std::size_t k = unused.size(); k-- > 0;) c.texts.erase(1 + shape_.texts.size() + unused[k]);
-      for (PlainRow& r : found_.plain) without(r.cells, shape_.cells);
+      for (PlainRow& r : found_.plain)
+        if (r.lined)
+          for (std::size_t k = unused.size(); k-- > 0;)
+            r.cells.erase(r.cells.begin() + static_cast<std::ptrdiff_t>(shape_.cells + unused[k]));
       for (std::size_t k = unused.size(); k-- > 0;)
         found_.added.erase(found_.added.begin() + static_cast<std::ptrdiff_t>(unused[k]));
     }
@@ -1146,6 +1146,14 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextC
   std::vector<const Carried*> carried;
   carried.reserve(e.pictures.size());
   for (const Carried& c : e.pictures) carried.push_back(&c);
+  // A new page of the earlier page's pictures in its order (none added, taken away or moved) is
+  // that page: the code text and its rows serve as they are, without making it once more, and
+  // the comparison ends at the first row that differs.
+  if (p.names == e.pictureNames) {
+    PageOut compared(earlier);
+    carryInto(compared, sheet.read(codeText), p, p.names, carried, p.places, codec);
+    return compared.same();
+  }
   const std::string_view rowHead = rowHeadBeforeName(sheet), widthText = sheet.read(widthAttributeText),
                          width = sheet.read(imageWidth), rowTail = sheet.read(rowTailTemplate);
   auto codeOf = [&](std::size_t rows) {
@@ -1165,13 +1173,6 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextC
     if (places && places->size() == 1 &&
         !carryInto(compared, code, p, {e.pictureNames[0]}, {carried[0]}, *places, codec))
       return false;
-  }
-  // A new page of the earlier page's pictures in its order (none added, taken away or moved) is
-  // that page: the code text and its rows serve as they are, without making it once more.
-  if (p.names == e.pictureNames) {
-    PageOut compared(earlier);
-    carryInto(compared, sheet.read(codeText), p, p.names, carried, p.places, codec);
-    return compared.same();
   }
   Text code = codeOf(e.pictureNames.size());
   std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
