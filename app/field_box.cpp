@@ -16,11 +16,13 @@ namespace {
 constexpr std::size_t pieceLength = 16384;
 
 // The next piece from `from`: at least pieceLength characters, up to the end of a line, so that
-// no line is laid out twice.
-std::size_t pieceEnd(const std::wstring& text, std::size_t from) {
+// no line is laid out twice. Of a GBK text, at least pieceLength bytes: a line feed is a
+// character of its own in GBK, so each piece is made of whole characters.
+template <class String>
+std::size_t pieceEnd(const String& text, std::size_t from) {
   if (text.size() - from <= pieceLength) return text.size();
-  std::size_t lineEnd = text.find(L'\n', from + pieceLength);
-  return lineEnd == std::wstring::npos ? text.size() : lineEnd + 1;
+  std::size_t lineEnd = text.find('\n', from + pieceLength);
+  return lineEnd == String::npos ? text.size() : lineEnd + 1;
 }
 
 // The first piece: the lines the box shows, each of which takes at least one of its lines, so
@@ -40,14 +42,6 @@ std::size_t firstPieceEnd(const String& text, std::size_t lines, std::size_t lim
 // A GBK text of more bytes than this has more characters than a piece: no character takes more
 // than two bytes.
 constexpr std::size_t surelyInPieces = 2 * pieceLength;
-
-// The next piece of the GBK text from `from`: at least pieceLength bytes, up to the end of a line.
-// A line feed is a character of its own in GBK, so each piece is made characters alone.
-std::size_t gbkPieceEnd(std::string_view text, std::size_t from) {
-  if (text.size() - from <= pieceLength) return text.size();
-  std::size_t lineEnd = text.find('\n', from + pieceLength);
-  return lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
-}
 
 // What the user does to a box's text or its selection: keys, characters (an IME's too), the
 // clipboard, undo, a click or the context menu, and a selection or a replacement made from
@@ -115,7 +109,7 @@ bool FieldBox::show(std::string_view gbk) {
 
 void FieldBox::fillPiece() {
   if (done_ == text_.size()) {
-    std::size_t end = gbkPieceEnd(rest_, restDone_);
+    std::size_t end = pieceEnd(rest_, restDone_);
     text_ += toWide(std::string_view(rest_).substr(restDone_, end - restDone_));
     restDone_ = end;
   }
