@@ -472,6 +472,11 @@ pricelist::FileContent readCarefully(const std::wstring& path, bool* alone, cons
   return readBeside(path, beside);
 }
 
+bool isAsRead(const std::wstring& path, const pricelist::FileContent& read) {
+  bool there = false;
+  return changedSince(read, path, there) == WriteFailure::none;
+}
+
 namespace {
 
 // A page where there was none: the copy, once whole, takes the name in one step that fails if

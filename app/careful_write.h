@@ -55,6 +55,9 @@ pricelist::WriteFailure writeCarefully(const std::wstring& target, const priceli
 // what a look through the folder a moment ago found there, which spares the reading a look of
 // its own; a page or a copy that came since is found by the write's own late check.
 pricelist::FileContent readCarefully(const std::wstring& path, bool* alone = nullptr, const Beside* seen = nullptr);
+// Whether the file at `path` is still what `read` found, as the write asks right before the
+// replace: without a look through the folder unless what was read is a page a killed build left.
+bool isAsRead(const std::wstring& path, const pricelist::FileContent& read);
 
 // Whether `name`, found in `folder` (a whole path), is the file that a replace under Wine (this
 // instance's or another's) moves the earlier file to for a moment: one of that form that is gone

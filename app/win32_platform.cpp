@@ -243,6 +243,10 @@ pricelist::FileContent Win32Platform::readFile(const Text& path) {
   return content;
 }
 
+bool Win32Platform::isAsRead(const Text& path, const pricelist::FileContent& read) {
+  return app::isAsRead(systemPath(path), read);
+}
+
 WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) {
   std::wstring file = systemPath(path);
   bool alone = !readAlone_.empty() && file == readAlone_;

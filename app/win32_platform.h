@@ -42,6 +42,7 @@ class Win32Platform : public pricelist::Platform {
   std::optional<pricelist::Text> pickFolder(const pricelist::Text& title, const pricelist::Text& startFolder) override;
   bool folderExists(const pricelist::Text& path) override;
   pricelist::FileContent readFile(const pricelist::Text& path) override;
+  bool isAsRead(const pricelist::Text& path, const pricelist::FileContent& read) override;
   // The careful write (app/careful_write.h).
   pricelist::WriteFailure writeFile(const pricelist::Text& path, const pricelist::Text& bytes,
                                     const pricelist::FileContent& read) override;

@@ -80,6 +80,9 @@ struct Platform : TextCodec {
   virtual bool folderExists(const Text& path) = 0;
   // The page; when there is none, the whole page a killed build left beside it, if any.
   virtual FileContent readFile(const Text& path) = 0;
+  // Whether the file is still what `read`, a reading of it that found content, found: asked
+  // again before what was read is copied and replaced.
+  virtual bool isAsRead(const Text& path, const FileContent& read) { return readFile(path) == read; }
   // Replaces the file's content whole, or leaves it exactly as it was. Only while the file is
   // still what `read` found (a file read is checked right before the replace): changedMeanwhile
   // otherwise.

@@ -1307,7 +1307,7 @@ Replacing prepareReplacement(Platform& platform, const WorkSheet& sheet, const T
 
   // The question may have stood open while the page was saved once more: the answer was given
   // about what was read, and that is all that may be copied and replaced.
-  if (platform.readFile(page.path) != content) return then(Next::readAgain);
+  if (!platform.isAsRead(page.path, content)) return then(Next::readAgain);
   KeptCopy kept = keepCopy(platform, page.folder, *earlier);
   if (!kept.path) {
     platform.message(copyFailure(platform, folderField, page, kept));
