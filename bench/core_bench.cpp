@@ -12,6 +12,7 @@
 #include <string>
 
 #include "pricelist/earlier/earlier_page.h"
+#include "pricelist/earlier/keep.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 #include "pricelist/program.h"
@@ -62,7 +63,11 @@ std::vector<std::u16string> realisticNames(std::size_t n) {
 struct MemoryPlatform : testing_support::GbkPlatform {
   std::vector<std::u16string> names;
   Text written;
-  std::vector<std::u16string> listFiles(const Text&, unsigned) override { return names; }
+  // The pictures; the folder of kept pages holds no copy yet.
+  std::vector<std::u16string> listFiles(const Text& pattern, unsigned) override {
+    if (pattern.find(pricelist::keptPagesFolder) != Text::npos) return {};
+    return names;
+  }
   std::optional<Text> pickFolder(const Text&, const Text&) override { return Text("C:\\店铺图片"); }
   bool folderExists(const Text&) override { return true; }
   pricelist::WriteFailure writeFile(const Text&, const Text& bytes, const pricelist::FileContent&) override {
