@@ -305,13 +305,24 @@ struct EarlierRows {
   std::vector<std::optional<std::u16string>> pictureNames;  // every picture row's file, in order
   std::vector<Carried> pictures;  // what each picture row holds; only those matched by name count
   // The first picture row of each name; an example among the rows is chosen as the first name
-  // in code-unit order.
+  // in code-unit order. Made once it is needed: rows that show the folder's pictures in the
+  // folder's order repeat none, the folder holding each name once.
   NameIndex<ExactName> byName;
+  bool indexed = false;
   std::size_t matched = 0;  // picture rows matched by name
   // The row matched by the name, or null.
-  const Carried* find(std::u16string_view name) const {
+  const Carried* find(std::u16string_view name) {
+    index();
     std::size_t q = byName.find(name, NamesAt{pictureNames});
     return q != byName.none && pictures[q].matched ? &pictures[q] : nullptr;
+  }
+  // The table of the names of the rows so far, which repeat none.
+  void index() {
+    if (indexed) return;
+    indexed = true;
+    byName.reserve(pictureNames.capacity());  // room for the rows the page is expected to hold
+    for (std::size_t q = 0; q < pictureNames.size(); ++q)
+      if (pictureNames[q]) byName.add(*pictureNames[q], q, NamesAt{pictureNames});
   }
   std::vector<PlainRow> plain;
   std::vector<AddedColumn> added;
@@ -332,21 +343,24 @@ struct EarlierRows {
 // only in case. The names stay where they are, in `names`.
 class FolderNames {
  public:
+  static constexpr std::size_t none = NameIndex<FoldedName>::none;
   explicit FolderNames(const std::vector<std::optional<std::u16string>>& names) : names_(names) {}
-  const std::u16string* find(std::u16string_view name) {
+  // The place of the name among the folder's, or none.
+  std::size_t find(std::u16string_view name) {
     // Most pages hold the pictures in the folder's order: the name after the one found last is
     // tried first, as it is, and the names are looked up by case only once one is not found so.
-    if (next_ < names_.size() && names_[next_] && *names_[next_] == name) return &*names_[next_++];
+    if (next_ < names_.size() && names_[next_] && *names_[next_] == name) return next_++;
     if (sameFolded_.size() != names_.size()) index();
     std::size_t first = byFolded_.find(name, NamesAt{names_});
-    if (first == none) return nullptr;
+    if (first == none) return none;
     for (std::size_t k = first; k != none; k = sameFolded_[k])
       if (sameFolded_[first] == none || *names_[k] == name) {
         next_ = k + 1;
-        return &*names_[k];
+        return k;
       }
-    return nullptr;
+    return none;
   }
+  const std::u16string& operator[](std::size_t k) const { return *names_[k]; }
 
  private:
   void index() {
@@ -362,7 +376,6 @@ class FolderNames {
       sameFolded_[last] = k;
     }
   }
-  static constexpr std::size_t none = NameIndex<FoldedName>::none;
   const std::vector<std::optional<std::u16string>>& names_;
   std::size_t next_ = 0;                 // the name after the one found last
   NameIndex<FoldedName> byFolded_;       // the first name of each file
@@ -419,6 +432,7 @@ class EarlierRowsReader : public RowSink {
     headerRow_ = nullptr;
     from_.clear();
     used_.clear();
+    lastFile_ = FolderNames::none;
     found_ = {};
   }
 
@@ -505,7 +519,6 @@ class EarlierRowsReader : public RowSink {
     }
     // Added columns are carried only when every picture row has its cells in line.
     found_.addedCarried = true;
-    found_.byName.reserve(rows_);
     found_.pictures.reserve(rows_);
     found_.pictureNames.reserve(rows_);
     aboveHeader_ = headerRow_ != nullptr;
@@ -567,11 +580,17 @@ class EarlierRowsReader : public RowSink {
     }
     // The folder's spelling of the name; a picture no longer in the folder keeps its own, and
     // its row is left out.
-    if (const std::u16string* name = files_.find(target.name); name && *name != target.name) target.name = *name;
+    std::size_t file = files_.find(target.name);
+    if (file != FolderNames::none && files_[file] != target.name) target.name = files_[file];
+    // A row after the rows before it in the folder's order shows a picture none of them shows;
+    // once one is not, the names are looked up.
+    bool inOrder = !found.indexed && file != FolderNames::none && (lastFile_ == FolderNames::none || file > lastFile_);
+    if (inOrder) lastFile_ = file;
+    else found.index();
     std::size_t q = found.pictures.size() - 1;
     found.pictureNames[q] = std::move(target.name);
     // Which of two rows belongs beside the picture no one can tell: neither.
-    if (std::size_t first = found.byName.add(*found.pictureNames[q], q, NamesAt{found.pictureNames}); first != q) {
+    if (std::size_t first = inOrder ? q : found.byName.add(*found.pictureNames[q], q, NamesAt{found.pictureNames}); first != q) {
       Carried& other = found.pictures[first];
       found.repeated += other.matched ? 2 : 1;
       found.matched -= other.matched;
@@ -600,6 +619,7 @@ class EarlierRowsReader : public RowSink {
   const HeaderShape& header_;
   std::u16string_view folder_;
   FolderNames& files_;
+  std::size_t lastFile_ = FolderNames::none;  // the folder's place of the picture row read last, while in order
   TextCodec& codec_;
   std::size_t rows_;
   std::optional<std::size_t> table_;  // the table of the first picture row, once it came
@@ -804,7 +824,7 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
     if (name) {
       if (next < e.pictures.size() && e.pictures[next].matched && *e.pictureNames[next] == *name)
         c = &p.earlier.pictures[next];
-      else if (const Carried* byName = e.find(*name))
+      else if (const Carried* byName = p.earlier.find(*name))
         c = &p.earlier.pictures[byName->row];
     }
     if (!c) {
