@@ -15,7 +15,7 @@
 #
 # Variables: BUILD (build tree, default build), DPI (default 96), JOBS (default: all CPUs),
 # FUZZ_SECONDS, WIN_JOBS (Win32 tests at once within a suite, default 1), WIN_SUITES_AT_ONCE (1: the
-# 64- and 32-bit Win32 suites one after the other, 2: side by side). README.md says where each
+# 64- and 32-bit Win32 suites one after the other, 2: side by side). docs/testing.md says where each
 # suite's log is.
 
 BUILD ?= build
