@@ -5,7 +5,7 @@
 #   make test    install what is missing, build, run every suite (native, ASan + UBSan, fuzz,
 #                Win32 64- and 32-bit under Wine, the download); FUZZ_SECONDS (default 30 each)
 #   make build   build $(BUILD)/native (the core and its tests), $(BUILD)/win and $(BUILD)/win32 (the
-#                64- and 32-bit program pricelist.exe, the Win32 tests and their helpers); make test
+#                64- and 32-bit program pricelist.exe, the Win32 tests and the programs they start); make test
 #                builds $(BUILD)/asan too, make dist the zip's own Release tree $(BUILD)/dist-win32
 #   make fuzz    run the fuzz targets longer (FUZZ_SECONDS, default 300 each)
 #   make screenshot DPI=144   a picture of the program's window at that DPI

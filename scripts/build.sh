@@ -1,7 +1,7 @@
 #!/bin/bash
 # Configures and builds the trees named on the command line (default: native win win32):
 #   native  g++: the portable core, its tests and core_bench              -> $BUILD/native
-#   win     mingw-w64: pricelist.exe, the Win32 tests, their helpers and wine_bench -> $BUILD/win
+#   win     mingw-w64: pricelist.exe, the Win32 tests, the programs they start and wine_bench -> $BUILD/win
 #   win32   the same for 32-bit Windows (i686)                            -> $BUILD/win32
 #   asan    native again, with AddressSanitizer and UBSan                 -> $BUILD/asan
 #   bench-native  g++, Release: bench/core_bench only                   -> $BUILD/bench-native
