@@ -7,6 +7,7 @@ packages=(
   make cmake g++ clang libclang-rt-14-dev git python3 googletest libgtest-dev libbenchmark-dev
   mingw-w64 wine wine64 wine32:i386 fonts-wine xvfb x11-utils x11-xserver-utils xdotool imagemagick
   locales fonts-wqy-microhei poppler-utils chromium libreoffice-writer-nogui python3-uno
+  tesseract-ocr tesseract-ocr-chi-sim
 )
 
 # The 32-bit program runs under the 32-bit Wine, which comes from Debian's i386 architecture.
