@@ -43,10 +43,13 @@ bool waitOut(Try done) {
   }
 }
 
-// This process's temporary copy of `file` in `folder`, the attempt-th name it tries.
+}  // namespace
+
 std::wstring ownTemporary(const std::wstring& folder, const std::wstring& file, unsigned attempt, bool whole) {
   return folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, whole)));
 }
+
+namespace {
 
 bool exists(const std::wstring& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -116,7 +119,11 @@ bool isRunning(DWORD process) {
   return WaitForSingleObject(handle.h, 0) == WAIT_TIMEOUT;
 }
 
+}  // namespace
+
 bool isOwnOrGone(unsigned long process) { return process == GetCurrentProcessId() || !isRunning(process); }
+
+namespace {
 
 // The copies beside the target (as found before the write) whose writer was killed before it could
 // remove them, called only once a page is in place: while none is, a whole one may be the only page
@@ -166,6 +173,8 @@ FileHandle createTemporary(const std::wstring& target, const Beside& beside, std
   }
 }
 
+}  // namespace
+
 bool writeAll(HANDLE h, const Text& bytes, DWORD& error, const FileCalls& with) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
@@ -185,6 +194,8 @@ bool writeAll(HANDLE h, const Text& bytes, DWORD& error, const FileCalls& with) 
   }
   return true;
 }
+
+namespace {
 
 // Whether another program holds the file open at this moment, whatever it shares: only then can
 // it not be opened without sharing. Word shares reading; an editor may share deleting too, and

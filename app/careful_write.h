@@ -74,4 +74,12 @@ pricelist::Created createWhole(const std::wstring& target, const pricelist::Text
 // to another place.
 bool isLinked(const std::wstring& path, bool anyReparsePoint);
 
+// The copy of `file` in `folder` that this process writes, the attempt-th name it tries: while it
+// is written (`whole` false), and once it is whole. Other writes of the program name theirs so too.
+std::wstring ownTemporary(const std::wstring& folder, const std::wstring& file, unsigned attempt, bool whole);
+// Whether the writer of such a copy is this process or one no longer running.
+bool isOwnOrGone(unsigned long process);
+// The bytes into the open file, then flushed; false with the error of the call that failed.
+bool writeAll(HANDLE h, const pricelist::Text& bytes, DWORD& error, const win::FileCalls& calls);
+
 }  // namespace app

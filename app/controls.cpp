@@ -22,7 +22,7 @@ constexpr ControlRow rows[controlCount] = {
     {folderGroup, "分组框2", groupBox, {}, {8, 46}, {568, 98},
      "请点击选择文件夹，找到要做报价单的文件夹后，点确定，稍微等待一会，直到提示完成！", bold, {}, {}},
     {folderField, "编辑框_目录名称", edit, folderGroup, {8, 18}, {424, 30}, nullptr, 0, Field::folderField, EditsField{}},
-    {pickFolderButton, "按钮10", button, folderGroup, {440, 18}, {120, 29}, "选择图片文件夹", 0, {}, Runs{&Program::build}},
+    {pickFolderButton, "按钮10", button, folderGroup, {440, 18}, {120, 29}, "选择图片文件夹", 0, {}, Runs{&Program::build, true}},
     {onlyPicturesNote, "标签7", label, folderGroup, {8, 56}, {416, 32}, "注意：文件夹中必须都是图片，无其他文件！", red, {}, {}},
     {fileCountCaption, "标签2", label, folderGroup, {232, 58}, {200, 24}, nullptr, centred, Caption::fileCountCaption, {}},
     // Stands inside the frame of 分组框2, below 按钮10, but belongs to the window.
@@ -81,6 +81,9 @@ constexpr ControlRow rows[controlCount] = {
      "提示：如果图片对应的地址不同，请查看在相册中是否有重复的\r\n\r\n名称，请点击“查看图片”检查。", wraps, {}, {}},
     {viewPicturesLabel, "标签19", label, pairingGroup, {292, 111}, {56, 24}, "查看图片", 0, {}, {}},
     {pairingTable, "超级列表框3", listView, pairingGroup, {0, 160}, {356, 159}, nullptr, 0, Table::pairingTable, {}},
+
+    // Beyond the design: in the top band above 分组框2, in the column of 按钮10 and 按钮7.
+    {picturesButton, "按钮_生成报价单图片", button, {}, {448, 12}, {120, 29}, "生成报价单图片", 0, {}, MakesPictures{}},
 };
 
 constexpr bool rowsInOrder() {
@@ -95,6 +98,7 @@ static_assert(rowsInOrder(), "the table is indexed by Control");
 constexpr bool doesFitsKind(const ControlRow& row) {
   if (const Runs* runs = std::get_if<Runs>(&row.does)) return row.kind == button && runs->command;
   if (std::holds_alternative<Opens>(row.does)) return row.kind == link;
+  if (std::holds_alternative<MakesPictures>(row.does)) return row.kind == button;
   if (std::holds_alternative<EditsField>(row.does))
     return row.kind == edit && std::holds_alternative<Field>(row.shows);
   return row.kind != edit && row.kind != link;

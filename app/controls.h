@@ -1,5 +1,5 @@
-// The main window's 46 controls as rows of one table: where each stands, what it shows and what
-// it does.
+// The main window's 46 controls as rows of one table, and the one button its design does not have
+// after them: where each stands, what it shows and what it does.
 // Places and sizes are 96-DPI pixels; the window scales them to the monitor.
 #pragma once
 
@@ -29,8 +29,13 @@ enum class Control : unsigned char {
   addressGroup, placeholderList, lineCountCaption, loadAddressesButton,
   fileGroup, folderLabel, sameNamesNote, fileTable,
   pairingGroup, idleLookUpButton, duplicatesHint, viewPicturesLabel, pairingTable,
+
+  picturesButton,
 };
-inline constexpr std::size_t controlCount = 46;
+inline constexpr std::size_t designedControlCount = 46;
+inline constexpr std::size_t controlCount = 47;
+// In the Tab order the pictures' button comes right after 按钮7, as the seller's steps come.
+inline constexpr Control tabbedLater = Control::picturesButton, tabbedBefore = Control::openFolderButton;
 
 enum class Kind : unsigned char { edit, button, label, groupBox, listView, link };
 
@@ -63,14 +68,18 @@ struct LinkTarget {
 // What the control does when the user uses it; nothing (std::monostate) for the rest.
 struct Runs {  // a button: a click runs the program's command
   Command command;
+  // It writes the page: while the pictures of the list are being made, it waits for them.
+  bool writesPage = false;
 };
+// The button that draws the filled-in list as pictures, on a thread of the window's own.
+struct MakesPictures {};
 struct Opens {  // a link: a click, or Enter while it has the focus, opens its target
   LinkTarget target;
 };
 // An edit box: what the user types goes into the field it shows, and the work sheet runs the
 // field's reaction (the program wires the folder listing, the line count and the prefix echo).
 struct EditsField {};
-using Does = std::variant<std::monostate, Runs, Opens, EditsField>;
+using Does = std::variant<std::monostate, Runs, Opens, EditsField, MakesPictures>;
 
 struct ControlRow {
   Control id;

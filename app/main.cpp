@@ -54,7 +54,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     HWND window = app::createMainWindow(
         {.program = &program,
          .instance = instance,
-         .spellPath = [&platform](const std::wstring& path) { return platform.fromSystemPath(path); }});
+         .spellPath = [&platform](const std::wstring& path) { return platform.fromSystemPath(path); },
+         .systemPath = [&platform](const std::string& path) { return platform.systemPath(path); },
+         .openFolder = [&platform](const std::string& path) { return platform.openFolder(path); }});
     if (!window) {
       result = 1;
     } else {

@@ -14,6 +14,8 @@
 #include "app/field_box.h"
 #include "app/gbk.h"
 #include "app/modal.h"
+#include "app/picture_run.h"
+#include "app/picture_set.h"
 #include "app/win/controls.h"
 #include "app/win/newer_api.h"
 
@@ -75,7 +77,9 @@ class MainWindow final : public DialogOwner {
         resources_(args.resources ? args.resources
                                   : args.instance ? args.instance
                                                   : GetModuleHandleW(nullptr)),
-        metrics_(args.newer ? *args.newer : win::NewerFunctions::ofThisWindows()) {}
+        metrics_(args.newer ? *args.newer : win::NewerFunctions::ofThisWindows()),
+        systemPath_(args.systemPath),
+        openFolder_(args.openFolder) {}
   ~MainWindow() {
     if (bigIcon_) DestroyIcon(bigIcon_);
     if (smallIcon_) DestroyIcon(smallIcon_);
@@ -98,6 +102,11 @@ class MainWindow final : public DialogOwner {
   void onDpiChanged(UINT dpi, const RECT& suggested);
   void onDropFiles(HDROP drop);
   void onFillTimer();
+  void startPictures();
+  void onPicturesProgress(std::size_t done, std::size_t rows);
+  void onPicturesDone();
+  // A step that writes the page waits while the pictures are being made.
+  bool waitsForPictures(std::function<void()> step);
   void openLink(const LinkTarget& target);
   void rememberFocus();
   HWND focusTarget() const;
@@ -141,14 +150,30 @@ class MainWindow final : public DialogOwner {
   // The control that had the focus last; it gets it back when the window is active again. The
   // folder field to begin with: naming the folder is the first thing to do.
   HWND focus_ = nullptr;
+  std::function<std::wstring(const std::string&)> systemPath_;
+  std::function<bool(const std::string&)> openFolder_;
+  pictures::Run pictures_;
+  std::wstring picturesFolder_;  // the folder of the run, as the seller reads it
+  std::string picturesField_;    // the folder field's text it started from
+  std::function<void()> afterPictures_;  // the step that waits for the run
 };
 
 LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE:
       return onCreate() ? 0 : -1;
+    case WM_CLOSE:
+      // The run stops, and the pictures of the run before stay as they were.
+      pictures_.stop();
+      break;
     case WM_DESTROY:
       onDestroy();
+      return 0;
+    case pictures::progressMessage:
+      onPicturesProgress(wp, static_cast<std::size_t>(lp));
+      return 0;
+    case pictures::doneMessage:
+      onPicturesDone();
       return 0;
     case WM_COMMAND:
       onCommand(LOWORD(wp), HIWORD(wp));
@@ -194,6 +219,7 @@ bool MainWindow::onCreate() {
     controls_[static_cast<std::size_t>(row.id)] = h;
     setUp(row, h);
   }
+  SetWindowPos(control(tabbedLater), control(tabbedBefore), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   layOut();
   setIcons();
   Size outer = outerSizeFor(dpi_, metrics_);
@@ -207,6 +233,7 @@ bool MainWindow::onCreate() {
 }
 
 void MainWindow::onDestroy() {
+  pictures_.stop();
   if (quitOnClose_) PostQuitMessage(0);
 }
 
@@ -324,7 +351,14 @@ void MainWindow::onCommand(int id, UINT code) {
   if (!c) return;  // IDOK and IDCANCEL from Enter and Esc: nothing to do
   const ControlRow& row = controlRow(*c);
   if (const Runs* runs = std::get_if<Runs>(&row.does)) {
-    if (code == BN_CLICKED) run([&] { (program_.*runs->command)(); });
+    if (code != BN_CLICKED) return;
+    Command command = runs->command;
+    auto step = [this, command] { run([&] { (program_.*command)(); }); };
+    if (!runs->writesPage || !waitsForPictures(step)) step();
+    return;
+  }
+  if (std::holds_alternative<MakesPictures>(row.does)) {
+    if (code == BN_CLICKED) startPictures();
     return;
   }
   const Field* f = std::get_if<Field>(&row.shows);
@@ -444,7 +478,62 @@ void MainWindow::onDropFiles(HDROP drop) {
       return;
     }
   }
-  run([&] { dropped.ofAFile ? program_.buildFolderOfFile(folder) : program_.buildFolder(folder); });
+  auto step = [this, dropped, folder] {
+    run([&] { dropped.ofAFile ? program_.buildFolderOfFile(folder) : program_.buildFolder(folder); });
+  };
+  if (!waitsForPictures(step)) step();
+}
+
+bool MainWindow::waitsForPictures(std::function<void()> step) {
+  if (!pictures_.running()) return false;
+  afterPictures_ = std::move(step);
+  return true;
+}
+
+// The folder the folder field names, on a thread of its own; the button shows how far it is and
+// takes no click until the run has ended.
+void MainWindow::startPictures() {
+  if (pictures_.running()) return;
+  const std::string& field = sheet_.read(Field::folderField);
+  if (field.find_first_not_of(" \t") == std::string::npos) {
+    say(pictures::noFolderNamed());
+    focusField(Field::folderField);
+    return;
+  }
+  std::wstring folder = systemPath_ ? systemPath_(field) : toWide(field);
+  while (folder.size() > 1 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  picturesFolder_ = folder.starts_with(L"\\\\?\\UNC\\") ? L"\\\\" + folder.substr(8)
+                    : folder.starts_with(L"\\\\?\\")     ? folder.substr(4)
+                                                              : folder;
+  picturesField_ = field;
+  HWND button = control(Control::picturesButton);
+  // A disabled control keeps no focus: the keyboard would go dead.
+  if (GetFocus() == button) SetFocus(GetNextDlgTabItem(hwnd_, button, FALSE));
+  EnableWindow(button, FALSE);
+  SetWindowTextW(button, L"生成中…");
+  if (!pictures_.start(hwnd_, {.folder = folder, .calls = {}})) {
+    onPicturesDone();
+  }
+}
+
+void MainWindow::onPicturesProgress(std::size_t done, std::size_t rows) {
+  if (!pictures_.running()) return;
+  SetWindowTextW(control(Control::picturesButton),
+                 (L"生成中 " + std::to_wstring(done) + L"/" + std::to_wstring(rows)).c_str());
+}
+
+void MainWindow::onPicturesDone() {
+  pictures::Made made = pictures_.finish();
+  HWND button = control(Control::picturesButton);
+  SetWindowTextW(button, toWide(controlRow(Control::picturesButton).text).c_str());
+  EnableWindow(button, TRUE);
+  if (made.outcome != pictures::Made::Outcome::stopped) {
+    say(pictures::messageOf(made, picturesFolder_));
+    if (made.outcome == pictures::Made::Outcome::made && openFolder_ &&
+        !openFolder_(picturesField_ + "\\" + toGbk(std::wstring(pictures::setFolderName))))
+      say("报价单图片已经做好了，但是没能打开它们所在的文件夹。请自己在“我的电脑”里打开它。");
+  }
+  if (std::function<void()> step = std::exchange(afterPictures_, nullptr)) step();
 }
 
 void MainWindow::userEdited(Field f, HWND edit) {

@@ -32,6 +32,11 @@ struct MainWindowArgs {
   HMODULE resources = nullptr;
   // The functions of Windows versions after 7 the window may use; nullptr: those this Windows has.
   const win::NewerFunctions* newer = nullptr;
+  // For the pictures of the list: the whole path of a GBK path of the program, and the shell's
+  // open of a folder (false when it could not open it), as the platform has them; nullptr: the
+  // path as GBK spells it, and no folder opened.
+  std::function<std::wstring(const std::string& gbkPath)> systemPath = nullptr;
+  std::function<bool(const std::string& gbkPath)> openFolder = nullptr;
 };
 
 // Creates the window with all its controls, not yet shown. nullptr on failure.

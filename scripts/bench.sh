@@ -15,6 +15,9 @@
 #   KEEP=0                         no rebuilds that keep in the Wine run
 #   PROFILE=1                      the Wine run traced (a few Win32 calls of the program, with
 #                                  their times): where each run's time goes, by bench/win/phases.py
+#   BUILDS=0                       no builds under Wine (wine_bench), the pictures of the list only
+#   PICTURES="ROWSxWIDTHxHEIGHT…"   the folders of photos of bench/win/pictures_bench (default
+#                                  "100x4000x3000 1000x1600x1200"), or 0 for none
 # Trees: $BUILD/bench-native and $BUILD/bench-win, both Release. Other work on the machine shows
 # in the figures: run again when they look noisy.
 set -euo pipefail
@@ -42,6 +45,8 @@ source scripts/wine-env.sh
 trap pl_wine_end EXIT
 pl_wine_session
 
+rc=0
+if [[ ${BUILDS:-1} != 0 ]]; then
 # The folders of pictures wine_bench uses, made here and kept between runs: Wine makes each new
 # file only after looking through the whole folder for a name that differs in case alone, so the
 # time grows with the square of the count (10,000 took 47 s there; 100,000 would take over an hour).
@@ -65,7 +70,6 @@ done
 
 echo
 echo "=== the program under Wine (load $(cut -d' ' -f1-3 /proc/loadavg))"
-rc=0
 keep=()
 [[ ${KEEP:-1} != 0 ]] || keep=(--no-keep)
 if [[ -z ${PROFILE:-} ]]; then
@@ -83,6 +87,15 @@ else
   echo
   echo "=== where the time goes (traced; the trace: $trace)"
   python3 bench/win/phases.py "$trace" || rc=1
+fi
+fi
+
+if [[ ${PICTURES:-} != 0 ]]; then
+  echo
+  echo "=== the pictures of the list under Wine (load $(cut -d' ' -f1-3 /proc/loadavg))"
+  # shellcheck disable=SC2086
+  wine "$win/pictures_bench.exe" ${RUNS:+--runs "$RUNS"} ${PICTURES:-100x4000x3000 1000x1600x1200} </dev/null |
+    sed -u 's/\r$//' || rc=$?
 fi
 echo "(load at the end $(cut -d' ' -f1-3 /proc/loadavg))"
 exit "$rc"

@@ -5,7 +5,7 @@ A room is a source file with its header (x.h and x.cpp are one room); a room sta
 above every room it includes, so floor 1 includes nothing of the project's. The script prints the
 floors of each folder, and fails when an include runs in a circle, when the portable core includes
 the Windows program, or when anything outside pricelist/earlier/ goes into it by another door than
-its header keep.h.
+its headers keep.h (the rebuild's) and list_reading.h (the pictures' reading of the page).
 
     scripts/house.py            the floors, each room with its lines and what it includes
     scripts/house.py --check    only the rules (make test runs this)
@@ -16,7 +16,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FOLDERS = ["pricelist", "app"]
-DOOR = "pricelist/earlier/keep"
+DOORS = ["pricelist/earlier/keep", "pricelist/earlier/list_reading"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -68,8 +68,9 @@ def broken_rules(found):
             if room.startswith("pricelist/") and i.startswith("app/"):
                 faults.append(f"{room} includes {i}: the portable core never includes the program")
             inside = room.startswith("pricelist/earlier/")
-            if i.startswith("pricelist/earlier/") and not inside and i != DOOR:
-                faults.append(f"{room} includes {i}: pricelist/earlier/ is entered by {DOOR}.h only")
+            if i.startswith("pricelist/earlier/") and not inside and i not in DOORS:
+                doors = " and ".join(d + ".h" for d in DOORS)
+                faults.append(f"{room} includes {i}: pricelist/earlier/ is entered by {doors} only")
     return faults
 
 

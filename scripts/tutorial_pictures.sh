@@ -3,7 +3,8 @@
 # of three products, built by pricelist.exe on an Xvfb of its own (started with the folder, as when
 # it is dropped on the program's icon), the window maximised after the build and after the copy
 # button, then the page filled in with LibreOffice Writer as a seller fills it in Word, shown by
-# Writer and by Chromium. Writes docs/tutorial-*.png; needs the win tree (make build).
+# Writer and by Chromium, and drawn as pictures by the program. Writes docs/tutorial-*.png; needs the
+# win tree (make build).
 #
 #   scripts/tutorial_pictures.sh [out-folder]   default: docs
 set -uo pipefail
@@ -94,5 +95,21 @@ chromium --headless "${no_sandbox[@]}" --disable-gpu --user-data-dir="$profile" 
 rm -rf "$profile"
 convert "$work/browser.png" -trim -bordercolor white -border 12 +repage "$out/tutorial-browser.png" || exit 1
 echo "$out/tutorial-browser.png"
+# The page as Writer saved it, drawn as pictures: the program started again, the folder named in its
+# field, 生成报价单图片 clicked; the window with its message, and the first picture it made.
+wine "$exe" </dev/null >/dev/null 2>&1 &
+program=$!
+step paste 编辑框_目录名称 'D:\店铺图片\夏季新款' || { echo "the program's window did not come" >&2; exit 1; }
+step click 按钮_生成报价单图片 || exit 1
+said=$(step wait-box) || { echo "the program showed no message" >&2; exit 1; }
+[[ $said == 报价单图片做好了* ]] || { echo "the program said: $said" >&2; exit 1; }
+sleep 0.5
+shot pictures
+step ok || exit 1
+step close-window 报价单图片 || { echo "the pictures' folder did not open" >&2; exit 1; }
+step close
+wait "$program" 2>/dev/null
+convert "$folder/报价单图片/报价单-01.jpg" -resize 50% "$out/tutorial-list-picture.png" || exit 1
+echo "$out/tutorial-list-picture.png"
 # Without the time they were made in them: taken again, unchanged pictures keep their bytes.
 mogrify -strip -define png:exclude-chunks=date,time "$out"/tutorial-*.png || exit 1

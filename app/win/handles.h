@@ -89,10 +89,15 @@ struct ComPtr {
   ComPtr() = default;
   ComPtr(const ComPtr&) = delete;  // a copy would release twice
   ComPtr& operator=(const ComPtr&) = delete;
-  ~ComPtr() {
+  ~ComPtr() { reset(); }
+  void reset() {
     if (p) p->Release();
+    p = nullptr;
   }
-  T** out() { return &p; }
+  T** out() {
+    reset();
+    return &p;
+  }
   T* operator->() const { return p; }
 };
 

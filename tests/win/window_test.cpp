@@ -240,14 +240,17 @@ const Expected expectedControls[] = {
     {"标签15", L"Static", 276, 703, 336, 48, "提示：如果图片对应的地址不同，请查看在相册中是否有重复的\r\n\r\n名称，请点击“查看图片”检查。"},
     {"标签19", L"Static", 548, 751, 56, 24, "查看图片"},
     {"超级列表框3", WC_LISTVIEWW, 256, 800, 356, 159, ""},
+    // The one control the design does not have, in the top band.
+    {"按钮_生成报价单图片", L"Button", 448, 12, 120, 29, "生成报价单图片"},
 };
-constexpr int topBand = 12;  // the first rows above
+constexpr int topBand = 12;  // the first rows above, and the last
+bool inTopBand(std::size_t row) { return row < topBand || row + 1 == std::size(expectedControls); }
 
-TEST_F(MainWindowTest, HasItsFortySixControlsEachOfItsClassPlaceSizeAndText) {
+TEST_F(MainWindowTest, HasItsFortySixControlsAndThePicturesButtonEachOfItsClassPlaceSizeAndText) {
   int children = 0;
   for (HWND h = GetWindow(window, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) ++children;
-  EXPECT_EQ(children, 46);
-  ASSERT_EQ(std::size(expectedControls), 46u);
+  EXPECT_EQ(children, 47);
+  ASSERT_EQ(std::size(expectedControls), 47u);
 
   for (const Expected& e : expectedControls) {
     SCOPED_TRACE(e.name);
@@ -286,7 +289,7 @@ TEST_F(MainWindowTest, ShowsTheTopBandAndNothingElse) {
     SCOPED_TRACE(expectedControls[i].name);
     RECT r = rectInClient(window, control(expectedControls[i].name)), common;
     bool seen = IntersectRect(&common, &client, &r);
-    if (i < topBand)
+    if (inTopBand(static_cast<std::size_t>(i)))
       EXPECT_TRUE(seen && EqualRect(&common, &r));  // wholly inside
     else
       EXPECT_FALSE(seen);
@@ -780,8 +783,9 @@ TEST_F(MainWindowTest, TabVisitsTheControlsInView) {
     } while (h && h != first && names.size() <= app::controlCount);
     return names;
   };
-  EXPECT_EQ(tabOrder(), (std::vector<Text>{"超级链接框1", "编辑框_目录名称", "按钮10", "按钮7", "编辑框10",
-                                           "超级链接框2", "超级链接框3"}));
+  const std::vector<Text> topBandOrder = {"超级链接框1", "编辑框_目录名称", "按钮10", "按钮7", "按钮_生成报价单图片",
+                                          "编辑框10", "超级链接框2", "超级链接框3"};
+  EXPECT_EQ(tabOrder(), topBandOrder);
   ShowWindow(window, SW_MAXIMIZE);
   RECT client;
   GetClientRect(window, &client);
@@ -791,12 +795,13 @@ TEST_F(MainWindowTest, TabVisitsTheControlsInView) {
     if (row.kind != app::Kind::label && row.kind != app::Kind::groupBox && IntersectRect(&common, &client, &r))
       inView.push_back(row.name);
   }
+  // The pictures' button, last in the table, comes right after 按钮7.
+  inView.pop_back();
+  inView.insert(std::find(inView.begin(), inView.end(), Text("按钮7")) + 1, "按钮_生成报价单图片");
   std::vector<Text> all = tabOrder();
   EXPECT_EQ(all, inView);
-  EXPECT_GT(all.size(), 7u);
-  EXPECT_EQ(std::vector<Text>(all.begin(), all.begin() + 7),
-            (std::vector<Text>{"超级链接框1", "编辑框_目录名称", "按钮10", "按钮7", "编辑框10", "超级链接框2",
-                               "超级链接框3"}));
+  EXPECT_GT(all.size(), topBandOrder.size());
+  EXPECT_EQ(std::vector<Text>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(topBandOrder.size())), topBandOrder);
 }
 
 // The window takes the icon of the module it is made for: the program's, loaded here as data.

@@ -1,0 +1,66 @@
+// The filled-in price list as pictures, for shop editors that take only pictures and for sending
+// to customers: 报价单.html of the picture folder, as the seller last saved it, drawn as JPEG
+// pictures 750 pixels wide into its sub-folder 报价单图片. Everything here runs on the thread that
+// calls it, with objects of its own (files, codec, WIC, GDI): the window's thread shares nothing
+// with it but the stop signal and what it hands back.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/win/calls.h"
+
+namespace app::pictures {
+
+// What the pictures are held to: the width shops' mobile descriptions use, and the limits of the
+// strictest of them (at most 1500 pixels tall and 1 MB each); a JPEG ends at 65,535 pixels.
+inline constexpr int width = 750;
+inline constexpr int tallest = 1500;
+inline constexpr std::size_t largest = 1000 * 1000;
+inline constexpr int longestPart = 65535;
+inline constexpr std::size_t largestPart = 10 * 1000 * 1000;
+
+struct Job {
+  std::wstring folder;   // the picture folder, a whole path (Win32Platform::systemPath)
+  win::FileCalls calls;  // the calls that write the pictures: the system's, unless a test's
+  HANDLE stop = nullptr;  // an event; once set, the run ends as soon as it can, changing nothing
+  // After each row drawn, on the run's thread: rows done, of how many.
+  std::function<void(std::size_t done, std::size_t rows)> progress = nullptr;
+};
+
+struct Made {
+  enum class Outcome {
+    made,
+    noFolder,           // the folder is not there
+    noPage,             // no 报价单.html in it
+    pageHeld,           // another program holds the page without letting it be read
+    unreadableCharset,  // the page declares a character set the program cannot read
+    noPictureRows,
+    setIsAFile,         // a file named 报价单图片 is in the way
+    setIsALink,         // 报价单图片 is a link or junction to somewhere else
+    diskFull,
+    accessDenied,
+    held,               // a picture of the earlier set is held open by another program
+    stopped,            // the window closed meanwhile
+    failed,
+  } outcome = Outcome::failed;
+  std::size_t numbered = 0;   // 报价单-01.jpg …
+  std::size_t longParts = 0;  // 报价单-长图.jpg, or its parts
+  std::vector<std::wstring> missing;  // pictures drawn as a grey box with their name
+  std::wstring held;                  // held: the picture's name
+  std::string charset;                // unreadableCharset: the name the page declares
+};
+
+// Needs COM on the calling thread.
+Made makePictures(const Job& job);
+
+// What the seller is told afterwards (GBK); `folder`: the picture folder as the seller reads it.
+std::string messageOf(const Made& made, const std::wstring& folder);
+// What the seller is told when the folder field is empty.
+std::string noFolderNamed();
+
+}  // namespace app::pictures

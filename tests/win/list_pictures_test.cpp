@@ -1,0 +1,378 @@
+// The filled-in price list drawn as pictures, on the real program: the seller's page in a folder of
+// pictures of known solid colours, the button clicked, the pictures read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/list_drawing.h"
+#include "app/list_pictures.h"
+#include "app/win/handles.h"
+#include "tests/win/list_fixture.h"
+#include "tests/win/program_run.h"
+
+namespace {
+
+using driver::ProgramRun;
+using list_fixture::Product;
+
+const std::wstring buttonCaption = L"生成报价单图片";
+const std::wstring setFolder = L"报价单图片";
+
+// Twelve products: every format WIC reads, one picture very tall, one missing, rare characters.
+std::vector<Product> products() {
+  return {
+      {L"1.jpg", &GUID_ContainerFormatJpeg, 800, 600, 0xFF0000, "红色连衣裙", "99元", "12"},
+      {L"2.png", &GUID_ContainerFormatPng, 600, 600, 0x00C000, "青花茶杯", "15元", "30"},
+      {L"3.bmp", &GUID_ContainerFormatBmp, 640, 480, 0x0000FF, "龘犇茶壶", "128元", "5"},
+      {L"4.jpg", &GUID_ContainerFormatJpeg, 200, 3000, 0xFFFF00, "长条挂画", "45元", "8"},
+      {L"5.jpg", nullptr, 0, 0, 0, "堃记花瓶", "60元", "0"},
+      {L"6.tif", &GUID_ContainerFormatTiff, 500, 500, 0xFF00FF, "白瓷盘子", "8元", "100"},
+      {L"7.gif", &GUID_ContainerFormatGif, 400, 300, 0x00FFFF, "竹编篮子", "22元", "14"},
+      {L"8.jpg", &GUID_ContainerFormatJpeg, 1200, 900, 0xFF8000, "木质筷子", "3元", "500"},
+      {L"9.jpg", &GUID_ContainerFormatJpeg, 900, 900, 0x8000FF, "陶瓷汤勺", "2元", "300"},
+      {L"10.jpg", &GUID_ContainerFormatJpeg, 1600, 1200, 0x006400, "玻璃水杯", "12元", "60"},
+      {L"11.jpg", &GUID_ContainerFormatJpeg, 640, 480, 0x804000, "不锈钢锅", "188元", "4"},
+      {L"12.jpg", &GUID_ContainerFormatJpeg, 640, 480, 0x000080, "赟字木雕", "520元", "1"},
+  };
+}
+
+// Which products' colours a picture shows, top to bottom, each with the rows it takes.
+struct Seen {
+  std::size_t product;
+  int top, bottom;
+};
+std::vector<Seen> coloursIn(const list_fixture::Decoded& d, const std::vector<Product>& shown) {
+  std::vector<Seen> seen;
+  for (int y = 0; y < d.height; ++y) {
+    for (std::size_t p = 0; p < shown.size(); ++p) {
+      if (!shown[p].container) continue;
+      int count = 0;
+      for (int x = 0; x < d.width; x += 2) count += list_fixture::alike(d.at(x, y), shown[p].colour, 40);
+      if (count < 10) continue;
+      if (!seen.empty() && seen.back().product == p && seen.back().bottom >= y - 2)
+        seen.back().bottom = y;
+      else
+        seen.push_back({p, y, y});
+    }
+  }
+  std::erase_if(seen, [](const Seen& s) { return s.bottom - s.top < 8; });  // an edge's ringing
+  return seen;
+}
+
+std::vector<std::wstring> jpegsIn(const std::wstring& folder) {
+  std::vector<std::wstring> names = driver::entries(folder);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::wstring wide(const std::string& gbk) {
+  std::wstring out(static_cast<std::size_t>(MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0)), L'\0');
+  MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), out.data(), static_cast<int>(out.size()));
+  return out;
+}
+
+// A copy of the pictures for a person, or tesseract, to look at when PRICELIST_LOOK_AT names a
+// folder; `words`: what they must say, UTF-8, a line each.
+void lookAt(const std::wstring& set, const std::wstring& prefix, const std::string& words) {
+  wchar_t look[MAX_PATH];
+  if (GetEnvironmentVariableW(L"PRICELIST_LOOK_AT", look, MAX_PATH) == 0) return;
+  CreateDirectoryW(look, nullptr);
+  for (const std::wstring& n : jpegsIn(set))
+    CopyFileW((set + L"\\" + n).c_str(), (std::wstring(look) + L"\\" + prefix + n).c_str(), FALSE);
+  if (!words.empty()) driver::writeBytes(std::wstring(look) + L"\\words.txt", words);
+}
+
+// The run: the folder named in the folder field, the button clicked, its message answered.
+std::wstring makePictures(ProgramRun& run, const std::wstring& folder) {
+  run.paste(run.named("编辑框_目录名称"), folder);
+  run.click(run.named("按钮_生成报价单图片"));
+  HWND box = run.messageBox();
+  if (!box) return L"(no message)";
+  std::wstring said = ProgramRun::textOf(box);
+  run.ok(box);
+  return said;
+}
+
+TEST(ListPictures, TheWindows7ImagingFactory) {
+  // CLSID_WICImagingFactory1; Wine takes Windows 8's too, which Windows 7 refuses.
+  const GUID windows7 = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
+  EXPECT_TRUE(IsEqualGUID(app::pictures::windows7ImagingFactory, windows7));
+}
+
+TEST(ListPictures, TheFilledInListAsPicturesAndAgain) {
+  driver::PicturesAndProgram scene({});
+  auto& [shell, pictures, run] = scene;
+  const std::vector<Product> all = products();
+  ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), all));
+  driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(all));
+  // The seller's own files in the pictures' folder: one named nearly as the program names its own.
+  const std::wstring set = pictures / setFolder;
+  CreateDirectoryW(set.c_str(), nullptr);
+  driver::writeBytes(set + L"\\报价单-封面.jpg", "the seller's cover");
+  driver::writeBytes(set + L"\\我的.jpg", "the seller's own");
+
+  std::wstring said = makePictures(run, pictures.path());
+  std::vector<std::wstring> names = jpegsIn(set);
+  std::vector<std::wstring> numbered;
+  for (const std::wstring& n : names)
+    if (n.size() == std::wstring(L"报价单-01.jpg").size() && n.starts_with(L"报价单-") && iswdigit(n[4]) && iswdigit(n[5]))
+      numbered.push_back(n);
+  ASSERT_GE(numbered.size(), 3u) << "the list takes several pictures";
+  std::vector<std::wstring> expected = {L"我的.jpg", L"报价单-封面.jpg", L"报价单-长图.jpg"};
+  for (std::size_t i = 1; i <= numbered.size(); ++i) expected.push_back(L"报价单-" + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".jpg");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(said, L"报价单图片做好了，一共 " + std::to_wstring(numbered.size() + 1) + L" 张，在这个文件夹里：\r\n" + set +
+                      L"\r\n\r\n报价单-01.jpg 到 " + numbered.back() +
+                      L"：每张宽 750 像素，高不超过 1500 像素，不超过 1 MB，按顺序上传到网店的详情页即可。\r\n"
+                      L"报价单-长图.jpg：整份报价单连成一张长图，可以发给客户。\r\n\r\n"
+                      L"注意：有 1 张图片没找到或者打不开，图上画的是一个灰色的框，写着它的名字：5.jpg");
+  EXPECT_TRUE(driver::waitFor([&] { return !shell.opened().empty(); })) << "the folder opens";
+  EXPECT_EQ(shell.opened(), std::vector<std::wstring>{set});
+
+  // Every numbered picture within the shops' limits, each product's picture wholly in one of them,
+  // in the page's order; the missing one a grey box.
+  std::vector<std::size_t> order;
+  int grey = 0;
+  for (const std::wstring& n : numbered) {
+    SCOPED_TRACE(driver::utf8(n));
+    std::optional<std::string> bytes = driver::readBytes(set + L"\\" + n);
+    ASSERT_TRUE(bytes);
+    EXPECT_LE(bytes->size(), 1000000u);
+    std::optional<list_fixture::Decoded> d = list_fixture::decode(set + L"\\" + n);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->width, 750);
+    EXPECT_LE(d->height, 1500);
+    for (const Seen& s : coloursIn(*d, all)) {
+      EXPECT_GT(s.top, 20) << "not cut at the top";
+      EXPECT_LT(s.bottom, d->height - 5) << "not cut at the bottom";
+      order.push_back(s.product);
+    }
+    for (int y = 0; y < d->height; ++y)
+      for (int x = 0; x < d->width; ++x) grey += list_fixture::alike(d->at(x, y), 0xD9D9D9, 6);
+  }
+  EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_GT(grey, 10000) << "the missing picture's grey box";
+
+  std::optional<list_fixture::Decoded> long_ = list_fixture::decode(set + L"\\报价单-长图.jpg");
+  ASSERT_TRUE(long_);
+  EXPECT_EQ(long_->width, 750);
+  std::vector<std::size_t> longOrder;
+  for (const Seen& s : coloursIn(*long_, all)) longOrder.push_back(s.product);
+  EXPECT_EQ(longOrder, order);
+
+  // What the pictures say is read back by tesseract from the copy for looking at
+  // (tests/win/read_back.py): the title, the note, the names and the prices.
+  std::string words = driver::utf8(L"春季新品报价单\n以上价格均含运费\n");
+  for (const Product& p : all) words += driver::utf8(wide(p.name)) + "\n" + driver::utf8(wide(p.price)) + "\n";
+  lookAt(set, L"", words);
+
+  // Again over a shorter list: the set is the new one whole, the seller's files as they were.
+  std::vector<Product> fewer(all.begin(), all.begin() + 3);
+  driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(fewer));
+  said = makePictures(run, pictures.path());
+  EXPECT_TRUE(said.starts_with(L"报价单图片做好了，一共 2 张")) << driver::utf8(said);
+  EXPECT_EQ(jpegsIn(set), (std::vector<std::wstring>{L"我的.jpg", L"报价单-01.jpg", L"报价单-封面.jpg", L"报价单-长图.jpg"}));
+  EXPECT_EQ(driver::readBytes(set + L"\\报价单-封面.jpg"), "the seller's cover");
+  EXPECT_EQ(driver::readBytes(set + L"\\我的.jpg"), "the seller's own");
+  std::optional<list_fixture::Decoded> one = list_fixture::decode(set + L"\\报价单-01.jpg");
+  ASSERT_TRUE(one);
+  std::vector<std::size_t> shown;
+  for (const Seen& s : coloursIn(*one, all)) shown.push_back(s.product);
+  EXPECT_EQ(shown, (std::vector<std::size_t>{0, 1, 2}));
+
+  lookAt(set, L"again-", {});
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+}
+
+
+// The files of a folder with their bytes, sub-folders left out.
+std::map<std::wstring, std::string> filesOf(const std::wstring& folder) {
+  std::map<std::wstring, std::string> files;
+  for (const std::wstring& name : driver::entries(folder))
+    if (std::optional<std::string> bytes = driver::readBytes(folder + L"\\" + name)) files[name] = *bytes;
+  return files;
+}
+
+// An earlier run's set, as the program names its pictures, and a file of the seller's beside it.
+std::map<std::wstring, std::string> earlierSet(const std::wstring& folder) {
+  CreateDirectoryW((folder + L"\\报价单图片").c_str(), nullptr);
+  for (const wchar_t* name : {L"报价单-01.jpg", L"报价单-02.jpg", L"报价单-长图.jpg", L"我的.jpg"})
+    driver::writeBytes(folder + L"\\报价单图片\\" + name, "earlier " + driver::utf8(name));
+  return filesOf(folder + L"\\报价单图片");
+}
+
+// What cannot be drawn, on the real program: one plain message each, and nothing made, nothing
+// of the earlier set changed, no folder opened.
+TEST(ListPictures, WhatCannotBeDrawnIsSaidAndNothingIsMade) {
+  const std::vector<Product> all = products(), three(all.begin(), all.begin() + 3);
+  struct Case {
+    const char* what;
+    std::function<void(const std::wstring& folder)> prepare;
+    bool named;               // the folder field names the folder
+    const wchar_t* says;      // the message begins so
+    std::optional<std::wstring> holds = std::nullopt;  // a file another program holds without sharing
+  } cases[] = {
+      {"the folder field empty", nullptr, false, L"请先选择图片文件夹（或者把文件夹的路径填进上面的框里）"},
+      {"no page", [](const std::wstring&) {}, true, L"这个文件夹里还没有 报价单.html："},
+      {"a page without picture rows",
+       [](const std::wstring& f) { driver::writeBytes(f + L"\\报价单.html", "<table><tr><td>序号</td><td>名称</td></tr><tr><td>1</td><td>茶杯</td></tr></table>"); },
+       true, L"报价单.html 里没有带图片的行，没法生成报价单图片："},
+      {"the page held without read sharing",
+       [&](const std::wstring& f) { driver::writeBytes(f + L"\\报价单.html", list_fixture::filledPage(three)); }, true,
+       L"报价单.html 正被其他程序（例如 Word 或 WPS）占用着，读不出来：", L"报价单.html"},
+      {"a picture of the earlier set held open",
+       [&](const std::wstring& f) { driver::writeBytes(f + L"\\报价单.html", list_fixture::filledPage(three)); }, true,
+       L"报价单图片没有生成：报价单-02.jpg 正被其他程序（例如看图的程序）打开着。", L"报价单图片\\报价单-02.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver::PicturesAndProgram scene({});
+    auto& [shell, pictures, run] = scene;
+    ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), three));
+    std::map<std::wstring, std::string> earlier;
+    if (c.prepare) {
+      c.prepare(pictures.path());
+      earlier = earlierSet(pictures.path());
+    }
+    std::map<std::wstring, std::string> before = filesOf(pictures.path());
+    std::optional<driver::Process> holder;
+    if (c.holds) {
+      holder.emplace(driver::tool(L"hold_file"), std::vector<std::wstring>{pictures / *c.holds, L"none"}, true);
+      ASSERT_EQ(holder->readLine(), "ready");
+    }
+    if (c.named) run.paste(run.named("编辑框_目录名称"), pictures.path());
+    run.click(run.named("按钮_生成报价单图片"));
+    HWND box = run.messageBox();
+    ASSERT_NE(box, nullptr);
+    std::wstring said = ProgramRun::textOf(box);
+    EXPECT_TRUE(said.starts_with(c.says)) << driver::utf8(said);
+    EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
+    run.ok(box);
+    EXPECT_FALSE(run.showsMessageBox());
+    if (holder) {
+      holder->closeInput();
+      holder->wait();
+    }
+    EXPECT_EQ(filesOf(pictures.path()), before);
+    EXPECT_EQ(filesOf(pictures / L"报价单图片"), earlier) << "the earlier set as it was, nothing beside it";
+    EXPECT_EQ(driver::exists(pictures / L"报价单图片"), !earlier.empty());
+    EXPECT_TRUE(shell.opened().empty());
+    // The button takes the next click again.
+    EXPECT_EQ(driver::textOf(run.named("按钮_生成报价单图片")), buttonCaption);
+    EXPECT_TRUE(IsWindowEnabled(run.named("按钮_生成报价单图片")));
+  }
+}
+
+// Through the program's own code, the real files, and the careful write's calls with one that
+// fails as a full disk does: nothing half made, the earlier set whole.
+TEST(ListPictures, ADiskFullMakesNothingAndKeepsTheEarlierSet) {
+  const std::vector<Product> all = products(), three(all.begin(), all.begin() + 3);
+  for (bool atTheFlush : {false, true}) {
+    SCOPED_TRACE(atTheFlush ? "full at the flush" : "full while writing");
+    driver::TempFolder pictures(L"商品图片");
+    ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), three));
+    driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(three));
+    std::map<std::wstring, std::string> earlier = earlierSet(pictures.path());
+    app::pictures::Job job{.folder = L"\\\\?\\" + pictures.path(), .calls = {}};
+    if (atTheFlush)
+      job.calls.flushFileBuffers = [](HANDLE) WINAPI -> BOOL {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+      };
+    else
+      job.calls.writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) WINAPI -> BOOL {
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+      };
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    job.stop = stop;
+    app::pictures::Made made;
+    {
+      app::win::ComScope com;
+      made = app::pictures::makePictures(job);
+    }
+    CloseHandle(stop);
+    EXPECT_EQ(made.outcome, app::pictures::Made::Outcome::diskFull);
+    EXPECT_TRUE(app::pictures::messageOf(made, pictures.path()).starts_with("磁盘空间不足，报价单图片没有生成。"));
+    EXPECT_EQ(filesOf(pictures / L"报价单图片"), earlier);
+  }
+}
+
+// A kill in the middle of a run leaves the earlier set whole, and the next run clears what the
+// killed one left; closing the window stops a run the same way, leaving nothing behind; a build
+// clicked during a run waits for it.
+TEST(ListPictures, AKillOrACloseDuringARunLeavesTheEarlierSetWholeAndABuildWaits) {
+  driver::TempFolder pictures(L"商品图片");
+  std::vector<Product> many;
+  for (int i = 1; i <= 40; ++i)
+    many.push_back({std::to_wstring(i) + L".jpg", &GUID_ContainerFormatJpeg, 2400, 1800,
+                    static_cast<std::uint32_t>(0x102030 * i) & 0xFFFFFF, "商品" + std::to_string(i), std::to_string(i) + "元", "1"});
+  ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), many));
+  const std::vector<Product> three(many.begin(), many.begin() + 3);
+  driver::ShellHook shell;
+  {
+    driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(three));
+    ProgramRun run;
+    EXPECT_TRUE(makePictures(run, pictures.path()).starts_with(L"报价单图片做好了，一共 2 张"));
+  }
+  const std::map<std::wstring, std::string> earlier = filesOf(pictures / L"报价单图片");
+  driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(many));
+  for (bool kill : {true, false}) {
+    SCOPED_TRACE(kill ? "killed" : "closed");
+    ProgramRun run;
+    run.paste(run.named("编辑框_目录名称"), pictures.path());
+    HWND button = run.named("按钮_生成报价单图片");
+    run.click(button);
+    EXPECT_TRUE(driver::waitFor([&] { return driver::textOf(button).starts_with(L"生成中 3/40"); }, driver::loadedMachineMs,
+                                L"the run under way"));
+    if (kill) {
+      HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, run.id());
+      TerminateProcess(process, 9);
+      WaitForSingleObject(process, 10000);
+      CloseHandle(process);
+      std::map<std::wstring, std::string> after = filesOf(pictures / L"报价单图片");
+      for (const auto& [name, bytes] : earlier) EXPECT_EQ(after[name], bytes) << driver::utf8(name);
+      std::erase_if(after, [](const auto& f) { return f.first.ends_with(L".tmp"); });
+      EXPECT_EQ(after, earlier) << "beside the earlier set only temporaries";
+    } else {
+      EXPECT_NE(run.close(), STILL_ACTIVE);
+      EXPECT_EQ(filesOf(pictures / L"报价单图片"), earlier) << "nothing left of the run";
+      EXPECT_FALSE(run.showsMessageBox());
+    }
+  }
+  // A build clicked meanwhile waits for the run, and starts once its message is closed.
+  {
+    ProgramRun run;
+    run.paste(run.named("编辑框_目录名称"), pictures.path());
+    HWND button = run.named("按钮_生成报价单图片");
+    run.click(button);
+    EXPECT_TRUE(driver::waitFor([&] { return driver::textOf(button).starts_with(L"生成中 "); }, driver::loadedMachineMs,
+                                L"the run under way"));
+    run.click(L"选择图片文件夹");
+    run.settle();
+    EXPECT_FALSE(run.showsFolderDialog()) << "not while the pictures are drawn";
+    HWND box = run.messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(ProgramRun::textOf(box).starts_with(L"报价单图片做好了")) << driver::utf8(ProgramRun::textOf(box));
+    EXPECT_FALSE(run.showsFolderDialog());
+    run.ok(box);
+    HWND dialog = driver::waitForTopWindow(run.id(), driver::dialogClass, driver::folderDialogTitle);
+    ASSERT_NE(dialog, nullptr) << "the build after the run";
+    driver::pressButton(dialog, IDCANCEL);
+    EXPECT_TRUE(driver::waitFor([&] { return !IsWindow(dialog); }));
+  }
+
+  // The next run clears what the killed one left.
+  driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(three));
+  ProgramRun run;
+  EXPECT_TRUE(makePictures(run, pictures.path()).starts_with(L"报价单图片做好了"));
+  for (const std::wstring& name : driver::entries(pictures / L"报价单图片")) EXPECT_FALSE(name.ends_with(L".tmp")) << driver::utf8(name);
+}
+
+}  // namespace
