@@ -65,14 +65,14 @@ AreaScaler::AreaScaler(int sourceWidth, int sourceHeight, int width, int height)
   }
 }
 
-void AreaScaler::add(const std::uint8_t* pixels, bool premultiplied, Canvas& into, int x, int y) {
+void AreaScaler::add(const std::uint8_t* pixels, int bytesPerPixel, bool premultiplied, Canvas& into, int x, int y) {
   if (sourceRow_ >= sh_) return;
   std::fill(line_.begin(), line_.end(), 0.0f);
   const float whole = static_cast<float>(double(dw_) / sw_);
   for (int s = 0; s < sw_; ++s) {
-    const std::uint8_t* p = pixels + static_cast<std::size_t>(s) * 4;
+    const std::uint8_t* p = pixels + static_cast<std::size_t>(s) * static_cast<std::size_t>(bytesPerPixel);
     float c[3] = {float(p[0]), float(p[1]), float(p[2])};
-    if (premultiplied)
+    if (premultiplied && bytesPerPixel == 4)
       for (float& v : c) v += 255.0f - p[3];
     std::size_t d = static_cast<std::size_t>(column_[static_cast<std::size_t>(s)]) * 3;
     float first = columnPart_[static_cast<std::size_t>(s)], rest = whole - first;
@@ -129,21 +129,27 @@ void PhotoReader::close() {
 
 bool PhotoReader::draw(Canvas& into, int x, int y, int width, int height) {
   if (!frame_.p) return false;
-  win::ComPtr<IWICFormatConverter> pixels;
-  if (FAILED(factory_->CreateFormatConverter(pixels.out())) ||
-      FAILED(pixels->Initialize(frame_.p, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                WICBitmapPaletteTypeMedianCut)))
+  // A JPEG's own pixels are read as they are; every other kind through a converter, whose result
+  // is premultiplied by its coverage and stands over white.
+  WICPixelFormatGUID format{};
+  bool bgr = SUCCEEDED(frame_->GetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat24bppBGR);
+  win::ComPtr<IWICFormatConverter> converter;
+  if (!bgr && (FAILED(factory_->CreateFormatConverter(converter.out())) ||
+               FAILED(converter->Initialize(frame_.p, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
+                                            0.0, WICBitmapPaletteTypeMedianCut))))
     return false;
+  IWICBitmapSource* pixels = bgr ? static_cast<IWICBitmapSource*>(frame_.p) : converter.p;
+  const int bytes = bgr ? 3 : 4;
   // In bands: the converted picture is never in memory whole beside the decoded one.
   const int band = 32;
-  const UINT stride = static_cast<UINT>(opened_.width) * 4;
+  const UINT stride = static_cast<UINT>(opened_.width * bytes);
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * band);
   AreaScaler scaler(opened_.width, opened_.height, width, height);
   for (int top = 0; top < opened_.height; top += band) {
     int count = std::min(band, opened_.height - top);
     WICRect r{0, top, opened_.width, count};
     if (FAILED(pixels->CopyPixels(&r, stride, stride * static_cast<UINT>(count), rows.data()))) return false;
-    for (int k = 0; k < count; ++k) scaler.add(rows.data() + static_cast<std::size_t>(k) * stride, true, into, x, y);
+    for (int k = 0; k < count; ++k) scaler.add(rows.data() + static_cast<std::size_t>(k) * stride, bytes, true, into, x, y);
   }
   return true;
 }

@@ -53,9 +53,10 @@ class Canvas {
 class AreaScaler {
  public:
   AreaScaler(int sourceWidth, int sourceHeight, int width, int height);
-  // One source row of 4-byte pixels, blue green red first; `premultiplied`: the fourth byte is
-  // the coverage and the rest stands over white, else it is ignored. Gives the rows finished.
-  void add(const std::uint8_t* pixels, bool premultiplied, Canvas& into, int x, int y);
+  // One source row of pixels of 3 or 4 bytes, blue green red first; with 4 and `premultiplied`,
+  // the fourth byte is the coverage and the rest stands over white, else it is ignored. The rows
+  // of the result go into the canvas at x, y as they are finished.
+  void add(const std::uint8_t* pixels, int bytesPerPixel, bool premultiplied, Canvas& into, int x, int y);
 
  private:
   void emit(Canvas& into, int x, int y);

@@ -357,7 +357,7 @@ class Drawer {
     auto small = std::make_shared<Canvas>(width, room);
     if (!*small) return nullptr;
     AreaScaler scaler(width, strip->height(), w, room);
-    for (int y = 0; y < strip->height(); ++y) scaler.add(strip->row(y), false, *small, (width - w) / 2, 0);
+    for (int y = 0; y < strip->height(); ++y) scaler.add(strip->row(y), 4, false, *small, (width - w) / 2, 0);
     return small;
   }
 
@@ -422,7 +422,9 @@ class Drawer {
         continue;
       }
       if (!stored(set_.add(numberedName(pages_.size() + 1, 1), *bytes))) return false;
-      pages_.push_back(page_);
+      // What the long picture needs of it: its pixels are in the picture now.
+      std::vector<Shelf>& shelves = pages_.emplace_back();
+      for (const Strip& strip : page_) shelves.push_back({strip.kind, strip.height()});
       page_.clear();
       for (Strip& s : carried)
         if (!add(std::move(s))) return false;
@@ -441,9 +443,9 @@ class Drawer {
     std::vector<Span> spans;
     for (std::size_t p = 0; p < pages_.size(); ++p) {
       int y = 0;
-      for (const Strip& s : pages_[p]) {
-        if (!(p > 0 && s.kind == Strip::header)) spans.push_back({p, y, s.height(), s.kind});
-        y += s.height();
+      for (const Shelf& s : pages_[p]) {
+        if (!(p > 0 && s.kind == Strip::header)) spans.push_back({p, y, s.height, s.kind});
+        y += s.height;
       }
     }
     int longest = longestPart / blockRows * blockRows;
@@ -495,7 +497,12 @@ class Drawer {
   std::vector<int> columnX_;
   std::shared_ptr<Canvas> header_;
   std::vector<Strip> page_;
-  std::vector<std::vector<Strip>> pages_;
+  // The strips of each picture made, as their kinds and heights.
+  struct Shelf {
+    Strip::Kind kind;
+    int height;
+  };
+  std::vector<std::vector<Shelf>> pages_;
   std::size_t longParts_ = 0;
 };
 

@@ -23,6 +23,8 @@ constexpr ShippedFile tutorialFiles[] = {
     {PRICELIST_TUTORIAL_BROWSER_PNG, L"tutorial-browser.png"},
     {PRICELIST_TUTORIAL_MAXIMISED_PNG, L"tutorial-maximised.png"},
     {PRICELIST_TUTORIAL_COPIED_PNG, L"tutorial-copied.png"},
+    {PRICELIST_TUTORIAL_PICTURES_PNG, L"tutorial-pictures.png"},
+    {PRICELIST_TUTORIAL_LIST_PICTURE_PNG, L"tutorial-list-picture.png"},
 };
 constexpr ShippedFile aboutFiles[] = {{PRICELIST_ABOUT_HTML, L"about.html"}};
 

@@ -5,7 +5,7 @@
 #   win32   the same for 32-bit Windows (i686)                            -> $BUILD/win32
 #   asan    native again, with AddressSanitizer and UBSan                 -> $BUILD/asan
 #   bench-native  g++, Release: bench/core_bench only                   -> $BUILD/bench-native
-#   bench-win     mingw-w64, Release: wine_bench and the program it drives -> $BUILD/bench-win
+#   bench-win     mingw-w64, Release: wine_bench, pictures_bench and the program they drive -> $BUILD/bench-win
 # The benchmarks are compiled in the everyday trees as well, so that a change that breaks one
 # fails `make build` and `make test`; `make bench` times them in the Release trees.
 set -euo pipefail
@@ -79,7 +79,7 @@ for tree in "${trees[@]}"; do
     bench-win)
       configure "$BUILD/bench-win" -DCMAKE_TOOLCHAIN_FILE="$(toolchain_for win)" -DCMAKE_BUILD_TYPE=Release \
         -DPRICELIST_BENCH=ON -DPRICELIST_TESTS=OFF
-      compile "$BUILD/bench-win" wine_bench
+      compile "$BUILD/bench-win" wine_bench && compile "$BUILD/bench-win" pictures_bench
       ;;
     *)
       echo "unknown tree: $tree (native, win, win32, asan, bench-native, bench-win)" >&2

@@ -40,5 +40,7 @@ python3 scripts/make_zip.py "$zip" "$when" "pricelist-$version" \
   "tutorial/tutorial-writer.png=docs/tutorial-writer.png" \
   "tutorial/tutorial-browser.png=docs/tutorial-browser.png" \
   "tutorial/tutorial-maximised.png=docs/tutorial-maximised.png" \
-  "tutorial/tutorial-copied.png=docs/tutorial-copied.png"
+  "tutorial/tutorial-copied.png=docs/tutorial-copied.png" \
+  "tutorial/tutorial-pictures.png=docs/tutorial-pictures.png" \
+  "tutorial/tutorial-list-picture.png=docs/tutorial-list-picture.png"
 echo "$zip"
