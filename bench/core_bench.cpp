@@ -169,16 +169,7 @@ struct FilledPagePlatform : MemoryPlatform {
 };
 
 // The GBK bytes of a text, as the page holds it.
-Text gbk(FilledPagePlatform& platform, std::string_view utf8) {
-  std::u16string text;
-  for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char b = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? b : b & (0xFF >> (length + 1));
-    for (std::size_t k = 1; k < length; ++k) c = c << 6 | (utf8[i + k] & 0x3F);
-    text += static_cast<char16_t>(c);
-    i += length;
-  }
+Text gbk(FilledPagePlatform& platform, std::u16string_view text) {
   bool lossless = false;
   return platform.toGbk(text, lossless);
 }
@@ -196,8 +187,8 @@ Text filledPage(FilledPagePlatform& platform, Filled how = Filled::byWordProcess
   first.build();
   const Text blank = "<td>&nbsp;</td>";
   const Text& page = platform.written;
-  const Text font = gbk(platform, "宋体"), yuan = gbk(platform, "元"), name = gbk(platform, "夏季新款 连衣裙"),
-             number = gbk(platform, "第 "), th = gbk(platform, " 号");
+  const Text font = gbk(platform, u"宋体"), yuan = gbk(platform, u"元"), name = gbk(platform, u"夏季新款 连衣裙"),
+             number = gbk(platform, u"第 "), th = gbk(platform, u" 号");
   Text filled;
   std::size_t n = 0, at = 0;
   for (std::size_t found = page.find(blank); found != Text::npos; found = page.find(blank, at)) {
@@ -218,7 +209,109 @@ void keepBuild(benchmark::State& state, Filled how) {
   platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
   platform.earlier = filledPage(platform, how);
   timeBuilds(state, platform);
-  if (platform.written.find(gbk(platform, "夏季新款 连衣裙<br />第 1 号")) == Text::npos) state.SkipWithError("nothing was kept");
+  if (platform.written.find(gbk(platform, u"夏季新款 连衣裙<br />第 1 号")) == Text::npos) state.SkipWithError("nothing was kept");
+}
+
+// The same names and prices in the page as LibreOffice Writer saves it: UTF-8, a style in every
+// cell, each text in a paragraph and a font, the image sources percent-encoded, LF line breaks.
+Text writerPage(const std::vector<std::u16string>& names) {
+  auto utf8 = [](std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) {
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return out;
+  };
+  auto source = [&](std::u16string_view name) {
+    std::string out;
+    for (unsigned char b : utf8(name)) {
+      if (b >= 0x80 || b == ' ' || b == '#' || b == '%') {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", b);
+        out += hex;
+      } else {
+        out += b == '&' ? std::string("&amp;") : std::string(1, static_cast<char>(b));
+      }
+    }
+    return out;
+  };
+  const std::string border = "border-top: 1px double #808080; border-bottom: 1px double #808080; border-left: 1px double "
+                             "#808080; border-right: 1px double #808080; padding: 0.02in";
+  const std::string rowStyle = "border-top: none; border-bottom: 1px double #808080; border-left: 1px double #808080; "
+                               "border-right: 1px double #808080; padding-top: 0in; padding-bottom: 0.02in; "
+                               "padding-left: 0.02in; padding-right: 0.02in";
+  const std::string font = "<font face=\"WenQuanYi Micro Hei\"><span lang=\"zh-CN\">";
+  auto cell = [&](const std::string& attributes, const std::string& content) {
+    return "\t\t<td " + attributes + "><p>\n\t\t\t" + content + "</p>\n\t\t</td>\n";
+  };
+  std::string page =
+      "<!DOCTYPE html>\n<html>\n<head>\n\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\n"
+      "\t<title>\xE4\xBB\xB7\xE7\x9B\xAE\xE8\xA1\xA8</title>\n"
+      "\t<meta name=\"generator\" content=\"LibreOffice 7.4.7.2 (Linux)\"/>\n"
+      "\t<style type=\"text/css\">\n\t\t@page { size: 8.27in 11.69in; margin-left: 0.79in; margin-right: 0.39in }\n"
+      "\t\tp { line-height: 115%; margin-bottom: 0.1in; background: transparent }\n\t</style>\n</head>\n"
+      "<body lang=\"en-US\" link=\"#000080\" vlink=\"#800000\" dir=\"ltr\">\n"
+      "<table width=\"563\" cellpadding=\"2\" cellspacing=\"2\" style=\"page-break-before: always\">\n\t<tr>\n";
+  for (const char* header : {"\xE5\xBA\x8F\xE5\x8F\xB7", "\xE5\x9B\xBE\xE7\x89\x87", "\xE5\x90\x8D\xE7\xA7\xB0",
+                             "\xE4\xBB\xB7\xE6\xA0\xBC"})
+    page += cell("width=\"93\" style=\"" + border + "\"", font + header + "</span></font>");
+  page += "\t</tr>\n";
+  const std::string name = utf8(u"夏季新款 连衣裙"), yuan = utf8(u"元"), number = utf8(u"第"), th = utf8(u"号");
+  const std::string filled = "style=\"" + rowStyle + "\" sdnum=\"1033;0;@\"";
+  for (std::size_t n = 0; n < names.size(); ++n) {
+    page += "\t<tr>\n";
+    page += cell("height=\"104\" style=\"" + rowStyle + "\"", "&nbsp;");
+    page += cell("style=\"" + rowStyle + "\"", "<img src=\"" + source(names[n]) + "\" name=\"Image" + std::to_string(n + 1) +
+                                                 "\" align=\"bottom\" width=\"100\" height=\"75\" border=\"0\"/>\n");
+    page += cell(filled, font + name + "</span></font><br/>\n" + font + number + " </span></font>" + std::to_string(2 * n + 1) +
+                             font + " " + th + "</span></font>");
+    page += cell(filled, std::to_string(2 * n + 2) + font + yuan + "</span></font>");
+    page += "\t</tr>\n";
+  }
+  return page + "</table>\n<p><br/>\n<br/>\n\n</p>\n</body>\n</html>";
+}
+
+// The keep step alone: deciding with the seller over the filled page, after a build of the same
+// folder, up to the page to write with the texts carried into it (the question answered 是, the
+// copy made). Plain pages are those of the program with the texts typed in as plain text, as it
+// also writes them itself; Word's markup and Writer's come beside them.
+enum class Saved { plain, wordProcessor, writer };
+void keepStep(benchmark::State& state, Saved saved) {
+  FilledPagePlatform platform;
+  platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
+  Text earlier = saved == Saved::writer ? writerPage(platform.names)
+                                        : filledPage(platform, saved == Saved::plain ? Filled::byProgram : Filled::byWordProcessor);
+  platform.earlier.clear();
+  pricelist::Program program(platform);
+  program.build();
+  platform.earlier = earlier;
+  const Text& folder = program.sheet().read(pricelist::Field::folderField);
+  pricelist::EarlierPage page{.path = folder + "\\报价单.html", .folder = folder, .content = platform.readFile(folder)};
+  std::size_t before = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    before = startRun(platform);
+    state.ResumeTiming();
+    pricelist::Replacing replacing = pricelist::prepareReplacement(platform, program.sheet(), folder, page);
+    state.PauseTiming();
+    if (!replacing.page || replacing.page->find(gbk(platform, u"夏季新款 连衣裙<br />第 1 号")) == Text::npos) {
+      state.SkipWithError("nothing was kept");
+      break;
+    }
+    replacing = {};
+    state.ResumeTiming();
+  }
+  state.counters["page_MB"] = double(earlier.size()) / 1e6;
+  state.counters["peak/page"] = double(heapPeak - before) / double(earlier.size());
 }
 
 // Reading that page alone, the first step of the rebuild that keeps.
@@ -255,6 +348,13 @@ BENCHMARK_CAPTURE(keepBuild, wordProcessor, Filled::byWordProcessor)->Arg(1000)-
 // what the program would write over its own pictures, to tell the seller so.
 BENCHMARK_CAPTURE(keepBuild, ownPage, Filled::byProgram)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(3)->ReportAggregatesOnly(true);
+
+BENCHMARK_CAPTURE(keepStep, plain, Saved::plain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(keepStep, wordProcessor, Saved::wordProcessor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(keepStep, writer, Saved::writer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
 // After the usual output, the figures that count: each build as a ratio to its floor.
 class RatioReporter : public benchmark::ConsoleReporter {
