@@ -295,7 +295,10 @@ void keepStep(benchmark::State& state, Saved saved) {
   program.build();
   platform.earlier = earlier;
   const Text& folder = program.sheet().read(pricelist::Field::folderField);
-  pricelist::EarlierPage page{.path = folder + "\\报价单.html", .folder = folder, .content = platform.readFile(folder)};
+  pricelist::EarlierPage page;
+  page.path = folder + "\\报价单.html";
+  page.folder = folder;
+  page.content = platform.readFile(page.path);
   std::size_t before = 0;
   for (auto _ : state) {
     state.PauseTiming();

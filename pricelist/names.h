@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "pricelist/codec.h"
 #include "pricelist/text.h"
 
 namespace pricelist {

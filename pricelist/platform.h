@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pricelist/codec.h"
 #include "pricelist/text.h"
 #include "pricelist/worksheet.h"
 

@@ -1,5 +1,5 @@
-// Operations on texts: GBK texts, whose lengths and positions count bytes, and the conversions
-// between them and the characters of names and pages.
+// Operations on texts: GBK texts, whose lengths and positions count bytes, and the characters of
+// names and pages in UTF-16 and UTF-32.
 #pragma once
 
 #include <cstddef>
@@ -37,19 +37,6 @@ std::size_t gbkCharacterWidth(std::string_view text, std::size_t at);
 bool everyLeadByteHasItsTrail(std::string_view text);
 // Where the run of ASCII bytes that starts at `at` ends: the first byte from 0x80 on, or the end.
 std::size_t asciiRunEnd(std::string_view text, std::size_t at);
-
-// The conversions between the characters of Windows (UTF-16) and the code pages the pages come in.
-struct TextCodec {
-  virtual ~TextCodec() = default;
-  // The GBK bytes of a name; `lossless` is false when GBK lacks one of its characters.
-  virtual Text toGbk(std::u16string_view name, bool& lossless) = 0;
-  // The same, onto the end of `gbk`: a page made of many names needs no text of its own for each.
-  virtual void appendGbk(Text& gbk, std::u16string_view name, bool& lossless) { gbk += toGbk(name, lossless); }
-  // The characters of GBK bytes, as code page 936 reads them.
-  virtual std::u16string fromGbk(std::string_view bytes) = 0;
-  // The characters of GB18030 bytes, as code page 54936 reads them.
-  virtual std::u16string fromGb18030(std::string_view bytes) = 0;
-};
 
 // The character that starts at text[at], and the UTF-16 units it takes: a surrogate pair is one
 // character, a surrogate without its other half stands as itself.
