@@ -114,6 +114,8 @@ Text textForm(std::u16string_view text, TextCodec& codec) { return pageForm(text
 
 void appendTextForm(Text& out, std::u16string_view text, TextCodec& codec) { appendPageForm(out, text, codec, textEscape); }
 
+void appendTextCharacter(Text& out, char32_t code, std::string_view gbk) { appendCharacter(out, code, gbk, textEscape); }
+
 Text pageForm(std::u16string_view name, TextCodec& codec, Escape escape) {
   Text out;
   appendPageForm(out, name, codec, escape);

@@ -20,6 +20,8 @@ Text sourceForm(std::u16string_view name, TextCodec& codec);
 // "&#x...;", as in a source.
 Text textForm(std::u16string_view text, TextCodec& codec);
 void appendTextForm(Text& out, std::u16string_view text, TextCodec& codec);  // the same, onto `out`
+// One character of a text in that form, onto `out`, given its GBK bytes (empty when GBK lacks it).
+void appendTextCharacter(Text& out, char32_t code, std::string_view gbk);
 
 // Whether a character can stand in the page's text: XHTML allows no control but the tab and
 // the line break.

@@ -1,5 +1,6 @@
 #include "pricelist/text.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -51,9 +52,7 @@ Text baseName(std::string_view name) {
 
 Text decimal(std::size_t n) { return std::to_string(n); }
 
-bool isGb2312(unsigned char lead, unsigned char trail) {
-  if (trail < 0xA1 || trail > 0xFE) return false;
-  if (lead >= 0xB0 && lead <= 0xF7) return lead != 0xD7 || trail <= 0xF9;
+bool isGb2312Symbol(unsigned char lead, unsigned char trail) {
   // The symbol rows, each with the cells GB2312 assigns.
   struct Span { unsigned char first, last; };
   static const std::vector<Span> symbolRows[9] = {
@@ -98,12 +97,29 @@ std::u32string toUtf32(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+constexpr std::uint64_t highBits = 0x8080808080808080ull;
+
+// The eight bytes at `at`; a byte of 0x80 or above has its high bit in the word.
+std::uint64_t eightAt(std::string_view text, std::size_t at) {
+  std::uint64_t eight;
+  std::memcpy(&eight, text.data() + at, 8);
+  return eight;
+}
+
+// How many bytes of the eight come before the first of 0x80 or above, given their high bits.
+std::size_t asciiBefore(std::uint64_t high) {
+  static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+  return std::endian::native == std::endian::little ? std::countr_zero(high) / 8 : std::countl_zero(high) / 8;
+}
+
+}  // namespace
+
 std::size_t asciiRunEnd(std::string_view text, std::size_t at) {
   // Most of a page is ASCII: eight bytes at a time, then the rest one by one.
   while (at + 8 <= text.size()) {
-    std::uint64_t eight;
-    std::memcpy(&eight, text.data() + at, 8);
-    if (eight & 0x8080808080808080ull) break;
+    if (std::uint64_t high = eightAt(text, at) & highBits) return at + asciiBefore(high);
     at += 8;
   }
   while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
@@ -111,16 +127,20 @@ std::size_t asciiRunEnd(std::string_view text, std::size_t at) {
 }
 
 bool everyLeadByteHasItsTrail(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    i = asciiRunEnd(text, i);
-    if (i >= text.size()) break;
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b < 0x81 || b > 0xFE) {
-      ++i;
-    } else if (gbkCharacterWidth(text, i) == 2) {
+  const std::size_t size = text.size();
+  for (std::size_t i = asciiRunEnd(text, 0); i < size; i = asciiRunEnd(text, i)) {
+    // A run of characters beyond ASCII, each taken whole.
+    while (i < size) {
+      unsigned char b = static_cast<unsigned char>(text[i]);
+      if (b < 0x80) break;
+      if (b == 0x80 || b == 0xFF) {
+        ++i;
+        continue;
+      }
+      if (i + 1 >= size) return false;
+      unsigned char trail = static_cast<unsigned char>(text[i + 1]);
+      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
       i += 2;
-    } else {
-      return false;
     }
   }
   return true;

@@ -26,8 +26,14 @@ Text baseName(std::string_view name);
 
 Text decimal(std::size_t n);
 
-// Whether the two GBK bytes are a character of GB2312, the character set the page declares.
-bool isGb2312(unsigned char lead, unsigned char trail);
+// Whether the two GBK bytes are a character of GB2312, the character set the page declares: the
+// hanzi rows at once, the symbol rows by their cells.
+bool isGb2312Symbol(unsigned char lead, unsigned char trail);
+inline bool isGb2312(unsigned char lead, unsigned char trail) {
+  if (trail < 0xA1 || trail > 0xFE) return false;
+  if (lead >= 0xB0 && lead <= 0xF7) return lead != 0xD7 || trail <= 0xF9;
+  return isGb2312Symbol(lead, trail);
+}
 
 // How many bytes the GBK character at `at` takes: two for a lead byte 0x81-0xFE followed by a
 // trail byte 0x40-0xFE other than 0x7F, else one (ASCII, and a byte that starts no character).

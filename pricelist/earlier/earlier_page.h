@@ -1,5 +1,6 @@
-// Reading a price list page that may have passed through a word processor: its characters, the
-// rows of its tables, and the file each picture of a row shows.
+// Reading a price list page that may have passed through a word processor, from its bytes: the
+// rows of its tables, where each cell stands, the text a reader sees in it and the pictures it
+// shows.
 #pragma once
 
 #include <optional>
@@ -8,20 +9,18 @@
 #include <vector>
 
 #include "pricelist/codec.h"
+#include "pricelist/earlier/characters.h"
 #include "pricelist/text.h"
 
 namespace pricelist {
 
-// The page's characters, in the character set its byte-order mark or its <meta> declares; with
-// neither, UTF-8 when the bytes are valid UTF-8 and GBK otherwise. Nothing when it declares a
-// character set this program cannot read, whose name then goes to `unreadable`.
-std::optional<std::u32string> decodePage(std::string_view bytes, TextCodec& codec, std::string* unreadable);
-
 struct TableCell {
-  // What a reader sees, as plain text: lines joined by LF, runs of spaces as one, blank lines
-  // and spaces at either end left out; &nbsp; stays U+00A0 but counts as space at the ends.
-  std::u16string text;
-  std::vector<std::u32string> sources;  // the image sources, references resolved
+  // What a reader sees, as plain text, in the form the new page writes a text: lines joined by
+  // "<br />", runs of spaces as one, blank lines and spaces at either end left out; &nbsp; stays
+  // "&nbsp;" but counts as space at the ends. Two texts are the same when their forms are.
+  Text text;
+  std::vector<std::u16string> sources;  // the image sources, references resolved
+  std::size_t begin = 0, end = 0;       // its content, in the bytes read
   bool irregular = false;               // spans columns or rows, or holds a table of its own
   bool formatted = false;               // bold, italics, colours, fonts: what plain text loses
   bool operator==(const TableCell&) const = default;
@@ -35,19 +34,14 @@ struct TableRow {
   bool operator==(const TableRow&) const = default;
 };
 
-// The rows of every table of the page, inner tables' rows too, in the order they begin.
-std::vector<TableRow> tableRows(std::u32string_view page);
-
 struct PageText {
-  std::vector<TableRow> rows;  // as tableRows gives them
+  std::vector<TableRow> rows;  // the rows of every table, inner tables' rows too, in the order they begin
   // The body's text outside its tables, read as a cell's: outside[i] stands before outermost
   // table i, the last one after the last table.
-  std::vector<std::u16string> outside;
+  std::vector<Text> outside;
+  // The bytes read, which the cells' places count in: the page's own, or the page converted to GBK.
+  ReadableBytes read;
 };
-PageText readPage(std::u32string_view page);
-// The page's bytes read as decodePage decodes them and readPage reads the characters; nothing
-// when decodePage gives nothing.
-std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable);
 
 // Takes a page's rows one by one as they are read, instead of all of them at the end.
 class RowSink {
@@ -56,23 +50,17 @@ class RowSink {
   // The next row, in the order the rows begin. It lives only as long as the call: what the sink
   // moves out of it is its own.
   virtual void take(TableRow& row) = 0;
-  // The rows taken so far are void: the page is read once more from its start.
-  virtual void restart() = 0;
 };
-// The same, each row handed to `rows` as soon as it and the rows begun before it are read; the
-// rows of what it gives stay empty.
-std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable, RowSink& rows);
 
-// Where an image source points, relative to the page in `folder`.
-struct SourceTarget {
-  enum Kind { file, elsewhere } kind = elsewhere;
-  std::u16string name;  // a file of the page's folder; for elsewhere, the source as decoded
-};
-// Undoes what the program and word processors write into an image source: character references,
-// percent-encoding (UTF-8, or GBK when that is not valid UTF-8), a file: URL, backslashes, "./",
-// and a folder part that is the page's own folder.
-SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder, TextCodec& codec);
-// The same, for a source in UTF-16.
-SourceTarget sourceTarget(std::u16string source, std::u16string_view folder, TextCodec& codec);
+// The page read from its bytes (characters.h says how), nothing when it declares a character set
+// this program cannot read, whose name then goes to `unreadable`. With a sink, each row goes to
+// it as soon as it and the rows begun before it are read, and the rows of what it gives stay
+// empty: the page's rows never stand in memory all at once.
+std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable,
+                                        RowSink* rows = nullptr);
+// A page of GBK bytes, as the program writes it: its templates, its code text.
+PageText readGbkPage(std::string_view bytes, TextCodec& codec);
+// Bytes read as they are given, without a look at what they declare.
+PageText readBytes(ReadableBytes bytes, TextCodec& codec);
 
 }  // namespace pricelist

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "pricelist/named_references.h"
 
@@ -22,538 +23,455 @@ bool isHexDigit(char32_t c) { return isAsciiDigit(c) || (c >= 'a' && c <= 'f') |
 char32_t lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 unsigned hexValue(char32_t c) { return isAsciiDigit(c) ? c - '0' : lower(c) - 'a' + 10; }
 
+bool sameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (lower(static_cast<unsigned char>(a[k])) != lower(static_cast<unsigned char>(b[k]))) return false;
+  return true;
+}
+
 // What an element's content is read as: markup, text without tags, text without tags whose
 // references are resolved, or text to the end of the input.
 enum class Content { markup, rawText, escapableRawText, plainText };
 
-// Asked of every start tag: the names are made once, not at every call, and only those of the
-// name's length are compared.
-Content contentOf(std::u32string_view name) {
+// Asked of every start tag: only the names of the name's length are compared.
+Content contentOf(std::string_view name) {
   switch (name.size()) {
-    case 3: return name == U"xmp" ? Content::rawText : Content::markup;
-    case 5: return name == U"style" ? Content::rawText : name == U"title" ? Content::escapableRawText : Content::markup;
-    case 6: return name == U"script" || name == U"iframe" ? Content::rawText : Content::markup;
-    case 7: return name == U"noembed" ? Content::rawText : Content::markup;
-    case 8: return name == U"noframes" ? Content::rawText : name == U"textarea" ? Content::escapableRawText : Content::markup;
-    case 9: return name == U"plaintext" ? Content::plainText : Content::markup;
+    case 3: return sameName(name, "xmp") ? Content::rawText : Content::markup;
+    case 5:
+      return sameName(name, "style")   ? Content::rawText
+             : sameName(name, "title") ? Content::escapableRawText
+                                       : Content::markup;
+    case 6: return sameName(name, "script") || sameName(name, "iframe") ? Content::rawText : Content::markup;
+    case 7: return sameName(name, "noembed") ? Content::rawText : Content::markup;
+    case 8:
+      return sameName(name, "noframes")   ? Content::rawText
+             : sameName(name, "textarea") ? Content::escapableRawText
+                                          : Content::markup;
+    case 9: return sameName(name, "plaintext") ? Content::plainText : Content::markup;
     default: return Content::markup;
   }
 }
 
-// The characters of the input, one at a time.
-struct Characters {
-  std::u32string_view in;
-  std::size_t size() const { return in.size(); }
-  char32_t operator[](std::size_t i) const { return in[i]; }
-  bool run(std::size_t, std::size_t&) const { return false; }
-  void decode(std::size_t, std::size_t, std::u32string&) const {}
-};
+// What a byte is to the tags' parts, one bit each: the ends of a tag's name, of an attribute's
+// name and of an unquoted value. A byte beyond ASCII ends none of them.
+enum : unsigned char { space = 1, endsName = 2, endsAttributeName = 4, endsValue = 8 };
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+  std::array<unsigned char, 256> classes{};
+  for (unsigned char c : {' ', '\t', '\n', '\f', '\r'}) classes[c] = space | endsName | endsAttributeName | endsValue;
+  classes['/'] = endsName | endsAttributeName;
+  classes['>'] = endsName | endsAttributeName | endsValue;
+  classes['='] = endsAttributeName;
+  return classes;
+}();
+bool is(unsigned char c, unsigned char kind) { return byteClasses[c] & kind; }
 
-// The bytes of the input: markup and ASCII one byte at a time, each run of other bytes decoded
-// as a whole. A byte of 0x80 or above reads as itself, which is no character of the markup.
-struct Bytes {
-  std::string_view in;
-  RunDecoder* decoder;
-  std::size_t size() const { return in.size(); }
-  char32_t operator[](std::size_t i) const { return static_cast<unsigned char>(in[i]); }
-  // Whether a run of bytes to decode starts at `at`, and where it ends.
-  bool run(std::size_t at, std::size_t& end) const {
-    if (static_cast<unsigned char>(in[at]) < 0x80) return false;
-    end = decoder->runEnd(in, at);
-    return true;
-  }
-  void decode(std::size_t begin, std::size_t end, std::u32string& out) const {
-    decoder->decode(in.substr(begin, end - begin), out);
-  }
-};
+char32_t codeAt(std::string_view in, std::size_t k) { return static_cast<unsigned char>(in[k]); }
+char32_t codeAt(std::u32string_view in, std::size_t k) { return in[k]; }
 
-template <class Input>
-class Tokenizer {
- public:
-  Tokenizer(Input input, const TokenSink* sink) : in_(input), sink_(sink) {}
+// From "#", which stands at `at`.
+template <class View>
+Reference numericReference(View in, std::size_t at) {
+  auto peek = [&](std::size_t k) -> char32_t { return k < in.size() ? codeAt(in, k) : 0; };
+  std::size_t i = at + 1;
+  bool hex = peek(i) == 'x' || peek(i) == 'X';
+  if (hex) ++i;
+  std::size_t digits = i;
+  unsigned long value = 0;
+  while (i < in.size() && (hex ? isHexDigit(codeAt(in, i)) : isAsciiDigit(codeAt(in, i)))) {
+    char32_t c = codeAt(in, i);
+    value = value * (hex ? 16 : 10) + (hex ? hexValue(c) : c - '0');
+    if (value > 0x10FFFF) value = 0x110000;  // stays too large, and never overflows
+    ++i;
+  }
+  if (i == digits) return {at, '&'};  // no digits: "&#" and an "x" stay text
+  if (peek(i) == ';') ++i;
+  char32_t code = static_cast<char32_t>(value);
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    code = 0xFFFD;
+  else if (code >= 0x80 && code <= 0x9F)
+    code = c1Replacements[code - 0x80];
+  return {i, code};
+}
 
-  void run() {
-    while (i_ < in_.size()) {
-      char32_t c = in_[i_];
-      if (c == '<') {
-        tagOpen();
-      } else if (c == '&') {
-        std::size_t start = i_++;
-        characterReference(textAt(start).data, false);
-      } else {
-        appendNormalised(textAt(i_).data);
-      }
-    }
-    closeText(i_);
+template <class View>
+Reference referenceAt(View in, std::size_t at, bool inAttribute) {
+  if (at >= in.size()) return {at, '&'};
+  char32_t c = codeAt(in, at);
+  if (c == '#') return numericReference(in, at);
+  if (!isAsciiAlnum(c)) return {at, '&'};
+  // "&nbsp;", which word processors write into every empty cell, without a look in the table.
+  constexpr std::string_view nbsp = "nbsp;";
+  bool isNbsp = in.size() - at >= nbsp.size();
+  for (std::size_t k = 0; isNbsp && k < nbsp.size(); ++k) isNbsp = codeAt(in, at + k) == static_cast<unsigned char>(nbsp[k]);
+  if (isNbsp) return {at + nbsp.size(), 0xA0};
+  std::size_t runEnd = at;
+  while (runEnd < in.size() && runEnd - at < 40 && isAsciiAlnum(codeAt(in, runEnd))) ++runEnd;
+  char run[40];  // letters and digits only
+  for (std::size_t k = at; k < runEnd; ++k) run[k - at] = static_cast<char>(codeAt(in, k));
+  std::string_view name(run, runEnd - at);
+  if (runEnd < in.size() && codeAt(in, runEnd) == ';')
+    if (const NamedReference* e = namedReference(name)) return {runEnd + 1, e->code};
+  // Without its semicolon only an old name counts, the longest one the run begins with.
+  for (std::size_t length = name.size(); length > 0; --length) {
+    const NamedReference* e = namedReference(name.substr(0, length));
+    if (!e || !e->legacy) continue;
+    char32_t next = at + length < in.size() ? codeAt(in, at + length) : 0;
+    // In an attribute "&copy=1" stays as it is: it is most likely part of an address.
+    if (inAttribute && (next == '=' || isAsciiAlnum(next))) break;
+    return {at + length, e->code};
   }
-
-  // A text of its own: references resolved as in an attribute value.
-  std::u32string resolve() {
-    std::u32string out;
-    while (i_ < in_.size()) {
-      if (in_[i_] == '&') {
-        ++i_;
-        characterReference(out, true);
-      } else {
-        out += in_[i_++];
-      }
-    }
-    return out;
-  }
-
- private:
-  bool atEnd() const { return i_ >= in_.size(); }
-  char32_t peek(std::size_t ahead = 0) const { return i_ + ahead < in_.size() ? in_[i_ + ahead] : 0; }
-
-  // A run of bytes that starts here, decoded onto `out` (lower case: in a name) and passed;
-  // false when none starts here. No such run holds a character that ends or changes a token.
-  bool takeRun(std::u32string& out, bool lowerCase) {
-    std::size_t end = 0;
-    if (!in_.run(i_, end)) return false;
-    std::size_t from = out.size();
-    in_.decode(i_, end, out);
-    if (lowerCase)
-      for (std::size_t k = from; k < out.size(); ++k) out[k] = lower(out[k]);
-    i_ = end;
-    return true;
-  }
-
-  // The current character onto `out`, CR LF and a lone CR as LF, as the input stream gives them.
-  void appendNormalised(std::u32string& out) {
-    if (takeRun(out, false)) return;
-    char32_t c = in_[i_++];
-    if (c == '\r') {
-      if (peek() == '\n') ++i_;
-      c = '\n';
-    }
-    out += c;
-  }
-
-  // The open text token of that kind, opened at `start` if there is none.
-  Token& textAt(std::size_t start, Token::Kind kind = Token::text) {
-    if (!textOpen_ || text_.kind != kind) {
-      closeText(start);
-      text_.kind = kind;
-      text_.data.clear();
-      text_.begin = start;
-      textOpen_ = true;
-    }
-    return text_;
-  }
-  // Text ends where what follows it begins.
-  void closeText(std::size_t at) {
-    if (!textOpen_) return;
-    text_.end = at;
-    textOpen_ = false;
-    (*sink_)(text_);
-  }
-  void emit(Token& token) {
-    closeText(token.begin);
-    token.end = i_;
-    (*sink_)(token);
-  }
-
-  void tagOpen() {
-    std::size_t start = i_++;
-    char32_t c = peek();
-    if (c == '!') {
-      ++i_;
-      markupDeclaration(start);
-    } else if (c == '/') {
-      ++i_;
-      c = peek();
-      if (isAsciiAlpha(c)) {
-        tag(start, Token::endTag);
-      } else if (c == '>') {
-        ++i_;  // "</>" is dropped
-        closeText(start);
-      } else if (atEnd()) {
-        textAt(start).data += U"</";
-      } else {
-        bogusComment(start);
-      }
-    } else if (isAsciiAlpha(c)) {
-      tag(start, Token::startTag);
-    } else if (c == '?') {
-      bogusComment(start);
-    } else {
-      textAt(start).data += '<';
-    }
-  }
-
-  void tag(std::size_t start, Token::Kind kind) {
-    tagStart_ = start;
-    // One token for every tag, so that its strings keep their room from one tag to the next.
-    Token& t = tag_;
-    t.kind = kind;
-    t.name.clear();
-    // The attributes' strings go back to the pool with their room, for the tags to come.
-    for (Attribute& a : t.attributes) spare_.push_back(std::move(a));
-    t.attributes.clear();
-    t.selfClosing = false;
-    t.begin = start;
-    // Tag name.
-    for (;;) {
-      if (atEnd()) return dropTag();
-      if (takeRun(t.name, true)) continue;
-      char32_t c = in_[i_++];
-      if (isSpace(c)) break;
-      if (c == '/') {
-        if (selfClosing(t)) return emitTag(t);
-        break;
-      }
-      if (c == '>') return emitTag(t);
-      t.name += c == 0 ? 0xFFFD : lower(c);
-    }
-    // Attributes.
-    for (;;) {
-      while (!atEnd() && isSpace(peek())) ++i_;
-      if (atEnd()) return dropTag();
-      char32_t c = peek();
-      if (c == '>') {
-        ++i_;
-        return emitTag(t);
-      }
-      if (c == '/') {
-        ++i_;
-        if (selfClosing(t)) return emitTag(t);
-        if (atEnd()) return dropTag();
-        continue;
-      }
-      Attribute a;
-      if (!spare_.empty()) {
-        a = std::move(spare_.back());
-        spare_.pop_back();
-        a.name.clear();
-        a.value.clear();
-      }
-      // An "=" that opens a name belongs to it.
-      if (c == '=') {
-        a.name += c;
-        ++i_;
-      }
-      while (!atEnd() && !isSpace(peek()) && peek() != '/' && peek() != '>' && peek() != '=') {
-        if (takeRun(a.name, true)) continue;
-        char32_t n = in_[i_++];
-        a.name += n == 0 ? 0xFFFD : lower(n);
-      }
-      while (!atEnd() && isSpace(peek())) ++i_;
-      if (peek() == '=' && !atEnd()) {
-        ++i_;
-        while (!atEnd() && isSpace(peek())) ++i_;
-        if (atEnd()) return dropTag();
-        if (!attributeValue(a.value)) return dropTag();
-      }
-      bool repeated = std::any_of(t.attributes.begin(), t.attributes.end(),
-                                  [&](const Attribute& other) { return other.name == a.name; });
-      (repeated ? spare_ : t.attributes).push_back(std::move(a));
-    }
-  }
-
-  // After a "/" in a tag: whether a ">" follows, which closes the tag as self-closing.
-  bool selfClosing(Token& t) {
-    if (peek() == '>' && !atEnd()) {
-      ++i_;
-      t.selfClosing = true;
-      return true;
-    }
-    return false;
-  }
-
-  // False when the input ends inside the value.
-  bool attributeValue(std::u32string& value) {
-    char32_t c = peek();
-    if (c == '"' || c == '\'') {
-      ++i_;
-      for (;;) {
-        if (atEnd()) return false;
-        char32_t v = peek();
-        if (v == c) {
-          ++i_;
-          return true;
-        }
-        if (v == '&') {
-          ++i_;
-          characterReference(value, true);
-        } else if (v == 0) {
-          ++i_;
-          value += 0xFFFD;
-        } else {
-          appendNormalised(value);
-        }
-      }
-    }
-    if (c == '>') return true;  // a missing value: the tag ends here
-    for (;;) {
-      if (atEnd()) return false;
-      char32_t v = peek();
-      if (isSpace(v) || v == '>') return true;
-      if (v == '&') {
-        ++i_;
-        characterReference(value, true);
-      } else if (!takeRun(value, false)) {
-        ++i_;
-        value += v == 0 ? 0xFFFD : v;
-      }
-    }
-  }
-
-  void dropTag() {
-    closeText(std::min(tagStart_, in_.size()));
-    i_ = in_.size();
-  }
-
-  // The name stays as it is until the next tag, which the raw text before it reads up to.
-  void emitTag(Token& t) {
-    std::u32string_view name = t.name;
-    Token::Kind kind = t.kind;
-    if (kind == Token::endTag) {
-      for (Attribute& a : t.attributes) spare_.push_back(std::move(a));
-      t.attributes.clear();
-      t.selfClosing = false;
-    }
-    emit(t);
-    if (kind != Token::startTag) return;
-    switch (contentOf(name)) {
-      case Content::markup: break;
-      case Content::plainText:
-        while (!atEnd()) appendNormalised(textAt(i_, Token::rawText).data);
-        break;
-      case Content::rawText: rawTextUntilEndOf(name, false); break;
-      case Content::escapableRawText: rawTextUntilEndOf(name, true); break;
-    }
-  }
-
-  // The content of <style>, <title> and their like, up to the end tag that closes it, which is
-  // then read as a tag.
-  void rawTextUntilEndOf(std::u32string_view name, bool references) {
-    for (;;) {
-      if (atEnd()) return;
-      char32_t c = peek();
-      if (c == '<' && peek(1) == '/') {
-        std::size_t rest = i_ + 2;
-        bool named = in_.size() - rest >= name.size();
-        for (std::size_t k = 0; named && k < name.size(); ++k) named = lower(in_[rest + k]) == name[k];
-        if (named && in_.size() - rest > name.size()) {
-          char32_t after = in_[rest + name.size()];
-          if (isSpace(after) || after == '/' || after == '>') return;
-        }
-      }
-      Token::Kind kind = references ? Token::text : Token::rawText;
-      if (c == '&' && references) {
-        std::size_t start = i_++;
-        characterReference(textAt(start, kind).data, false);
-      } else {
-        appendNormalised(textAt(i_, kind).data);
-      }
-    }
-  }
-
-  void markupDeclaration(std::size_t start) {
-    if (peek() == '-' && peek(1) == '-' && i_ + 1 < in_.size()) {
-      i_ += 2;
-      return comment(start);
-    }
-    if (startsWithFolded("doctype")) {
-      i_ += 7;
-      Token t{.kind = Token::doctype, .begin = start};
-      while (!atEnd() && peek() != '>')
-        if (!takeRun(t.data, false)) t.data += in_[i_++];
-      if (!atEnd()) ++i_;
-      return emit(t);
-    }
-    bogusComment(start);  // "<![if !vml]>" and "<![CDATA[" outside foreign content among them
-  }
-
-  // From after "<!--".
-  void comment(std::size_t start) {
-    Token t{.kind = Token::comment, .begin = start};
-    // "<!-->" and "<!--->" are empty comments.
-    if (peek() == '>' && !atEnd()) {
-      ++i_;
-      return emit(t);
-    }
-    if (peek() == '-' && peek(1) == '>') {
-      i_ += 2;
-      return emit(t);
-    }
-    for (;;) {
-      if (atEnd()) return emit(t);
-      char32_t c = in_[i_];
-      if (c == '-' && peek(1) == '-') {
-        // Comment end: "-->", "--!>", or dashes that the comment holds.
-        i_ += 2;
-        for (;;) {
-          if (atEnd()) return emit(t);
-          char32_t e = peek();
-          if (e == '>') {
-            ++i_;
-            return emit(t);
-          }
-          if (e == '!') {
-            if (peek(1) == '>') {
-              i_ += 2;
-              return emit(t);
-            }
-            ++i_;
-            t.data += U"--!";
-            if (atEnd()) return emit(t);
-            // "--!-" goes on as the start of a new end.
-            if (peek() == '-') {
-              ++i_;
-              if (atEnd()) return emit(t);
-              if (peek() == '-') {
-                ++i_;
-                continue;
-              }
-              t.data += '-';
-            }
-            break;
-          }
-          if (e == '-') {
-            ++i_;
-            t.data += '-';
-            continue;
-          }
-          t.data += U"--";
-          break;
-        }
-        continue;
-      }
-      if (c == 0) {
-        ++i_;
-        t.data += 0xFFFD;
-        continue;
-      }
-      appendNormalised(t.data);
-    }
-  }
-
-  void bogusComment(std::size_t start) {
-    Token t{.kind = Token::comment, .begin = start};
-    while (!atEnd() && peek() != '>') {
-      if (peek() == 0) {
-        ++i_;
-        t.data += 0xFFFD;
-      } else {
-        appendNormalised(t.data);
-      }
-    }
-    if (!atEnd()) ++i_;
-    emit(t);
-  }
-
-  // From after "&"; appends what the reference stands for, or the "&" itself.
-  void characterReference(std::u32string& out, bool inAttribute) {
-    char32_t c = peek();
-    if (c == '#' && !atEnd()) return numericReference(out);
-    if (!isAsciiAlnum(c) || atEnd()) {
-      out += '&';
-      return;
-    }
-    // "&nbsp;", which word processors write into every empty cell, without a look in the table.
-    if (startsWith("nbsp;")) {
-      i_ += 5;
-      out += 0xA0;
-      return;
-    }
-    std::size_t runEnd = i_;
-    while (runEnd < in_.size() && runEnd - i_ < 40 && isAsciiAlnum(in_[runEnd])) ++runEnd;
-    std::string run;  // letters and digits only
-    for (std::size_t k = i_; k < runEnd; ++k) run += static_cast<char>(in_[k]);
-    if (runEnd < in_.size() && in_[runEnd] == ';') {
-      if (const NamedReference* e = namedReference(run)) {
-        i_ = runEnd + 1;
-        out += e->code;
-        return;
-      }
-    }
-    // Without its semicolon only an old name counts, the longest one the run begins with.
-    for (std::size_t length = run.size(); length > 0; --length) {
-      const NamedReference* e = namedReference(std::string_view(run).substr(0, length));
-      if (!e || !e->legacy) continue;
-      char32_t next = i_ + length < in_.size() ? in_[i_ + length] : 0;
-      // In an attribute "&copy=1" stays as it is: it is most likely part of an address.
-      if (inAttribute && (next == '=' || isAsciiAlnum(next))) break;
-      i_ += length;
-      out += e->code;
-      return;
-    }
-    out += '&';
-  }
-
-  // From "#".
-  void numericReference(std::u32string& out) {
-    std::size_t start = i_++;
-    bool hex = peek() == 'x' || peek() == 'X';
-    if (hex && i_ < in_.size()) ++i_;
-    std::size_t digits = i_;
-    unsigned long value = 0;
-    while (!atEnd() && (hex ? isHexDigit(peek()) : isAsciiDigit(peek()))) {
-      value = value * (hex ? 16 : 10) + (hex ? hexValue(peek()) : peek() - '0');
-      if (value > 0x10FFFF) value = 0x110000;  // stays too large, and never overflows
-      ++i_;
-    }
-    if (i_ == digits) {  // no digits: "&#" and an "x" stay text
-      i_ = start;
-      out += '&';
-      return;
-    }
-    if (!atEnd() && peek() == ';') ++i_;
-    char32_t code = static_cast<char32_t>(value);
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      code = 0xFFFD;
-    else if (code >= 0x80 && code <= 0x9F)
-      code = c1Replacements[code - 0x80];
-    out += code;
-  }
-
-  // Whether the input goes on with the word.
-  bool startsWith(std::string_view word) const {
-    if (in_.size() - i_ < word.size()) return false;
-    for (std::size_t k = 0; k < word.size(); ++k)
-      if (in_[i_ + k] != static_cast<unsigned char>(word[k])) return false;
-    return true;
-  }
-  // Whether the input goes on with the word, case ignored.
-  bool startsWithFolded(std::string_view word) const {
-    if (in_.size() - i_ < word.size()) return false;
-    for (std::size_t k = 0; k < word.size(); ++k)
-      if (lower(in_[i_ + k]) != static_cast<unsigned char>(word[k])) return false;
-    return true;
-  }
-
-  Input in_;
-  std::size_t i_ = 0;
-  const TokenSink* sink_;
-  Token text_, tag_;
-  std::vector<Attribute> spare_;  // attributes of tags read before, emptied
-  bool textOpen_ = false;  // text_ goes on
-  std::size_t tagStart_ = 0;
-};
+  return {at, '&'};
+}
 
 }  // namespace
 
-const std::u32string* Token::attribute(std::u32string_view attributeName) const {
+bool Token::is(std::string_view lowerName) const { return sameName(name, lowerName); }
+
+const Attribute* Token::attribute(std::string_view lowerName) const {
   for (const Attribute& a : attributes)
-    if (a.name == attributeName) return &a.value;
+    if (sameName(a.name, lowerName)) return &a;
   return nullptr;
 }
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-void tokenize(std::u32string_view input, const TokenSink& sink) { Tokenizer<Characters>({input}, &sink).run(); }
-
-void tokenize(std::string_view bytes, RunDecoder& decoder, const TokenSink& sink) {
-  Tokenizer<Bytes>({bytes, &decoder}, &sink).run();
+Reference reference(std::string_view input, std::size_t at, bool inAttribute) { return referenceAt(input, at, inAttribute); }
+Reference reference(std::u32string_view input, std::size_t at, bool inAttribute) {
+  return referenceAt(input, at, inAttribute);
 }
 
-std::vector<Token> tokenize(std::u32string_view input) {
-  std::vector<Token> tokens;
-  tokenize(input, [&](const Token& t) { tokens.push_back(t); });
-  return tokens;
+std::u32string resolveReferences(std::u32string_view input) {
+  std::u32string out;
+  for (std::size_t i = 0; i < input.size();) {
+    if (input[i] != '&') {
+      out += input[i++];
+      continue;
+    }
+    Reference r = reference(input, i + 1, true);
+    out += r.code;
+    i = r.end == i + 1 ? i + 1 : r.end;
+  }
+  return out;
 }
 
-std::u32string resolveReferences(std::u32string_view input) { return Tokenizer<Characters>({input}, nullptr).resolve(); }
+// What a "<" opens.
+enum class Tokenizer::Found {
+  token,  // a tag, a comment or a doctype
+  text,   // nothing: it is text, and the text goes on
+  cut,    // "</>", which ends the text before it and is dropped
+  end,    // a tag the input ends inside, which is dropped with the rest of the input
+};
+
+std::size_t Tokenizer::find(char c, std::size_t from) const {
+  // Most texts between tags and most values are short: a look at the bytes before the search.
+  const char* data = in_.data();
+  const std::size_t size = in_.size();
+  for (std::size_t near = std::min(size, from + 16); from < near; ++from)
+    if (data[from] == c) return from;
+  if (from == size) return from;
+  const void* found = std::memchr(data + from, c, size - from);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+}
+
+std::size_t Tokenizer::skip(unsigned char kind, bool while_) const {
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(in_.data());
+  const std::size_t size = in_.size();
+  std::size_t i = i_;
+  if (while_)
+    while (i < size && is(data[i], kind)) ++i;
+  else
+    while (i < size && !is(data[i], kind)) ++i;
+  return i;
+}
+
+const Token* Tokenizer::deliver(const Token* t) {
+  rawTextNext_ = t->kind == Token::startTag && contentOf(t->name) != Content::markup;
+  return t;
+}
+
+const Token* Tokenizer::next() {
+  if (pending_) {
+    const Token* t = pending_;
+    pending_ = nullptr;
+    return deliver(t);
+  }
+  if (rawTextNext_) {
+    rawTextNext_ = false;
+    if (const Token* raw = rawTextAfter(token_.name)) return raw;
+  }
+  // Text up to the markup that ends it: a "<" that opens none is text too.
+  std::size_t begin = i_;
+  while (!atEnd()) {
+    std::size_t at = find('<', i_);
+    if (at == in_.size()) {
+      i_ = at;
+      break;
+    }
+    switch (markup(at)) {
+      case Found::text: continue;
+      case Found::token:
+        if (begin == at) return deliver(&token_);
+        pending_ = &token_;
+        return emitText(begin, at, Token::text);
+      case Found::cut:
+        if (begin < at) return emitText(begin, at, Token::text);
+        begin = i_;
+        continue;
+      case Found::end:
+        return begin < at ? emitText(begin, at, Token::text) : nullptr;
+    }
+  }
+  return begin < in_.size() ? emitText(begin, in_.size(), Token::text) : nullptr;
+}
+
+Tokenizer::Found Tokenizer::markup(std::size_t start) {
+  i_ = start + 1;
+  unsigned char c = peek();
+  if (c == '!') {
+    ++i_;
+    if (peek() == '-' && peek(1) == '-' && i_ + 1 < in_.size()) {
+      i_ += 2;
+      comment(start);
+      return Found::token;
+    }
+    constexpr std::string_view doctype = "doctype";
+    if (in_.size() - i_ >= doctype.size() && sameName(in_.substr(i_, doctype.size()), doctype)) {
+      i_ += doctype.size();
+      std::size_t data = i_;
+      while (!atEnd() && peek() != '>') ++i_;
+      token_.data = in_.substr(data, i_ - data);
+      if (!atEnd()) ++i_;
+      emit(Token::doctype, start);
+      return Found::token;
+    }
+    bogusComment(start);  // "<![if !vml]>" and "<![CDATA[" outside foreign content among them
+    return Found::token;
+  }
+  if (c == '/') {
+    ++i_;
+    c = peek();
+    if (isAsciiAlpha(c)) return tag(start, Token::endTag);
+    if (c == '>') {
+      ++i_;
+      return Found::cut;
+    }
+    if (atEnd()) return Found::text;  // "</" at the end stays text
+    bogusComment(start);
+    return Found::token;
+  }
+  if (isAsciiAlpha(c)) return tag(start, Token::startTag);
+  if (c == '?') {
+    bogusComment(start);
+    return Found::token;
+  }
+  return Found::text;
+}
+
+void Tokenizer::emit(Token::Kind kind, std::size_t begin) {
+  if (kind == Token::comment || kind == Token::doctype) {
+    token_.name = {};
+    token_.attributes.clear();
+    token_.selfClosing = false;
+  }
+  token_.kind = kind;
+  token_.begin = begin;
+  token_.end = i_;
+}
+
+const Token* Tokenizer::emitText(std::size_t begin, std::size_t end, Token::Kind kind) {
+  text_.kind = kind;
+  text_.data = in_.substr(begin, end - begin);
+  text_.begin = begin;
+  text_.end = end;
+  return &text_;
+}
+
+Tokenizer::Found Tokenizer::tag(std::size_t start, Token::Kind kind) {
+  Token& t = token_;
+  t.attributes.clear();
+  t.selfClosing = false;
+  t.data = {};
+  auto dropped = [&] {
+    i_ = in_.size();
+    return Found::end;
+  };
+  auto done = [&] {
+    // An end tag keeps no attributes.
+    if (kind == Token::endTag) {
+      t.attributes.clear();
+      t.selfClosing = false;
+    }
+    emit(kind, start);
+    return Found::token;
+  };
+  // Tag name.
+  std::size_t name = i_;
+  i_ = skip(endsName, false);
+  if (atEnd()) return dropped();
+  t.name = in_.substr(name, i_ - name);
+  unsigned char end = static_cast<unsigned char>(in_[i_++]);
+  if (end == '>') return done();
+  if (end == '/' && selfClosing()) return done();
+  // Attributes.
+  for (;;) {
+    i_ = skip(space, true);
+    if (atEnd()) return dropped();
+    unsigned char c = peek();
+    if (c == '>') {
+      ++i_;
+      return done();
+    }
+    if (c == '/') {
+      ++i_;
+      if (selfClosing()) return done();
+      if (atEnd()) return dropped();
+      continue;
+    }
+    Attribute a;
+    std::size_t begin = i_;
+    // An "=" that opens a name belongs to it.
+    if (c == '=') ++i_;
+    i_ = skip(endsAttributeName, false);
+    a.name = in_.substr(begin, i_ - begin);
+    i_ = skip(space, true);
+    if (peek() == '=' && !atEnd()) {
+      ++i_;
+      i_ = skip(space, true);
+      if (atEnd()) return dropped();
+      if (!attributeValue(a.value)) return dropped();
+    }
+    bool repeated = false;
+    for (const Attribute& other : t.attributes)
+      if (other.name.size() == a.name.size() && sameFolded(other.name, a.name)) repeated = true;
+    if (!repeated) t.attributes.push_back(a);
+  }
+}
+
+// After a "/" in a tag: whether a ">" follows, which closes the tag as self-closing.
+bool Tokenizer::selfClosing() {
+  if (peek() == '>' && !atEnd()) {
+    ++i_;
+    token_.selfClosing = true;
+    return true;
+  }
+  return false;
+}
+
+// False when the input ends inside the value. No character reference holds a quote, a space or
+// a ">", so the value ends where its first one stands.
+bool Tokenizer::attributeValue(std::string_view& value) {
+  unsigned char c = peek();
+  if (c == '"' || c == '\'') {
+    ++i_;
+    std::size_t end = find(static_cast<char>(c), i_);
+    if (end == in_.size()) return false;
+    value = in_.substr(i_, end - i_);
+    i_ = end + 1;
+    return true;
+  }
+  if (c == '>') return true;  // a missing value: the tag ends here
+  std::size_t begin = i_;
+  i_ = skip(endsValue, false);
+  if (atEnd()) return false;
+  value = in_.substr(begin, i_ - begin);
+  return true;
+}
+
+// The content of <style>, <title> and their like, up to the end tag that closes it, which is
+// then read as a tag; null when it is empty.
+const Token* Tokenizer::rawTextAfter(std::string_view name) {
+  Content content = contentOf(name);
+  std::size_t begin = i_;
+  if (content == Content::plainText) {
+    i_ = in_.size();
+  } else {
+    while (!atEnd()) {
+      i_ = find('<', i_);
+      if (atEnd()) break;
+      std::size_t rest = i_ + 2;
+      if (peek(1) == '/' && in_.size() - rest > name.size() && sameFolded(in_.substr(rest, name.size()), name)) {
+        unsigned char after = static_cast<unsigned char>(in_[rest + name.size()]);
+        if (isSpace(after) || after == '/' || after == '>') break;
+      }
+      ++i_;
+    }
+  }
+  if (i_ == begin) return nullptr;
+  return emitText(begin, i_, content == Content::escapableRawText ? Token::text : Token::rawText);
+}
+
+// From after "<!--". The comment's content goes up to where its end begins, without the dashes
+// that the input ends after.
+void Tokenizer::comment(std::size_t start) {
+  std::size_t begin = i_;
+  auto done = [&](std::size_t dataEnd) {
+    token_.data = in_.substr(begin, dataEnd - begin);
+    emit(Token::comment, start);
+  };
+  // "<!-->" and "<!--->" are empty comments.
+  if (peek() == '>' && !atEnd()) {
+    ++i_;
+    return done(begin);
+  }
+  if (peek() == '-' && peek(1) == '>') {
+    i_ += 2;
+    return done(begin);
+  }
+  for (;;) {
+    if (atEnd()) return done(i_);
+    if (peek() != '-' || peek(1) != '-') {
+      ++i_;
+      continue;
+    }
+    // Comment end: "-->", "--!>", or dashes that the comment holds.
+    i_ += 2;
+    std::size_t held = i_ - 2;  // the content so far
+    for (;;) {
+      if (atEnd()) return done(held);
+      unsigned char e = peek();
+      if (e == '>') {
+        ++i_;
+        return done(held);
+      }
+      if (e == '!') {
+        if (peek(1) == '>') {
+          i_ += 2;
+          return done(held);
+        }
+        ++i_;
+        held = i_;
+        if (atEnd()) return done(held);
+        // "--!-" goes on as the start of a new end.
+        if (peek() == '-') {
+          ++i_;
+          if (atEnd()) return done(held);
+          if (peek() == '-') {
+            ++i_;
+            held = i_ - 2;
+            continue;
+          }
+          held = i_;
+        }
+        break;
+      }
+      if (e == '-') {
+        ++i_;
+        held = i_ - 2;
+        continue;
+      }
+      held = i_;
+      break;
+    }
+  }
+}
+
+void Tokenizer::bogusComment(std::size_t start) {
+  std::size_t begin = i_;
+  while (!atEnd() && peek() != '>') ++i_;
+  token_.data = in_.substr(begin, i_ - begin);
+  if (!atEnd()) ++i_;
+  emit(Token::comment, start);
+}
 
 }  // namespace pricelist::html

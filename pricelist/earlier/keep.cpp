@@ -5,8 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "pricelist/earlier/characters.h"
 #include "pricelist/earlier/earlier_page.h"
 #include "pricelist/earlier/html.h"
+#include "pricelist/earlier/sources.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 #include "pricelist/text.h"
@@ -42,14 +44,6 @@ struct RowShape {
   std::size_t pictureEnd = 0;        // in the tail: right after the picture
 };
 
-// The markup is ASCII in GBK too, and no GBK byte is one of its characters: byte by byte, the
-// tokenizer finds the same tags at the same offsets.
-std::u32string bytesAsCharacters(std::string_view bytes) {
-  std::u32string out(bytes.size(), 0);
-  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<unsigned char>(bytes[i]);
-  return out;
-}
-
 // A cell of markup: its content, and where a cell added behind it would go.
 struct CellSpan {
   std::size_t start, begin, end, after;  // start: its start tag
@@ -63,7 +57,7 @@ struct RowMarkup {
   std::size_t pictures = 0;
   std::optional<std::size_t> pictureCell;
   std::size_t pictureEnd = 0;
-  std::u32string source;
+  std::string_view source;  // as written
 };
 
 RowMarkup rowMarkup(std::string_view markup) {
@@ -74,26 +68,28 @@ RowMarkup rowMarkup(std::string_view markup) {
     if (open != none) m.cells.push_back({start, open, at, after});
     open = none;
   };
-  for (const Token& t : html::tokenize(bytesAsCharacters(markup))) {
+  html::Tokenizer tokens(markup);
+  while (const Token* token = tokens.next()) {
+    const Token& t = *token;
     bool tag = t.kind == Token::startTag || t.kind == Token::endTag;
-    if (tag && (t.name == U"td" || t.name == U"th")) {
+    if (tag && (t.is("td") || t.is("th"))) {
       close(t.begin, t.kind == Token::endTag ? t.end : t.begin);
       if (t.kind == Token::startTag) {
         open = t.end;
         start = t.begin;
       }
-    } else if (tag && (t.name == U"tr" || t.name == U"table")) {
+    } else if (tag && (t.is("tr") || t.is("table"))) {
       close(t.begin, t.begin);
-      if (t.kind == Token::startTag && t.name == U"tr") {
+      if (t.kind == Token::startTag && t.is("tr")) {
         m.cells.clear();
         m.rowBegin = t.begin;
       }
-      if (t.kind == Token::startTag && t.name == U"table") m.tableBegin = t.begin;
-    } else if (t.kind == Token::startTag && t.name == U"img") {
+      if (t.kind == Token::startTag && t.is("table")) m.tableBegin = t.begin;
+    } else if (t.kind == Token::startTag && t.is("img")) {
       ++m.pictures;
       if (open != none) m.pictureCell = m.cells.size();
       m.pictureEnd = t.end;
-      if (const std::u32string* src = t.attribute(U"src")) m.source = *src;
+      if (const html::Attribute* src = t.attribute("src")) m.source = src->value;
     }
   }
   close(markup.size(), markup.size());
@@ -108,7 +104,8 @@ std::optional<RowShape> rowShape(const WorkSheet& sheet) {
   std::size_t tailAt = sample.size();
   sample += sheet.read(rowTailTemplate);
   RowMarkup m = rowMarkup(sample);
-  if (m.pictures != 1 || !m.pictureCell || m.source != U"x" || m.pictureEnd < tailAt) return std::nullopt;
+  // A value reads as "x" only when it is written so: no reference stands for nothing.
+  if (m.pictures != 1 || !m.pictureCell || m.source != "x" || m.pictureEnd < tailAt) return std::nullopt;
   RowShape shape;
   shape.picture = *m.pictureCell;
   shape.cells = m.cells.size();
@@ -141,7 +138,7 @@ std::optional<RowShape> rowShape(const WorkSheet& sheet) {
 
 // The header row the header template ends with: its cells' names and places.
 struct HeaderShape {
-  std::vector<std::u16string> names;  // one per cell of a row, or none
+  std::vector<Text> names;  // one per cell of a row, or none
   std::vector<std::size_t> after;     // per cell: where a cell added behind it goes
   std::size_t first = 0;              // where a cell added before all goes
   std::size_t rowBegin = 0, tableBegin = 0;
@@ -152,7 +149,7 @@ struct HeaderShape {
 HeaderShape headerShape(const WorkSheet& sheet, const RowShape& shape, TextCodec& codec) {
   const Text& header = sheet.read(headerTemplate);
   RowMarkup m = rowMarkup(header);
-  std::vector<TableRow> rows = tableRows(toUtf32(codec.fromGbk(header)));
+  std::vector<TableRow> rows = readGbkPage(header, codec).rows;
   HeaderShape h;
   if (m.rowBegin == std::string_view::npos || m.tableBegin == std::string_view::npos || m.tableBegin > m.rowBegin ||
       rows.empty() || rows.back().cells.size() != shape.cells || m.cells.size() != shape.cells || m.pictures)
@@ -163,9 +160,10 @@ HeaderShape headerShape(const WorkSheet& sheet, const RowShape& shape, TextCodec
   h.first = m.cells[0].start;
   h.rowBegin = m.rowBegin;
   h.tableBegin = m.tableBegin;
-  for (const Token& t : html::tokenize(bytesAsCharacters(sheet.read(footerTemplate))))
-    if (t.kind == Token::endTag && t.name == U"table") {
-      h.footerTableEnd = t.end;
+  html::Tokenizer footer(sheet.read(footerTemplate));
+  while (const Token* t = footer.next())
+    if (t->kind == Token::endTag && t->is("table")) {
+      h.footerTableEnd = t->end;
       break;
     }
   return h;
@@ -174,14 +172,14 @@ HeaderShape headerShape(const WorkSheet& sheet, const RowShape& shape, TextCodec
 // A column the seller added to the earlier page.
 struct AddedColumn {
   std::size_t earlier;             // its cell in an earlier row
-  std::u16string name;             // its header
+  Text name;                       // its header
   std::optional<std::size_t> behind;  // the column of the new page it follows, else it goes first
 };
 
 // A row of the earlier page without a picture, with the picture row it followed.
 struct PlainRow {
-  std::vector<std::u16string> cells;  // by the new page's columns, added ones after them; or
-  std::u16string whole;               // when its cells do not line up: all of its text
+  std::vector<Text> cells;  // by the new page's columns, added ones after them; or
+  Text whole;               // when its cells do not line up: all of its text
   bool lined = false;
   std::size_t after = 0;              // picture rows before it
   bool aboveHeader = false;
@@ -257,21 +255,21 @@ struct FoldedName {
 // character, so one between two texts tells where the first ends.
 class RowTexts {
  public:
-  void reserve(std::size_t characters) { joined_.reserve(characters); }
-  void add(std::u16string_view text) {
+  void reserve(std::size_t bytes) { joined_.reserve(bytes); }
+  void add(std::string_view text) {
     if (count_++ > 0) joined_ += between;
     joined_ += text;
   }
   std::size_t size() const { return count_; }
-  std::u16string_view operator[](std::size_t i) const {
+  std::string_view operator[](std::size_t i) const {
     std::size_t begin = 0;
     for (; i > 0; --i) begin = joined_.find(between, begin) + 1;
-    return std::u16string_view(joined_).substr(begin, joined_.find(between, begin) - begin);
+    return std::string_view(joined_).substr(begin, joined_.find(between, begin) - begin);
   }
   // Whether any of them holds text.
   bool any() const { return joined_.size() > count_ - (count_ > 0); }
   void erase(std::size_t i) {
-    std::u16string_view text = (*this)[i];
+    std::string_view text = (*this)[i];
     std::size_t begin = static_cast<std::size_t>(text.data() - joined_.data());
     // The text with the mark before it; the first text with the mark after it.
     if (i > 0)
@@ -282,8 +280,8 @@ class RowTexts {
   }
 
  private:
-  static constexpr char16_t between = 1;
-  std::u16string joined_;
+  static constexpr char between = 1;
+  Text joined_;
   std::size_t count_ = 0;
 };
 
@@ -295,8 +293,8 @@ struct Carried {
   bool inFolder = false;  // its picture is one of the new page's
   bool matched = false;   // matched by its file: known, and shown by no other row
   std::size_t row = 0;    // which of the picture rows it is, from 0
-  std::u16string_view beside() const { return texts[0]; }
-  std::u16string_view text(std::size_t cell) const { return texts[1 + cell]; }
+  std::string_view beside() const { return texts[0]; }
+  std::string_view text(std::size_t cell) const { return texts[1 + cell]; }
   bool filled() const { return texts.any(); }
 };
 
@@ -334,9 +332,9 @@ struct EarlierRows {
   std::size_t otherTables = 0;  // rows with text in other tables, or in tables inside a cell
   std::size_t formatted = 0;  // cells carried whose formatting stays behind
   std::u16string elsewhereExample;
-  std::u16string otherExample;
-  std::u16string before, after;  // the text above and below the table
-  std::u16string outsideLeft;    // text between further tables, which has no place
+  Text otherExample;
+  Text before, after;  // the text above and below the table
+  Text outsideLeft;    // text between further tables, which has no place
 };
 
 // Folder names as Windows finds them: the name itself first, else the one name that differs
@@ -382,9 +380,12 @@ class FolderNames {
   std::vector<std::size_t> sameFolded_;  // per name: the next that differs from it only in case
 };
 
-std::u16string joined(const std::vector<std::u16string>& parts, char16_t between) {
-  std::u16string out;
-  for (const std::u16string& p : parts) {
+// Texts are in the new page's form: one line of them is "<br />".
+constexpr std::string_view lineBreak = "<br />";
+
+Text joined(const std::vector<Text>& parts, std::string_view between) {
+  Text out;
+  for (const Text& p : parts) {
     if (p.empty()) continue;
     if (!out.empty()) out += between;
     out += p;
@@ -392,10 +393,10 @@ std::u16string joined(const std::vector<std::u16string>& parts, char16_t between
   return out;
 }
 
-std::u16string cellsText(const TableRow& row) {
-  std::vector<std::u16string> texts;
+Text cellsText(const TableRow& row) {
+  std::vector<Text> texts;
   for (const TableCell& c : row.cells) texts.push_back(c.text);
-  return joined(texts, ' ');
+  return joined(texts, " ");
 }
 
 bool hasPicture(const TableRow& row) {
@@ -410,7 +411,8 @@ class EarlierRowsReader : public RowSink {
   // `rows`: about how many rows the page has.
   EarlierRowsReader(const RowShape& shape, const HeaderShape& header, std::u16string_view folder, FolderNames& files,
                     TextCodec& codec, std::size_t rows)
-      : shape_(shape), header_(header), folder_(folder), files_(files), codec_(codec), rows_(rows) {}
+      : shape_(shape), header_(header), folder_(folder), files_(files), codec_(codec), rows_(rows),
+        picture_(textForm(u"图片", codec)) {}
 
   void take(TableRow& row) override {
     if (!table_) {
@@ -426,18 +428,8 @@ class EarlierRowsReader : public RowSink {
     read(row);
   }
 
-  void restart() override {
-    table_.reset();
-    waiting_.clear();
-    headerRow_ = nullptr;
-    from_.clear();
-    used_.clear();
-    lastFile_ = FolderNames::none;
-    found_ = {};
-  }
-
   // What the picture rows hold, with the text outside the page's tables.
-  EarlierRows finish(const std::vector<std::u16string>& outside) {
+  EarlierRows finish(const std::vector<Text>& outside) {
     if (!table_) return {};
     // A column the seller added without naming it counts when some row holds text in it.
     std::vector<std::size_t> unused;
@@ -459,10 +451,10 @@ class EarlierRowsReader : public RowSink {
     if (!outside.empty()) {
       found_.before = outside[std::min(table, outside.size() - 1)];
       if (table + 1 < outside.size()) found_.after = outside.back();
-      std::vector<std::u16string> between;
+      std::vector<Text> between;
       for (std::size_t i = 0; i < outside.size(); ++i)
         if (i != table && i + 1 != outside.size()) between.push_back(outside[i]);
-      found_.outsideLeft = joined(between, ' ');
+      found_.outsideLeft = joined(between, " ");
     }
     return std::move(found_);
   }
@@ -537,9 +529,9 @@ class EarlierRowsReader : public RowSink {
     EarlierRows& found = found_;
     bool picture = hasPicture(row);
     if (row.nested || row.table != *table_) {
-      std::u16string text = cellsText(row);
+      Text text = cellsText(row);
       if (picture || !text.empty()) {
-        if (found.otherTables++ == 0) found.otherExample = picture ? std::u16string(u"图片") + text : text;
+        if (found.otherTables++ == 0) found.otherExample = picture ? picture_ + text : text;
       }
       return;
     }
@@ -553,7 +545,7 @@ class EarlierRowsReader : public RowSink {
       plain.lined = lined(row);
       if (plain.lined) {
         for (std::size_t i = 0; i < shape_.cells; ++i)
-          plain.cells.push_back(from_[i] ? row.cells[*from_[i]].text : std::u16string());
+          plain.cells.push_back(from_[i] ? row.cells[*from_[i]].text : Text());
         for (const AddedColumn& a : found.added) plain.cells.push_back(row.cells[a.earlier].text);
       }
       plain.whole = cellsText(row);
@@ -573,7 +565,7 @@ class EarlierRowsReader : public RowSink {
       ++found.irregular;
       return;
     }
-    SourceTarget target = sourceTarget(row.cells[pictureColumn_].sources[0], folder_, codec_);
+    SourceTarget target = sourceTarget(std::move(row.cells[pictureColumn_].sources[0]), folder_, codec_);
     if (target.kind != SourceTarget::file) {
       if (found.elsewhere++ == 0) found.elsewhereExample = target.name;
       return;
@@ -610,7 +602,7 @@ class EarlierRowsReader : public RowSink {
     for (const TextCellPlace& place : shape_.texts) {
       const std::optional<std::size_t>& k = from_[place.column];
       if (k && row.cells[*k].formatted && !row.cells[*k].text.empty()) ++found.formatted;
-      c.texts.add(k ? std::u16string_view(row.cells[*k].text) : std::u16string_view());
+      c.texts.add(k ? std::string_view(row.cells[*k].text) : std::string_view());
     }
     for (const AddedColumn& a : found.added) c.texts.add(row.cells[a.earlier].text);
   }
@@ -630,6 +622,7 @@ class EarlierRowsReader : public RowSink {
   std::vector<std::optional<std::size_t>> from_;  // new column -> earlier cell
   std::vector<bool> used_;                        // per added column: named, or text in some row
   EarlierRows found_;
+  Text picture_;  // what the question says of a picture in another table
 };
 
 // What keeping would bring over, row by row of the new page, or why it cannot.
@@ -653,7 +646,8 @@ Text shown(std::u16string_view text, TextCodec& codec) {
 }
 
 // A short piece of a text for the question: its first characters, on one line.
-Text example(std::u16string_view text, TextCodec& codec) {
+Text example(std::string_view form, TextCodec& codec) {
+  std::u16string text = formCharacters(form, codec);
   std::size_t end = 0;
   for (int characters = 0; characters < 20 && end < text.size(); ++characters) end += characterAt(text, end).units;
   std::u16string piece(text.substr(0, end));
@@ -675,21 +669,23 @@ Text rowsWhyNot(const EarlierRows& e, TextCodec& codec) {
   return joinedParts;
 }
 
+// The lines of a text.
+std::vector<Text> lines(std::string_view text) {
+  std::vector<Text> out;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find(lineBreak, start), text.size());
+    out.emplace_back(text.substr(start, end - start));
+    start = end + lineBreak.size();
+  }
+  return out;
+}
+
 // The lines of `text` without those the templates write themselves, each once.
-std::u16string withoutLines(std::u16string_view text, std::u16string_view own) {
-  auto lines = [](std::u16string_view t) {
-    std::vector<std::u16string> out;
-    for (std::size_t start = 0; start < t.size();) {
-      std::size_t end = std::min(t.find('\n', start), t.size());
-      out.emplace_back(t.substr(start, end - start));
-      start = end + 1;
-    }
-    return out;
-  };
-  std::vector<std::u16string> left = lines(text);
-  for (const std::u16string& line : lines(own))
+Text withoutLines(std::string_view text, std::string_view own) {
+  std::vector<Text> left = lines(text);
+  for (const Text& line : lines(own))
     if (auto it = std::find(left.begin(), left.end(), line); it != left.end()) left.erase(it);
-  return joined(left, '\n');
+  return joined(left, lineBreak);
 }
 
 // What the templates put in the new page anyway is no text of the seller's to carry.
@@ -699,7 +695,7 @@ void withoutTemplateText(EarlierRows& e, const PageText& own) {
     if (own.outside.size() > 1) e.after = withoutLines(e.after, own.outside.back());
   }
   for (const TableRow& row : own.rows) {
-    std::u16string text = cellsText(row);
+    Text text = cellsText(row);
     auto same = std::find_if(e.plain.begin(), e.plain.end(), [&](const PlainRow& r) { return r.whole == text; });
     if (!text.empty() && same != e.plain.end()) e.plain.erase(same);
   }
@@ -799,7 +795,7 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   FolderNames folderNames(p.names);
   // The earlier page's rows are taken as they are read: they never all stand in memory.
   EarlierRowsReader rows(*p.shape, p.header, folder, folderNames, codec, files + 1);
-  std::optional<PageText> earlierText = readEarlierPage(earlier, codec, &unreadable, rows);
+  std::optional<PageText> earlierText = readEarlierPage(earlier, codec, &unreadable, &rows);
   if (!earlierText) {
     p.whyNot = charsetWhyNot();
     return p;
@@ -808,7 +804,7 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   earlierText.reset();
   // The new page is read only when the earlier one holds text it might have put there too.
   if (!p.earlier.plain.empty() || !p.earlier.before.empty() || !p.earlier.after.empty())
-    withoutTemplateText(p.earlier, readPage(toUtf32(codec.fromGbk(sheet.read(codeText)))));
+    withoutTemplateText(p.earlier, readGbkPage(sheet.read(codeText), codec));
   const EarlierRows& e = p.earlier;
   if (e.pictureRows == 0) {
     p.whyNot = "在这份报价单里找不到带图片的表格行";
@@ -908,35 +904,15 @@ Text twoWayQuestion(const Text& found, const Plan& p) {
          "点“取消”：什么都不做，原来的文件保持不变。";
 }
 
-// A cell's text as the page holds it, lines joined by line-break elements, onto `out`.
-void appendCellContent(Text& out, std::u16string_view text, TextCodec& codec) {
-  for (std::size_t start = 0;;) {
-    std::size_t end = std::min(text.find(u'\n', start), text.size());
-    if (start > 0) out += "<br />";
-    appendTextForm(out, text.substr(start, end - start), codec);
-    if (end == text.size()) break;
-    start = end + 1;
-  }
+// A cell of the text, onto `out`. The texts read are in the page's form already: what the
+// seller typed goes in as it was read, and nothing of it is made again.
+void appendCellOf(Text& out, std::string_view text, std::string_view attributes = {}) {
+  out.append("<td").append(attributes).append(">").append(text.empty() ? "&nbsp;" : text).append("</td>");
 }
 
-Text cellContent(std::u16string_view text, TextCodec& codec) {
+Text cellOf(std::string_view text, std::string_view attributes = {}) {
   Text out;
-  appendCellContent(out, text, codec);
-  return out;
-}
-
-// A cell of the text, onto `out`.
-void appendCellOf(Text& out, std::u16string_view text, TextCodec& codec, std::string_view attributes = {}) {
-  out.append("<td").append(attributes).append(">");
-  std::size_t content = out.size();
-  appendCellContent(out, text, codec);
-  if (out.size() == content) out += "&nbsp;";
-  out += "</td>";
-}
-
-Text cellOf(std::u16string_view text, TextCodec& codec, std::string_view attributes = {}) {
-  Text out;
-  appendCellOf(out, text, codec, attributes);
+  appendCellOf(out, text, attributes);
   return out;
 }
 
@@ -950,7 +926,15 @@ class Edits {
     e.begin = begin;
     e.end = end;
     e.text.clear();
+    e.view = {};
+    e.viewed = false;
     return e.text;
+  }
+  // The same, with a text that stays in place until the changes are made.
+  void add(std::size_t begin, std::size_t end, std::string_view text) {
+    add(begin, end);
+    list_[count_ - 1].view = text;
+    list_[count_ - 1].viewed = true;
   }
   void dropLast() { --count_; }
   void clear() { count_ = 0; }
@@ -958,6 +942,14 @@ class Edits {
   // they were added; a change that begins inside the one before it is left out.
   template <class Out>
   void applyTo(Out& out, std::string_view piece) {
+    if (count_ == 1 && list_[0].end <= piece.size()) {
+      const Edit& e = list_[0];
+      out += piece.substr(0, e.begin);
+      out += e.viewed ? e.view : std::string_view(e.text);
+      out += piece.substr(e.end);
+      clear();
+      return;
+    }
     order_.clear();
     for (std::size_t i = 0; i < count_; ++i) {
       std::size_t k = order_.size();
@@ -970,7 +962,7 @@ class Edits {
       const Edit& e = list_[i];
       if (e.begin < at) continue;
       out += piece.substr(at, e.begin - at);
-      out += e.text;
+      out += e.viewed ? e.view : std::string_view(e.text);
       at = e.end;
     }
     out += piece.substr(at);
@@ -981,6 +973,8 @@ class Edits {
   struct Edit {
     std::size_t begin, end;
     Text text;
+    std::string_view view;
+    bool viewed = false;
   };
   std::vector<Edit> list_;
   std::size_t count_ = 0;
@@ -994,7 +988,7 @@ TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
 
 // The changes to one of the row's two templates: the carried texts in its cells, the text beside
 // the picture, the added columns' cells.
-void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCodec& codec) {
+void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   if (c) {
@@ -1002,14 +996,10 @@ void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCode
       const TextCellPlace& place = shape.texts[i];
       if (place.inHead != head) continue;
       // A cell left empty keeps what the template puts there.
-      Text& content = edits.add(place.begin, place.end);
-      appendCellContent(content, c->text(i), codec);
-      if (content.empty()) edits.dropLast();
+      if (!c->text(i).empty()) edits.add(place.begin, place.end, c->text(i));
     }
     if (!head && c->texts.size() > 0 && !c->beside().empty()) {
-      Text& beside = edits.add(shape.pictureEnd, shape.pictureEnd);
-      beside += "<br />";
-      appendCellContent(beside, c->beside(), codec);
+      edits.add(shape.pictureEnd, shape.pictureEnd).append(lineBreak).append(c->beside());
     }
   }
   if (e.addedCarried)
@@ -1018,12 +1008,12 @@ void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCode
       if (place.inHead != head) continue;
       Text& cell = edits.add(place.at, place.at);
       cell += "\r\n    ";
-      appendCellOf(cell, c ? c->texts[1 + shape.texts.size() + a] : std::u16string_view(), codec);
+      appendCellOf(cell, c ? c->texts[1 + shape.texts.size() + a] : std::string_view());
     }
 }
 
 // A row of the earlier page without a picture, as a row of the new page.
-Text plainRow(const PlainRow& row, const Plan& p, TextCodec& codec) {
+Text plainRow(const PlainRow& row, const Plan& p) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   std::size_t columns = shape.cells + (e.addedCarried ? e.added.size() : 0);
@@ -1031,27 +1021,23 @@ Text plainRow(const PlainRow& row, const Plan& p, TextCodec& codec) {
   if (row.lined && (e.added.empty() || e.addedCarried)) {
     auto addedBehind = [&](std::optional<std::size_t> column) {
       for (std::size_t a = 0; a < e.added.size(); ++a)
-        if (e.added[a].behind == column) out += "    " + cellOf(row.cells[shape.cells + a], codec) + "\r\n";
+        if (e.added[a].behind == column) out += "    " + cellOf(row.cells[shape.cells + a]) + "\r\n";
     };
     addedBehind(std::nullopt);
     for (std::size_t i = 0; i < shape.cells; ++i) {
-      out += "    " + cellOf(row.cells[i], codec) + "\r\n";
+      out += "    " + cellOf(row.cells[i]) + "\r\n";
       addedBehind(i);
     }
   } else {
-    out += "    " + cellOf(row.whole, codec, " colspan=\"" + decimal(columns) + "\"") + "\r\n";
+    out += "    " + cellOf(row.whole, " colspan=\"" + decimal(columns) + "\"") + "\r\n";
   }
   return out + "  </tr>";
 }
 
 // Text above or below the table, a paragraph for each line.
-Text paragraphs(std::u16string_view text, TextCodec& codec) {
+Text paragraphs(std::string_view text) {
   Text out;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = std::min(text.find('\n', start), text.size());
-    out += "<p>" + cellContent(text.substr(start, end - start), codec) + "</p>\r\n";
-    start = end + 1;
-  }
+  for (const Text& line : lines(text)) out += "<p>" + line + "</p>\r\n";
   return out;
 }
 
@@ -1088,7 +1074,7 @@ class PageOut {
 // Writes the code text `page`, whose rows stand at `places` and show the files `names`, with the
 // texts `carried` brought into them. Compared, it tells whether all before the footer was the same.
 bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::vector<std::optional<std::u16string>>& names,
-               const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places, TextCodec& codec) {
+               const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places) {
   const EarlierRows& e = p.earlier;
   const HeaderShape& h = p.header;
 
@@ -1104,7 +1090,7 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
   std::vector<Text> behindRow(places.size());
   Text aboveHeader, first;
   for (const PlainRow& row : e.plain) {
-    Text markup = plainRow(row, p, codec);
+    Text markup = plainRow(row, p);
     if (row.aboveHeader && h.found) {
       aboveHeader += markup;
       continue;
@@ -1119,14 +1105,14 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
   std::size_t headerEnd = places.empty() ? page.size() - p.footerSize : places[0].begin;
   Edits edits;
   if (h.found) {
-    if (!e.before.empty()) edits.add(h.tableBegin, h.tableBegin) = paragraphs(e.before, codec);
+    if (!e.before.empty()) edits.add(h.tableBegin, h.tableBegin) = paragraphs(e.before);
     if (!aboveHeader.empty()) edits.add(h.rowBegin, h.rowBegin) = aboveHeader;
     if (e.addedCarried)
       for (const AddedColumn& a : e.added) {
         std::size_t at = a.behind ? h.after[*a.behind] : h.first;
         Text& cell = edits.add(at, at);
         cell += "\r\n    ";
-        appendCellOf(cell, a.name, codec);
+        appendCellOf(cell, a.name);
       }
   }
   out.reserve(page.size() + page.size() / 4);
@@ -1136,33 +1122,38 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
   for (std::size_t k = 0; k < places.size() && !out.differs(); ++k) {
     const RowPlace& row = places[k];
     out += page.substr(at, row.begin - at);
-    rowEdits(edits, p, carried[k], true, codec);
+    rowEdits(edits, p, carried[k], true);
     edits.applyTo(out, page.substr(row.begin, row.name - row.begin));
     out += page.substr(row.name, row.tail - row.name);
-    rowEdits(edits, p, carried[k], false, codec);
+    rowEdits(edits, p, carried[k], false);
     edits.applyTo(out, page.substr(row.tail, row.end - row.tail));
     out += behindRow[k];
     at = row.end;
   }
   if (out.differs()) return false;
-  if (h.footerTableEnd && !e.after.empty()) edits.add(*h.footerTableEnd, *h.footerTableEnd) = "\r\n" + paragraphs(e.after, codec);
+  if (h.footerTableEnd && !e.after.empty()) edits.add(*h.footerTableEnd, *h.footerTableEnd) = "\r\n" + paragraphs(e.after);
   edits.applyTo(out, page.substr(at));
   return true;
 }
 
-Text carriedPage(std::string_view page, const Plan& p, TextCodec& codec) {
+Text carriedPage(std::string_view page, const Plan& p) {
   PageOut out;
-  carryInto(out, page, p, p.names, p.carried, p.places, codec);
+  carryInto(out, page, p, p.names, p.carried, p.places);
   return out.take();
 }
 
 // Whether the earlier page is what keeping writes over its own pictures, in its own order: the
 // program's page with texts carried into it, which nobody changed since.
-bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextCodec& codec) {
+enum class Own {
+  no,
+  yes,
+  asItIs,  // and the new page shows the same pictures in the same order: it is the earlier page
+};
+Own isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextCodec& codec) {
   const EarlierRows& e = p.earlier;
-  if (!p.shape || e.pictureRows == 0) return false;
+  if (!p.shape || e.pictureRows == 0) return Own::no;
   // Every picture row needs its entry: a row without one is none the program wrote.
-  if (e.matched != e.pictures.size()) return false;
+  if (e.matched != e.pictures.size()) return Own::no;
   std::vector<const Carried*> carried;
   carried.reserve(e.pictures.size());
   for (const Carried& c : e.pictures) carried.push_back(&c);
@@ -1171,8 +1162,8 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextC
   // the comparison ends at the first row that differs.
   if (p.names == e.pictureNames) {
     PageOut compared(earlier);
-    carryInto(compared, sheet.read(codeText), p, p.names, carried, p.places, codec);
-    return compared.same();
+    carryInto(compared, sheet.read(codeText), p, p.names, carried, p.places);
+    return compared.same() ? Own::asItIs : Own::no;
   }
   const std::string_view rowHead = rowHeadBeforeName(sheet), widthText = sheet.read(widthAttributeText),
                          width = sheet.read(imageWidth), rowTail = sheet.read(rowTailTemplate);
@@ -1191,15 +1182,15 @@ bool isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextC
     std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
     PageOut compared(earlier);
     if (places && places->size() == 1 &&
-        !carryInto(compared, code, p, {e.pictureNames[0]}, {carried[0]}, *places, codec))
-      return false;
+        !carryInto(compared, code, p, {e.pictureNames[0]}, {carried[0]}, *places))
+      return Own::no;
   }
   Text code = codeOf(e.pictureNames.size());
   std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
-  if (!places || places->size() != e.pictureNames.size()) return false;
+  if (!places || places->size() != e.pictureNames.size()) return Own::no;
   PageOut compared(earlier);
-  carryInto(compared, code, p, e.pictureNames, carried, *places, codec);
-  return compared.same();
+  carryInto(compared, code, p, e.pictureNames, carried, *places);
+  return compared.same() ? Own::yes : Own::no;
 }
 
 // The newest copy in the kept pages' folder, when it holds exactly these bytes. Copies are named
@@ -1287,8 +1278,12 @@ Text copyFailure(Platform& platform, const Text& folderField, const EarlierPage&
          "请检查这个文件夹能不能写入（是不是只读的、磁盘是不是满了）后再试。";
 }
 
-void keepTexts(Replacing& r, const WorkSheet& sheet, const Plan& p, TextCodec& codec) {
-  r.page = carriedPage(sheet.read(codeText), p, codec);
+// `own`: what isOwnPage said of the earlier page, which the page to write is when it said so.
+void keepTexts(Replacing& r, const WorkSheet& sheet, const Plan& p, const Text& earlier, Own own) {
+  if (own == Own::asItIs)
+    r.page = earlier;
+  else
+    r.page = carriedPage(sheet.read(codeText), p);
   r.report += "\r\n\r\n保留了 " + decimal(p.filled) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
               " 张，加了空白的行；已经不在文件夹里的图片 " + decimal(p.leftOut) + " 张，去掉了它们的行（备份里还有）。";
   if (p.notCarried) r.report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里。";
@@ -1314,7 +1309,8 @@ Replacing prepareReplacement(Platform& platform, const WorkSheet& sheet, const T
   const Text* earlier = &content.bytes;
 
   Plan p = plan(*earlier, platform, sheet, folderField);
-  p.own = isOwnPage(*earlier, p, sheet, platform);
+  Own own = isOwnPage(*earlier, p, sheet, platform);
+  p.own = own != Own::no;
   bool keep = false;
   Text found = foundPage(page, p);
   if (p.whyNot.empty()) {
@@ -1342,7 +1338,7 @@ Replacing prepareReplacement(Platform& platform, const WorkSheet& sheet, const T
     r.copy = *kept.path;
     r.madeFolder = kept.folder == FolderMade::made;
   }
-  if (keep) keepTexts(r, sheet, p, platform);
+  if (keep) keepTexts(r, sheet, p, *earlier, own);
   return r;
 }
 

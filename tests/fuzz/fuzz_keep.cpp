@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../native/fake_platform.h"
+#include "pricelist/earlier/characters.h"
 #include "pricelist/earlier/earlier_page.h"
 #include "pricelist/page.h"
 #include "pricelist/program.h"
@@ -53,13 +54,12 @@ std::optional<Rebuilt> rebuild(const Text& earlier) {
 std::set<std::u32string> words(const Text& page) {
   testing_support::FakePlatform platform;
   std::set<std::u32string> out;
-  std::optional<std::u32string> characters = decodePage(page, platform, nullptr);
-  if (!characters) return out;
-  PageText read = readPage(*characters);
+  std::optional<PageText> read = readEarlierPage(page, platform, nullptr);
+  if (!read) return out;
   std::vector<std::u32string> texts;
-  for (const std::u16string& text : read.outside) texts.push_back(toUtf32(text));
-  for (const TableRow& row : read.rows)
-    for (const TableCell& cell : row.cells) texts.push_back(toUtf32(cell.text));
+  for (const Text& text : read->outside) texts.push_back(toUtf32(formCharacters(text, platform)));
+  for (const TableRow& row : read->rows)
+    for (const TableCell& cell : row.cells) texts.push_back(toUtf32(formCharacters(cell.text, platform)));
   for (const std::u32string& text : texts) {
     std::u32string word;
     for (char32_t c : text + U" ") {
