@@ -155,7 +155,7 @@ class CellText {
       out = line(first);
     } else {
       for (std::size_t i = first; i < last; ++i) {
-        if (i > first) out += "<br />";
+        if (i > first) out += pricelist::lineBreak;
         out += line(i);
       }
     }
@@ -440,6 +440,16 @@ PageText readWith(ReadableBytes read, CodePage936& gbk, RowSink* sink) {
 bool isLarge(std::string_view page) { return page.size() >= 64 * 1024; }
 
 }  // namespace
+
+std::vector<Text> lines(std::string_view text) {
+  std::vector<Text> out;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = std::min(text.find(lineBreak, start), text.size());
+    out.emplace_back(text.substr(start, end - start));
+    start = end + lineBreak.size();
+  }
+  return out;
+}
 
 std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable, RowSink* rows) {
   CodePage936 gbk(codec, isLarge(bytes));

@@ -14,6 +14,11 @@
 
 namespace pricelist {
 
+// What stands between two lines of a text in the new page's form.
+inline constexpr std::string_view lineBreak = "<br />";
+// The lines of a text in that form.
+std::vector<Text> lines(std::string_view text);
+
 struct TableCell {
   // What a reader sees, as plain text, in the form the new page writes a text: lines joined by
   // "<br />", runs of spaces as one, blank lines and spaces at either end left out; &nbsp; stays

@@ -278,7 +278,7 @@ TEST(EarlierPage, ReadFromItsBytesAsConvertedToUtf8) {
       "<table><tr><td>a</td></tr><tr><td>b\xA1\x40</td><td><img src=\"\xA1\x40.jpg\"></td></tr><tr><td>c</td></tr></table>",
       // Characters GBK lacks in a UTF-8 page, in text and in a source; a reference that stands
       // right before one.
-      "<table><tr><td>\xC2\xA5 &copy\xC2\xA9 \xC2\xA0a\xC2\xA0</td><td><img src=\"\xF0\x9F\x98\x80&amp.jpg\"></td></tr></table>",
+      "<table><tr><td>\xC2\xA5 &copy\xC2\xA9 \xC2\xA0" "a\xC2\xA0</td><td><img src=\"\xF0\x9F\x98\x80&amp.jpg\"></td></tr></table>",
   };
   for (const char* fixture : {"word-linked-pictures.html", "word-pictures-moved.html", "wps.html"}) {
     std::ifstream in(std::string(PAGE_FIXTURES) + "/" + fixture, std::ios::binary);

@@ -1,0 +1,297 @@
+#include "pricelist/earlier/carrying.h"
+
+#include <vector>
+
+#include "pricelist/names.h"
+#include "pricelist/page.h"
+
+namespace pricelist {
+namespace {
+
+using enum Field;
+
+// A cell of the text, onto `out`. The texts read are in the page's form already: what the
+// seller typed goes in as it was read, and nothing of it is made again.
+void appendCellOf(Text& out, std::string_view text, std::string_view attributes = {}) {
+  out.append("<td").append(attributes).append(">").append(text.empty() ? "&nbsp;" : text).append("</td>");
+}
+
+Text cellOf(std::string_view text, std::string_view attributes = {}) {
+  Text out;
+  appendCellOf(out, text, attributes);
+  return out;
+}
+
+// Changes to a piece of markup, each [begin, end) giving way to its text. The texts keep their
+// room from one piece to the next: the rows of a page are edited one after the other.
+class Edits {
+ public:
+  Text& add(std::size_t begin, std::size_t end) {
+    if (count_ == list_.size()) list_.emplace_back();
+    Edit& e = list_[count_++];
+    e.begin = begin;
+    e.end = end;
+    e.text.clear();
+    e.view = {};
+    e.viewed = false;
+    return e.text;
+  }
+  // The same, with a text that stays in place until the changes are made.
+  void add(std::size_t begin, std::size_t end, std::string_view text) {
+    add(begin, end);
+    list_[count_ - 1].view = text;
+    list_[count_ - 1].viewed = true;
+  }
+  void dropLast() { --count_; }
+  void clear() { count_ = 0; }
+  // The piece with the changes made, onto `out`: by their places, those at one place in the order
+  // they were added; a change that begins inside the one before it is left out.
+  template <class Out>
+  void applyTo(Out& out, std::string_view piece) {
+    if (count_ == 1 && list_[0].end <= piece.size()) {
+      const Edit& e = list_[0];
+      out += piece.substr(0, e.begin);
+      out += e.viewed ? e.view : std::string_view(e.text);
+      out += piece.substr(e.end);
+      clear();
+      return;
+    }
+    order_.clear();
+    for (std::size_t i = 0; i < count_; ++i) {
+      std::size_t k = order_.size();
+      order_.push_back(i);
+      for (; k > 0 && list_[order_[k - 1]].begin > list_[i].begin; --k) order_[k] = order_[k - 1];
+      order_[k] = i;
+    }
+    std::size_t at = 0;
+    for (std::size_t i : order_) {
+      const Edit& e = list_[i];
+      if (e.begin < at) continue;
+      out += piece.substr(at, e.begin - at);
+      out += e.viewed ? e.view : std::string_view(e.text);
+      at = e.end;
+    }
+    out += piece.substr(at);
+    clear();
+  }
+
+ private:
+  struct Edit {
+    std::size_t begin, end;
+    Text text;
+    std::string_view view;
+    bool viewed = false;
+  };
+  std::vector<Edit> list_;
+  std::size_t count_ = 0;
+  std::vector<std::size_t> order_;
+};
+
+// Where added column a goes in the row's templates.
+TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
+  return a.behind ? shape.after[*a.behind] : shape.first;
+}
+
+// The changes to one of the row's two templates: the carried texts in its cells, the text beside
+// the picture, the added columns' cells.
+void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head) {
+  const RowShape& shape = *p.shape;
+  const EarlierRows& e = p.earlier;
+  if (c) {
+    for (std::size_t i = 0; i < shape.texts.size() && 1 + i < c->texts.size(); ++i) {
+      const TextCellPlace& place = shape.texts[i];
+      if (place.inHead != head) continue;
+      // A cell left empty keeps what the template puts there.
+      if (!c->text(i).empty()) edits.add(place.begin, place.end, c->text(i));
+    }
+    if (!head && c->texts.size() > 0 && !c->beside().empty()) {
+      edits.add(shape.pictureEnd, shape.pictureEnd).append(lineBreak).append(c->beside());
+    }
+  }
+  if (e.addedCarried)
+    for (std::size_t a = 0; a < e.added.size(); ++a) {
+      TemplatePlace place = addedPlace(shape, e.added[a]);
+      if (place.inHead != head) continue;
+      Text& cell = edits.add(place.at, place.at);
+      cell += "\r\n    ";
+      appendCellOf(cell, c ? c->texts[1 + shape.texts.size() + a] : std::string_view());
+    }
+}
+
+// A row of the earlier page without a picture, as a row of the new page.
+Text plainRow(const PlainRow& row, const Plan& p) {
+  const RowShape& shape = *p.shape;
+  const EarlierRows& e = p.earlier;
+  std::size_t columns = shape.cells + (e.addedCarried ? e.added.size() : 0);
+  Text out = "  <tr>\r\n";
+  if (row.lined && (e.added.empty() || e.addedCarried)) {
+    auto addedBehind = [&](std::optional<std::size_t> column) {
+      for (std::size_t a = 0; a < e.added.size(); ++a)
+        if (e.added[a].behind == column) out += "    " + cellOf(row.cells[shape.cells + a]) + "\r\n";
+    };
+    addedBehind(std::nullopt);
+    for (std::size_t i = 0; i < shape.cells; ++i) {
+      out += "    " + cellOf(row.cells[i]) + "\r\n";
+      addedBehind(i);
+    }
+  } else {
+    out += "    " + cellOf(row.whole, " colspan=\"" + decimal(columns) + "\"") + "\r\n";
+  }
+  return out + "  </tr>";
+}
+
+// Text above or below the table, a paragraph for each line.
+Text paragraphs(std::string_view text) {
+  Text out;
+  for (const Text& line : lines(text)) out += "<p>" + line + "</p>\r\n";
+  return out;
+}
+
+// The new page being written, or only compared with a page it might equal: then nothing is
+// kept of it, and the comparison ends at the first difference.
+class PageOut {
+ public:
+  PageOut() = default;
+  explicit PageOut(std::string_view against) : against_(against), comparing_(true) {}
+  PageOut& operator+=(std::string_view piece) {
+    if (!comparing_) {
+      text_ += piece;
+    } else if (same_) {
+      same_ = against_.substr(std::min(at_, against_.size()), piece.size()) == piece;
+      at_ += piece.size();
+    }
+    return *this;
+  }
+  void reserve(std::size_t size) {
+    if (!comparing_) text_.reserve(size);
+  }
+  bool differs() const { return !same_; }
+  // Compared: whether the whole page was written, no more and no less.
+  bool same() const { return same_ && at_ == against_.size(); }
+  Text take() { return std::move(text_); }
+
+ private:
+  Text text_;
+  std::string_view against_;
+  std::size_t at_ = 0;
+  bool comparing_ = false, same_ = true;
+};
+
+// Writes the code text `page`, whose rows stand at `places` and show the files `names`, with the
+// texts `carried` brought into them. Compared, it tells whether all before the footer was the same.
+bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::vector<std::optional<std::u16string>>& names,
+               const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places) {
+  const EarlierRows& e = p.earlier;
+  const HeaderShape& h = p.header;
+
+  // Each row without a picture goes behind the picture row it followed, or the nearest one
+  // before that which the new page still has; else first.
+  NameIndex<ExactName> rowOf;
+  NamesAt nameAt{names};
+  if (!e.plain.empty()) {
+    rowOf.reserve(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k)
+      if (names[k]) rowOf.add(*names[k], k, nameAt);
+  }
+  std::vector<Text> behindRow(places.size());
+  Text aboveHeader, first;
+  for (const PlainRow& row : e.plain) {
+    Text markup = plainRow(row, p);
+    if (row.aboveHeader && h.found) {
+      aboveHeader += markup;
+      continue;
+    }
+    std::optional<std::size_t> anchor;
+    for (std::size_t q = row.after; q-- > 0 && !anchor;)
+      if (e.pictureNames[q])
+        if (std::size_t k = rowOf.find(*e.pictureNames[q], nameAt); k != rowOf.none) anchor = k;
+    (anchor ? behindRow[*anchor] : first) += markup;
+  }
+
+  std::size_t headerEnd = places.empty() ? page.size() - p.footerSize : places[0].begin;
+  Edits edits;
+  if (h.found) {
+    if (!e.before.empty()) edits.add(h.tableBegin, h.tableBegin) = paragraphs(e.before);
+    if (!aboveHeader.empty()) edits.add(h.rowBegin, h.rowBegin) = aboveHeader;
+    if (e.addedCarried)
+      for (const AddedColumn& a : e.added) {
+        std::size_t at = a.behind ? h.after[*a.behind] : h.first;
+        Text& cell = edits.add(at, at);
+        cell += "\r\n    ";
+        appendCellOf(cell, a.name);
+      }
+  }
+  out.reserve(page.size() + page.size() / 4);
+  edits.applyTo(out, page.substr(0, headerEnd));
+  out += first;
+  std::size_t at = headerEnd;
+  for (std::size_t k = 0; k < places.size() && !out.differs(); ++k) {
+    const RowPlace& row = places[k];
+    out += page.substr(at, row.begin - at);
+    rowEdits(edits, p, carried[k], true);
+    edits.applyTo(out, page.substr(row.begin, row.name - row.begin));
+    out += page.substr(row.name, row.tail - row.name);
+    rowEdits(edits, p, carried[k], false);
+    edits.applyTo(out, page.substr(row.tail, row.end - row.tail));
+    out += behindRow[k];
+    at = row.end;
+  }
+  if (out.differs()) return false;
+  if (h.footerTableEnd && !e.after.empty()) edits.add(*h.footerTableEnd, *h.footerTableEnd) = "\r\n" + paragraphs(e.after);
+  edits.applyTo(out, page.substr(at));
+  return true;
+}
+
+}  // namespace
+
+Text carriedPage(std::string_view page, const Plan& p) {
+  PageOut out;
+  carryInto(out, page, p, p.names, p.carried, p.places);
+  return out.take();
+}
+
+Own isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextCodec& codec) {
+  const EarlierRows& e = p.earlier;
+  if (!p.shape || e.pictureRows == 0) return Own::no;
+  // Every picture row needs its entry: a row without one is none the program wrote.
+  if (e.matched != e.pictures.size()) return Own::no;
+  std::vector<const Carried*> carried;
+  carried.reserve(e.pictures.size());
+  for (const Carried& c : e.pictures) carried.push_back(&c);
+  // A new page of the earlier page's pictures in its order (none added, taken away or moved) is
+  // that page: the code text and its rows serve as they are, without making it once more, and
+  // the comparison ends at the first row that differs.
+  if (p.names == e.pictureNames) {
+    PageOut compared(earlier);
+    carryInto(compared, sheet.read(codeText), p, p.names, carried, p.places);
+    return compared.same() ? Own::asItIs : Own::no;
+  }
+  const std::string_view rowHead = rowHeadBeforeName(sheet), widthText = sheet.read(widthAttributeText),
+                         width = sheet.read(imageWidth), rowTail = sheet.read(rowTailTemplate);
+  auto codeOf = [&](std::size_t rows) {
+    Text code = sheet.read(headerTemplate);
+    for (std::size_t q = 0; q < rows; ++q)
+      code.append(rowHead).append(sourceForm(*e.pictureNames[q], codec)).append(widthText).append(width).append(rowTail);
+    return code += sheet.read(footerTemplate);
+  };
+  // A changed page mostly differs in its first row already: that row is compared alone before
+  // the whole page is made. Without rows of no picture nothing else stands before it, and the
+  // program's rows are found one after the other, each by its own bytes, so the first row is
+  // written alone as it is written in the whole page.
+  if (e.plain.empty() && e.pictureNames.size() > 1) {
+    Text code = codeOf(1);
+    std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
+    PageOut compared(earlier);
+    if (places && places->size() == 1 &&
+        !carryInto(compared, code, p, {e.pictureNames[0]}, {carried[0]}, *places))
+      return Own::no;
+  }
+  Text code = codeOf(e.pictureNames.size());
+  std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
+  if (!places || places->size() != e.pictureNames.size()) return Own::no;
+  PageOut compared(earlier);
+  carryInto(compared, code, p, e.pictureNames, carried, *places);
+  return compared.same() ? Own::yes : Own::no;
+}
+
+}  // namespace pricelist
