@@ -442,6 +442,30 @@ void PageCharacters::appendForm(Text& out, char32_t code) {
   appendTextCharacter(out, code, std::string_view(gbk, size));
 }
 
+std::u32string PageCharacters::text(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b >= 0x80) {
+      std::size_t w = width(bytes, i);
+      out += decode(bytes.substr(i, w));
+      i += w;
+    } else if (b == '&') {
+      html::Reference r = html::reference(bytes, i + 1, false);
+      out += r.code;
+      i = r.end == i + 1 ? i + 1 : r.end;
+    } else if (b == '\r') {
+      out += U'\n';
+      i += i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+    } else {
+      out += b;
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::u16string PageCharacters::value(std::string_view bytes) {
   std::u16string out;
   appendValue(out, bytes);

@@ -21,6 +21,9 @@ namespace pricelist {
 class CodePage936 {
  public:
   CodePage936(TextCodec& codec, bool large) : codec_(codec), tables_(large) {}
+  // For the bytes of a page: asking for the tables costs about as much as decoding a page of
+  // 50 KB character by character.
+  CodePage936(TextCodec& codec, std::string_view page) : CodePage936(codec, page.size() >= 64 * 1024) {}
   // The character of one GBK character's bytes (one byte or two).
   char16_t decode(std::string_view character);
   // Whether the codec reads some character of the bytes as one below "@": a character that
@@ -93,6 +96,8 @@ class PageCharacters {
   // NUL as U+FFFD.
   void appendValue(std::u16string& out, std::string_view value);
   std::u16string value(std::string_view value);
+  // A text's characters: references resolved as in text, CR LF and a lone CR as LF.
+  std::u32string text(std::string_view text);
 
  private:
   Encoding encoding_;

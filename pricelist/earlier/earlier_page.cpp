@@ -436,9 +436,6 @@ PageText readWith(ReadableBytes read, CodePage936& gbk, RowSink* sink) {
   return page;
 }
 
-// Asking for the tables costs about as much as decoding a page of 50 KB character by character.
-bool isLarge(std::string_view page) { return page.size() >= 64 * 1024; }
-
 }  // namespace
 
 std::vector<Text> lines(std::string_view text) {
@@ -452,19 +449,19 @@ std::vector<Text> lines(std::string_view text) {
 }
 
 std::optional<PageText> readEarlierPage(std::string_view bytes, TextCodec& codec, std::string* unreadable, RowSink* rows) {
-  CodePage936 gbk(codec, isLarge(bytes));
+  CodePage936 gbk(codec, bytes);
   std::optional<ReadableBytes> read = readableBytes(bytes, gbk, unreadable);
   if (!read) return std::nullopt;
   return readWith(std::move(*read), gbk, rows);
 }
 
 PageText readGbkPage(std::string_view bytes, TextCodec& codec) {
-  CodePage936 gbk(codec, isLarge(bytes));
+  CodePage936 gbk(codec, bytes);
   return readWith(readableGbk(bytes, gbk), gbk, nullptr);
 }
 
 PageText readBytes(ReadableBytes bytes, TextCodec& codec) {
-  CodePage936 gbk(codec, isLarge(bytes.bytes()));
+  CodePage936 gbk(codec, bytes.bytes());
   return readWith(std::move(bytes), gbk, nullptr);
 }
 

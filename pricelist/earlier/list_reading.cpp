@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "pricelist/earlier/earlier_page.h"
+#include "pricelist/earlier/characters.h"
 #include "pricelist/earlier/html.h"
+#include "pricelist/earlier/sources.h"
 #include "pricelist/names.h"
 
 namespace pricelist {
@@ -90,17 +91,24 @@ std::optional<std::uint32_t> colourOf(std::u32string_view value) {
   return std::nullopt;
 }
 
+// An attribute's value as the characters it stands for.
+std::optional<std::u32string> valueOf(const Token& t, std::string_view name, PageCharacters& characters) {
+  const html::Attribute* a = t.attribute(name);
+  if (!a) return std::nullopt;
+  return toUtf32(characters.value(a->value));
+}
+
 // What an element's tag and its style attribute say of the look of the text inside it.
-Look lookInside(const Token& t, Look outer) {
+Look lookInside(const Token& t, Look outer, PageCharacters& characters) {
   Look look = outer;
-  const std::u32string& name = t.name;
-  if (name == U"b" || name == U"strong" || name == U"th" ||
-      (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6'))
+  std::string_view name = t.name;
+  if (t.is("b") || t.is("strong") || t.is("th") ||
+      (name.size() == 2 && (name[0] == 'h' || name[0] == 'H') && name[1] >= '1' && name[1] <= '6'))
     look.bold = true;
-  if (name == U"font")
-    if (const std::u32string* colour = t.attribute(U"color"))
+  if (t.is("font"))
+    if (std::optional<std::u32string> colour = valueOf(t, "color", characters))
       if (std::optional<std::uint32_t> rgb = colourOf(*colour)) look.colour = rgb;
-  const std::u32string* style = t.attribute(U"style");
+  std::optional<std::u32string> style = valueOf(t, "style", characters);
   if (!style) return look;
   // Each declaration by its own name: Word writes "mso-bidi-font-weight", which is no weight.
   std::u32string_view rest = *style;
@@ -125,19 +133,27 @@ Look lookInside(const Token& t, Look outer) {
   return look;
 }
 
-bool isVoid(std::u32string_view name) {
-  for (std::u32string_view v : {U"br", U"img", U"hr", U"meta", U"link", U"input", U"col", U"area", U"base", U"wbr",
-                                U"param", U"source", U"embed", U"track"})
-    if (name == v) return true;
+bool isVoid(std::string_view name) {
+  for (std::string_view v : {"br", "img", "hr", "meta", "link", "input", "col", "area", "base", "wbr", "param", "source",
+                             "embed", "track"})
+    if (html::sameName(name, v)) return true;
   return false;
 }
 
 // Elements that begin a line of their own, as a reader sees the page.
-bool isBlock(std::u32string_view name) {
-  for (std::u32string_view b : {U"p", U"div", U"li", U"ul", U"ol", U"h1", U"h2", U"h3", U"h4", U"h5", U"h6", U"hr",
-                                U"pre", U"blockquote", U"center", U"dd", U"dt", U"dl", U"address", U"caption"})
-    if (name == b) return true;
+bool isBlock(std::string_view name) {
+  for (std::string_view b : {"p", "div", "li", "ul", "ol", "h1", "h2", "h3", "h4", "h5", "h6", "hr", "pre", "blockquote",
+                             "center", "dd", "dt", "dl", "address", "caption"})
+    if (html::sameName(name, b)) return true;
   return false;
+}
+
+// A tag's name as the looks keep it: in lower case.
+std::string lowerName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
 }
 
 // Text gathered character by character with its look, spaces run together as a reader sees them;
@@ -234,8 +250,8 @@ class Gathered {
 
 // The number of columns a cell spans, by the rules for non-negative integers; 1 for what cannot
 // be read.
-unsigned spanOf(const Token& t) {
-  const std::u32string* value = t.attribute(U"colspan");
+unsigned spanOf(const Token& t, PageCharacters& characters) {
+  std::optional<std::u32string> value = valueOf(t, "colspan", characters);
   if (!value) return 1;
   std::u32string_view v = trimmed(*value);
   unsigned n = 0;
@@ -246,7 +262,7 @@ unsigned spanOf(const Token& t) {
 
 struct GatheredCell {
   Gathered text;
-  std::vector<std::u32string> sources;
+  std::vector<std::u16string> sources;
   unsigned columns = 1;
 };
 struct GatheredRow {
@@ -263,55 +279,57 @@ struct GatheredTable {
 // tables. The text of a table inside a cell goes into that cell.
 class PageReader {
  public:
+  explicit PageReader(PageCharacters& characters) : characters_(characters) {}
+
   void take(const Token& t) {
     bool start = t.kind == Token::startTag, end = t.kind == Token::endTag;
     if (t.kind == Token::text) {
-      if (!inHead_ && !inTitle_) textTo().text(t.data, look());
+      if (!inHead_ && !inTitle_) textTo().text(characters_.text(t.data), look());
       return;
     }
     if (!start && !end) return;
-    const std::u32string& name = t.name;
-    if (name == U"head") {
+    if (t.is("head")) {
       inHead_ = start;
       return;
     }
-    if (name == U"title") {
+    if (t.is("title")) {
       inTitle_ = start && !t.selfClosing;
       return;
     }
-    if (name == U"body") {
+    if (t.is("body")) {
       inHead_ = false;
       return;
     }
     if (inHead_) return;
-    if (name == U"table") return start ? openTable() : closeTable();
-    if (name == U"tr") {
+    if (t.is("table")) return start ? openTable() : closeTable();
+    if (t.is("tr")) {
       closeCell();
       if (start) openRow();
       return;
     }
-    if (name == U"td" || name == U"th") {
+    if (t.is("td") || t.is("th")) {
       closeCell();
       if (start) openCell(t);
       return;
     }
-    if (name == U"br") {
+    if (t.is("br")) {
       if (start) textTo().lineBreak();
       return;
     }
-    if (name == U"img") {
+    if (t.is("img")) {
       if (start && cellOpen()) {
-        const std::u32string* src = t.attribute(U"src");
-        cell().sources.push_back(src ? *src : std::u32string());
+        const html::Attribute* src = t.attribute("src");
+        cell().sources.push_back(src ? characters_.value(src->value) : std::u16string());
       }
       return;
     }
-    if (isBlock(name)) textTo().block();
+    if (isBlock(t.name)) textTo().block();
+    std::string name = lowerName(t.name);
     if (start) {
       if (isVoid(name) || t.selfClosing) return;
       // A paragraph ends one that is still open.
-      if (name == U"p") popTo(U"p");
-      looks_.push_back({name, lookInside(t, look())});
+      if (name == "p") popTo("p");
+      looks_.push_back({std::move(name), lookInside(t, look(), characters_)});
     } else {
       popTo(name);
     }
@@ -334,14 +352,14 @@ class PageReader {
     std::size_t looks = 0;  // the looks open outside the cell, while one is
   };
   struct Frame {
-    std::u32string name;
+    std::string name;  // in lower case
     Look look;
   };
 
   Look look() const { return looks_.empty() ? Look{} : looks_.back().look; }
   // Looks are closed by their own end tag, within the cell or table they opened in.
   std::size_t base() const { return open_.empty() || !open_.back().cellOpen ? tableBase_ : open_.back().looks; }
-  void popTo(std::u32string_view name) {
+  void popTo(std::string_view name) {
     for (std::size_t i = looks_.size(); i > base(); --i)
       if (looks_[i - 1].name == name) {
         looks_.resize(i - 1);
@@ -374,18 +392,18 @@ class PageReader {
     }
     // Its text goes into the cell that holds it, a line for each row, and so do its pictures.
     Gathered lines;
-    std::vector<std::u32string> sources;
+    std::vector<std::u16string> sources;
     for (GatheredRow& row : done.table.rows) {
       Gathered line;
       for (GatheredCell& c : row.cells) {
         line.besides(c.text);
-        for (std::u32string& s : c.sources) sources.push_back(std::move(s));
+        for (std::u16string& s : c.sources) sources.push_back(std::move(s));
       }
       lines.lineOf(line);
     }
     if (cellOpen()) {
       cell().text.lineOf(lines);
-      for (std::u32string& s : sources) cell().sources.push_back(std::move(s));
+      for (std::u16string& s : sources) cell().sources.push_back(std::move(s));
     }
   }
   void openRow() {
@@ -396,10 +414,10 @@ class PageReader {
   void openCell(const Token& t) {
     Open& table = open_.back();
     if (!table.rowOpen) openRow();
-    table.table.rows.back().cells.emplace_back().columns = spanOf(t);
+    table.table.rows.back().cells.emplace_back().columns = spanOf(t, characters_);
     table.cellOpen = true;
     table.looks = looks_.size();
-    looks_.push_back({t.name, lookInside(t, look())});
+    looks_.push_back({lowerName(t.name), lookInside(t, look(), characters_)});
   }
   void closeCell() {
     if (open_.empty() || !open_.back().cellOpen) return;
@@ -412,6 +430,7 @@ class PageReader {
   std::vector<Open> open_;
   std::vector<Frame> looks_;
   std::size_t tableBase_ = 0;
+  PageCharacters& characters_;
   Gathered discarded_;
   bool inHead_ = false, inTitle_ = false;
 };
@@ -431,7 +450,7 @@ ListRow listRow(const GatheredRow& row, std::u16string_view folder, TextCodec& c
     ListCell& cell = out.cells.emplace_back();
     cell.runs = c.text.runs();
     cell.columns = c.columns;
-    for (const std::u32string& source : c.sources) {
+    for (const std::u16string& source : c.sources) {
       SourceTarget target = sourceTarget(source, folder, codec);
       cell.pictures.push_back({target.kind == SourceTarget::file, std::move(target.name)});
     }
@@ -459,10 +478,13 @@ std::u16string plainText(const Runs& runs) {
 
 std::optional<ListReading> readList(std::string_view bytes, TextCodec& codec, std::u16string_view folder,
                                     std::string* unreadable) {
-  std::optional<std::u32string> page = decodePage(bytes, codec, unreadable);
-  if (!page) return std::nullopt;
-  PageReader reader;
-  html::tokenize(*page, [&](const Token& t) { reader.take(t); });
+  CodePage936 gbk(codec, bytes);
+  std::optional<ReadableBytes> read = readableBytes(bytes, gbk, unreadable);
+  if (!read) return std::nullopt;
+  PageCharacters characters(read->encoding, gbk);
+  PageReader reader(characters);
+  html::Tokenizer tokens(read->bytes());
+  while (const Token* t = tokens.next()) reader.take(*t);
   std::vector<PageReader::Piece> pieces = reader.finish();
 
   auto list = std::find_if(pieces.begin(), pieces.end(), [](const PageReader::Piece& p) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pricelist/codec.h"
 #include "pricelist/text.h"
 
 namespace pricelist {
