@@ -317,19 +317,25 @@ void keepStep(benchmark::State& state, Saved saved) {
   state.counters["peak/page"] = double(heapPeak - before) / double(earlier.size());
 }
 
-// Reading that page alone, the first step of the rebuild that keeps.
-void earlierPageRead(benchmark::State& state) {
+// Reading that page alone, the first step of the keep: its rows handed over one by one as they
+// are read, as the keep reads them.
+void earlierPageRead(benchmark::State& state, Saved saved) {
   FilledPagePlatform platform;
   platform.names = realisticNames(static_cast<std::size_t>(state.range(0)));
-  const Text page = filledPage(platform);
+  const Text page = saved == Saved::writer ? writerPage(platform.names) : filledPage(platform);
   platform.written.clear();
+  struct Rows : pricelist::RowSink {
+    std::size_t count = 0;
+    void take(pricelist::TableRow&) override { ++count; }
+  };
   std::size_t before = 0;
   for (auto _ : state) {
     state.PauseTiming();
     before = startRun(platform);
+    Rows rows;
     state.ResumeTiming();
-    std::optional<pricelist::PageText> read = pricelist::readEarlierPage(page, platform, nullptr);
-    if (!read || read->rows.size() != platform.names.size() + 1) state.SkipWithError("the rows were not read");
+    std::optional<pricelist::PageText> read = pricelist::readEarlierPage(page, platform, nullptr, &rows);
+    if (!read || rows.count != platform.names.size() + 1) state.SkipWithError("the rows were not read");
     benchmark::DoNotOptimize(read);
   }
   state.counters["peak/page"] = double(heapPeak - before) / double(page.size());
@@ -344,7 +350,8 @@ BENCHMARK(coreBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilli
 BENCHMARK(floorBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(onePassReplacement)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(earlierPageRead)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK_CAPTURE(earlierPageRead, wordProcessor, Saved::wordProcessor)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK_CAPTURE(earlierPageRead, writer, Saved::writer)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK_CAPTURE(keepBuild, wordProcessor, Filled::byWordProcessor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 // The page as the program wrote it when it kept the texts last time: it is also compared with

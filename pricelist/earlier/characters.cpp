@@ -348,29 +348,39 @@ std::size_t CodePage936::encode(char32_t code, char (&bytes)[2]) {
   return gbk.size();
 }
 
+void appendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 std::string utf8Of(std::u16string_view characters) {
   std::string out;
   out.reserve(characters.size() * 3);
   for (std::size_t i = 0; i < characters.size();) {
     Utf16Character c = characterAt(characters, i);
     i += c.units;
-    char32_t code = c.code >= 0xD800 && c.code <= 0xDFFF ? 0xFFFD : c.code;
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    appendUtf8(out, c.code >= 0xD800 && c.code <= 0xDFFF ? 0xFFFD : c.code);
   }
+  return out;
+}
+
+std::u32string asciiFolded(std::u32string_view text) {
+  std::u32string out(text);
+  for (char32_t& c : out)
+    if (c >= 'A' && c <= 'Z') c += 32;
   return out;
 }
 

@@ -73,6 +73,10 @@ std::u16string characters(const ReadableBytes& read, TextCodec& codec);
 
 // UTF-16 as UTF-8; a surrogate without its other half as U+FFFD.
 std::string utf8Of(std::u16string_view characters);
+// One character's UTF-8 bytes onto `out`.
+void appendUtf8(std::string& out, char32_t code);
+// The text with its ASCII letters in lower case, as the markup's names and values are compared.
+std::u32string asciiFolded(std::u32string_view text);
 
 // The characters of a page read, one at a time, and the forms they take in the new page.
 class PageCharacters {

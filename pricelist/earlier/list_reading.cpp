@@ -22,12 +22,6 @@ struct Look {
 
 char32_t asciiLower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
-std::u32string folded(std::u32string_view s) {
-  std::u32string out(s);
-  for (char32_t& c : out) c = asciiLower(c);
-  return out;
-}
-
 std::u32string_view trimmed(std::u32string_view s) {
   while (!s.empty() && html::isSpace(s.front())) s.remove_prefix(1);
   while (!s.empty() && html::isSpace(s.back())) s.remove_suffix(1);
@@ -45,7 +39,7 @@ int hexValue(char32_t c) {
 // processors use. Nothing for what cannot be read, and for the colour of the text as it is
 // (Word's "windowtext", "auto", "inherit").
 std::optional<std::uint32_t> colourOf(std::u32string_view value) {
-  std::u32string v = folded(trimmed(value));
+  std::u32string v = asciiFolded(trimmed(value));
   if (v.starts_with(U"#")) {
     std::u32string_view digits = std::u32string_view(v).substr(1);
     std::uint32_t rgb = 0;
@@ -118,8 +112,8 @@ Look lookInside(const Token& t, Look outer, PageCharacters& characters) {
     rest.remove_prefix(std::min(end + 1, rest.size()));
     std::size_t colon = declaration.find(':');
     if (colon == std::u32string_view::npos) continue;
-    std::u32string property = folded(trimmed(declaration.substr(0, colon)));
-    std::u32string value = folded(trimmed(declaration.substr(colon + 1)));
+    std::u32string property = asciiFolded(trimmed(declaration.substr(0, colon)));
+    std::u32string value = asciiFolded(trimmed(declaration.substr(colon + 1)));
     if (property == U"font-weight") {
       if (value == U"bold" || value == U"bolder" || (value.size() == 3 && value[0] >= '6' && value[0] <= '9'))
         look.bold = true;

@@ -9,33 +9,9 @@
 namespace pricelist {
 namespace {
 
-char32_t asciiLower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
-std::u32string folded(std::u32string_view s) {
-  std::u32string out(s);
-  for (char32_t& c : out) c = asciiLower(c);
-  return out;
-}
-
 std::string toUtf8(std::u32string_view text) {
   std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : text) appendUtf8(out, c);
   return out;
 }
 
@@ -113,7 +89,7 @@ bool hasScheme(std::u32string_view s) {
   std::size_t colon = s.find(':');
   if (colon == std::u32string::npos || colon < 2) return false;
   for (std::size_t i = 0; i < colon; ++i) {
-    char32_t c = asciiLower(s[i]);
+    char32_t c = s[i] >= 'A' && s[i] <= 'Z' ? s[i] + 32 : s[i];
     bool ok = (c >= 'a' && c <= 'z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
     if (!ok) return false;
   }
@@ -173,7 +149,7 @@ SourceTarget sourceTarget(std::u32string_view source, std::u16string_view folder
   });
   if (plain && hasParts(folder)) return {SourceTarget::file, toUtf16(s)};
   SourceTarget elsewhere{SourceTarget::elsewhere, toUtf16(s)};
-  bool fileUrl = s.size() >= 5 && folded(s.substr(0, 5)) == U"file:";
+  bool fileUrl = s.size() >= 5 && asciiFolded(s.substr(0, 5)) == U"file:";
   if (fileUrl) {
     s.remove_prefix(5);
     // "file:///C:/x" and "file:/C:/x" name a drive's path, "file://server/x" a server's.
