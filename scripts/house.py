@@ -20,6 +20,15 @@ DOORS = ["pricelist/earlier/keep", "pricelist/earlier/list_reading"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
+def spelled(include, folder):
+    """The room an include names: from the top of the tree, or beside the including file."""
+    stem = os.path.splitext(include)[0]
+    beside = os.path.normpath(os.path.join(folder, stem))
+    if os.path.exists(os.path.join(ROOT, beside + os.path.splitext(include)[1])):
+        return beside
+    return os.path.normpath(stem)
+
+
 def rooms():
     """room -> (lines, the rooms it includes)"""
     found = {}
@@ -34,7 +43,8 @@ def rooms():
                 with open(path, encoding="utf-8") as f:
                     text = f.read()
                 lines, includes = found.get(room, (0, set()))
-                includes |= {os.path.splitext(i)[0] for i in INCLUDE.findall(text)}
+                here = os.path.relpath(folder, ROOT)
+                includes |= {spelled(i, here) for i in INCLUDE.findall(text)}
                 found[room] = (lines + text.count("\n"), includes)
     for room, (lines, includes) in found.items():
         found[room] = (lines, sorted(i for i in includes if i in found and i != room))
