@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <wincodecsdk.h>
+
 namespace app::pictures {
 
 Canvas::Canvas(int width, int height) : width_(width), height_(height) {
@@ -107,6 +109,81 @@ void AreaScaler::emit(Canvas& into, int x, int y) {
   ++row_;
 }
 
+namespace {
+
+// The start of a file: as much as an Exif segment can take, after the JPEG's first marker.
+std::string firstBytes(const std::wstring& path) {
+  std::string bytes(2 + 4 + 65535, '\0');
+  win::FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr)};
+  DWORD got = 0;
+  if (!file || !ReadFile(file.h, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+  bytes.resize(got);
+  return bytes;
+}
+
+// The orientation of a JPEG frame through WIC's metadata ("/app1/ifd/{ushort=274}", as Windows 7's
+// WIC has it); where the decoder lists no metadata of the file at all (Wine's JPEG decoder lists
+// none), from the file's Exif segment.
+int orientationOf(IWICBitmapDecoder* decoder, IWICBitmapFrameDecode* frame, const std::wstring& path) {
+  GUID container{};
+  if (FAILED(decoder->GetContainerFormat(&container)) || !IsEqualGUID(container, GUID_ContainerFormatJpeg)) return 1;
+  win::ComPtr<IWICMetadataQueryReader> query;
+  if (SUCCEEDED(frame->GetMetadataQueryReader(query.out()))) {
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    HRESULT found = query->GetMetadataByName(L"/app1/ifd/{ushort=274}", &value);
+    int orientation = SUCCEEDED(found) && value.vt == VT_UI2 ? value.uiVal : 0;
+    PropVariantClear(&value);
+    if (SUCCEEDED(found)) return orientation >= 1 && orientation <= 8 ? orientation : 1;
+  }
+  win::ComPtr<IWICMetadataBlockReader> blocks;
+  UINT count = 0;
+  if (FAILED(frame->QueryInterface(IID_PPV_ARGS(blocks.out()))) || FAILED(blocks->GetCount(&count)) || count > 0) return 1;
+  return exifOrientation(firstBytes(path));
+}
+
+}  // namespace
+
+int exifOrientation(std::string_view jpeg) {
+  auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(jpeg[at])); };
+  if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return 1;
+  // The segments before the picture's data, one after another.
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && byte(at) == 0xFF) {
+    unsigned marker = byte(at + 1);
+    if (marker == 0xFF) {  // a fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return 1;
+    std::size_t length = byte(at + 2) << 8 | byte(at + 3);
+    if (length < 2 || at + 2 + length > jpeg.size()) return 1;
+    if (marker == 0xE1 && length >= 2 + 6 + 8 && jpeg.substr(at + 4, 6) == std::string_view("Exif\0\0", 6)) {
+      // A TIFF header and its first directory, in the byte order the header names.
+      std::string_view tiff = jpeg.substr(at + 10, length - 8);
+      bool big = tiff.starts_with(std::string_view("MM\0*", 4));
+      if (!big && !tiff.starts_with(std::string_view("II*\0", 4))) return 1;
+      auto u16 = [&](std::size_t i) {
+        unsigned a = static_cast<unsigned char>(tiff[i]), b = static_cast<unsigned char>(tiff[i + 1]);
+        return big ? a << 8 | b : b << 8 | a;
+      };
+      auto u32 = [&](std::size_t i) { return big ? std::size_t(u16(i)) << 16 | u16(i + 2) : std::size_t(u16(i + 2)) << 16 | u16(i); };
+      std::size_t directory = u32(4);
+      if (directory + 2 > tiff.size()) return 1;
+      for (std::size_t n = u16(directory), e = directory + 2; n > 0 && e + 12 <= tiff.size(); --n, e += 12) {
+        // Tag 274, one SHORT, its value in the entry itself.
+        if (u16(e) != 274) continue;
+        unsigned value = u16(e + 2) == 3 && u32(e + 4) == 1 ? u16(e + 8) : 1;
+        return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+      }
+      return 1;
+    }
+    at += 2 + length;
+  }
+  return 1;
+}
+
 std::optional<PhotoReader::Opened> PhotoReader::open(const std::wstring& path) {
   close();
   if (FAILED(factory_->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
@@ -118,8 +195,9 @@ std::optional<PhotoReader::Opened> PhotoReader::open(const std::wstring& path) {
     close();
     return std::nullopt;
   }
-  opened_ = {static_cast<int>(width), static_cast<int>(height)};
-  return opened_;
+  stored_ = {static_cast<int>(width), static_cast<int>(height)};
+  orientation_ = orientationOf(decoder_.p, frame_.p, path);
+  return orientation_ >= 5 ? Opened{stored_.height, stored_.width} : stored_;
 }
 
 void PhotoReader::close() {
@@ -129,6 +207,34 @@ void PhotoReader::close() {
 
 bool PhotoReader::draw(Canvas& into, int x, int y, int width, int height) {
   if (!frame_.p) return false;
+  if (orientation_ == 1) return scale(into, x, y, width, height);
+  // Scaled as stored, then turned: the turn moves the few pixels of the result, not the photo's.
+  const bool across = orientation_ >= 5;  // rows become columns
+  Canvas stored(across ? height : width, across ? width : height);
+  if (!stored || !scale(stored, 0, 0, stored.width(), stored.height())) return false;
+  const std::uint8_t* from = stored.row(0);
+  const std::size_t stride = static_cast<std::size_t>(stored.width()) * 4;
+  for (int dy = 0; dy < height; ++dy) {
+    std::uint8_t* to = into.row(y + dy) + static_cast<std::size_t>(x) * 4;
+    for (int dx = 0; dx < width; ++dx) {
+      // The stored pixel shown at dx, dy.
+      int sx = dx, sy = dy;
+      switch (orientation_) {
+        case 2: sx = width - 1 - dx; break;
+        case 3: sx = width - 1 - dx, sy = height - 1 - dy; break;
+        case 4: sy = height - 1 - dy; break;
+        case 5: sx = dy, sy = dx; break;
+        case 6: sx = dy, sy = width - 1 - dx; break;
+        case 7: sx = height - 1 - dy, sy = width - 1 - dx; break;
+        case 8: sx = height - 1 - dy, sy = dx; break;
+      }
+      std::memcpy(to + dx * 4, from + static_cast<std::size_t>(sy) * stride + static_cast<std::size_t>(sx) * 4, 4);
+    }
+  }
+  return true;
+}
+
+bool PhotoReader::scale(Canvas& into, int x, int y, int width, int height) {
   // A JPEG's own pixels are read as they are; every other kind through a converter, whose result
   // is premultiplied by its coverage and stands over white.
   WICPixelFormatGUID format{};
@@ -142,12 +248,12 @@ bool PhotoReader::draw(Canvas& into, int x, int y, int width, int height) {
   const int bytes = bgr ? 3 : 4;
   // In bands: the converted picture is never in memory whole beside the decoded one.
   const int band = 32;
-  const UINT stride = static_cast<UINT>(opened_.width * bytes);
+  const UINT stride = static_cast<UINT>(stored_.width * bytes);
   std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * band);
-  AreaScaler scaler(opened_.width, opened_.height, width, height);
-  for (int top = 0; top < opened_.height; top += band) {
-    int count = std::min(band, opened_.height - top);
-    WICRect r{0, top, opened_.width, count};
+  AreaScaler scaler(stored_.width, stored_.height, width, height);
+  for (int top = 0; top < stored_.height; top += band) {
+    int count = std::min(band, stored_.height - top);
+    WICRect r{0, top, stored_.width, count};
     if (FAILED(pixels->CopyPixels(&r, stride, stride * static_cast<UINT>(count), rows.data()))) return false;
     for (int k = 0; k < count; ++k) scaler.add(rows.data() + static_cast<std::size_t>(k) * stride, bytes, true, into, x, y);
   }

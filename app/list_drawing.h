@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/win/handles.h"
@@ -67,25 +68,32 @@ class AreaScaler {
   int sourceRow_ = 0, row_ = 0;
 };
 
-// A photo of the folder, read by WIC and scaled into a canvas.
+// A photo of the folder, read by WIC and scaled into a canvas, upright: a phone stores its photos
+// as the camera took them and says in their EXIF orientation how they are to be turned.
 class PhotoReader {
  public:
   explicit PhotoReader(IWICImagingFactory* factory) : factory_(factory) {}
   struct Opened {
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // upright
   };
   // Opens the picture; nothing when it is missing or cannot be read.
   std::optional<Opened> open(const std::wstring& path);
-  // The picture opened last, drawn at x, y at that size, keeping nothing of it afterwards.
+  // The picture opened last, drawn upright at x, y at that size, keeping nothing of it afterwards.
   bool draw(Canvas& into, int x, int y, int width, int height);
   void close();
 
  private:
+  bool scale(Canvas& into, int x, int y, int width, int height);
   IWICImagingFactory* factory_;
   win::ComPtr<IWICBitmapDecoder> decoder_;
   win::ComPtr<IWICBitmapFrameDecode> frame_;
-  Opened opened_;
+  Opened stored_;       // as the file holds it
+  int orientation_ = 1;  // EXIF's: 1 upright, 2 to 8 mirrored or turned
 };
+
+// A JPEG's EXIF orientation (1 to 8) as its Exif segment holds it, from the first bytes of the
+// file; 1 when it has none.
+int exifOrientation(std::string_view jpeg);
 
 // A JPEG made in memory, its size known before anything is written.
 class JpegWriter {

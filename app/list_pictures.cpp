@@ -45,7 +45,6 @@ constexpr int longestWord = 120;  // a longer one is broken wherever the column 
 // the long picture takes the rows of the numbered ones and encodes them again, and in the same
 // blocks that costs nearly nothing of their quality.
 constexpr int blockRows = 16;
-constexpr int tallestPage = tallest / blockRows * blockRows;
 constexpr float qualities[] = {0.9f, 0.8f, 0.7f, 0.6f, 0.5f};
 
 int roundUp(int n) { return (n + blockRows - 1) / blockRows * blockRows; }
@@ -118,10 +117,27 @@ struct Placed {
   const ListCell* cell;
 };
 
+// What a failure of the set's files comes to for the seller.
+void told(Made& made, const SetFailure& failure) {
+  switch (failure.kind) {
+    case SetFailure::none: made.outcome = Outcome::made; break;
+    case SetFailure::diskFull: made.outcome = Outcome::diskFull; break;
+    case SetFailure::accessDenied: made.outcome = Outcome::accessDenied; break;
+    case SetFailure::held: made.outcome = Outcome::held; break;
+    case SetFailure::folderMissing: made.outcome = Outcome::noFolder; break;
+    case SetFailure::other: made.outcome = Outcome::failed; break;
+  }
+  made.held = failure.name;
+  made.astray = failure.astray;
+  made.placedNew = failure.placedNew;
+  made.unsettled = failure.unsettled;
+}
+
 class Drawer {
  public:
   Drawer(IWICImagingFactory* factory, const Job& job, PictureSet& set, Made& made)
-      : factory_(factory), job_(job), set_(set), made_(made), measuring_(1, 1), photos_(factory) {}
+      : factory_(factory), job_(job), set_(set), made_(made),
+        tallestPage_(std::max(blockRows, job.limits.tallest / blockRows * blockRows)), measuring_(1, 1), photos_(factory) {}
 
   // False when the run ends here; made_ says why.
   bool draw(const ListReading& list) {
@@ -160,15 +176,9 @@ class Drawer {
     return false;
   }
   bool stored(const SetFailure& failure) {
-    switch (failure.kind) {
-      case SetFailure::none: return true;
-      case SetFailure::diskFull: return stop(Outcome::diskFull);
-      case SetFailure::accessDenied: return stop(Outcome::accessDenied);
-      case SetFailure::held: made_.held = failure.name; return stop(Outcome::held);
-      case SetFailure::folderMissing: return stop(Outcome::noFolder);
-      case SetFailure::other: return stop(Outcome::failed);
-    }
-    return stop(Outcome::failed);
+    if (failure.kind == SetFailure::none) return true;
+    told(made_, failure);
+    return false;
   }
 
   // Columns from their content: each at least its narrowest, the rest of the width shared in
@@ -268,7 +278,7 @@ class Drawer {
       int height = 0;
     };
     std::vector<Content> contents(cells.size());
-    const int tallestContent = tallestPage - (header_ ? header_->height() : 0) - 2 * picturePadding;
+    const int tallestContent = tallestPage_ - (header_ ? header_->height() : 0) - 2 * picturePadding;
     int height = 0;
     bool opened = false;  // the one picture of the row stays open from measuring to drawing
     std::size_t pictures = 0;
@@ -351,13 +361,17 @@ class Drawer {
 
   // A strip taller than a picture can hold beside the header, scaled down to fit.
   std::shared_ptr<Canvas> fitted(std::shared_ptr<Canvas> strip) {
-    int room = tallestPage - (header_ ? header_->height() : 0);
+    int room = std::max(blockRows, tallestPage_ - (header_ ? header_->height() : 0));
     if (!strip || strip->height() <= room) return strip;
-    int w = std::max(1, static_cast<int>(double(width) * room / strip->height()));
+    return scaled(*strip, room);
+  }
+  // The strip `room` rows tall, in proportion, in the middle of the width.
+  std::shared_ptr<Canvas> scaled(Canvas& strip, int room) {
+    int w = std::max(1, static_cast<int>(double(width) * room / strip.height()));
     auto small = std::make_shared<Canvas>(width, room);
     if (!*small) return nullptr;
-    AreaScaler scaler(width, strip->height(), w, room);
-    for (int y = 0; y < strip->height(); ++y) scaler.add(strip->row(y), 4, false, *small, (width - w) / 2, 0);
+    AreaScaler scaler(width, strip.height(), w, room);
+    for (int y = 0; y < strip.height(); ++y) scaler.add(strip.row(y), 4, false, *small, (width - w) / 2, 0);
     return small;
   }
 
@@ -366,7 +380,7 @@ class Drawer {
     for (;;) {
       bool withHeader = strip.kind == Strip::row && header_ && !pageHasHeader();
       int needed = strip.height() + (withHeader ? header_->height() : 0);
-      if (page_.empty() || pageHeight() + needed <= tallestPage) {
+      if (page_.empty() || pageHeight() + needed <= tallestPage_) {
         if (withHeader) page_.push_back({Strip::header, header_});
         page_.push_back(std::move(strip));
         return true;
@@ -400,7 +414,7 @@ class Drawer {
   }
 
   // Encoded in memory; over the limit, again at a lower quality, or, where the quality does not
-  // change the size, with its last rows left for the next page.
+  // change the size, with its last rows left for the next page; a row alone over it, smaller.
   bool finishPage() {
     std::vector<Strip> carried;
     for (;;) {
@@ -411,14 +425,20 @@ class Drawer {
       for (float q : qualities) {
         bytes = JpegWriter::encode(factory_, *canvas, canvas->height(), q);
         if (!bytes) return stop(Outcome::failed);
-        if (bytes->size() <= largest || bytes->size() == before) break;
+        if (bytes->size() <= job_.limits.largest || bytes->size() == before) break;
         before = bytes->size();
       }
       std::size_t contents = static_cast<std::size_t>(
           std::count_if(page_.begin(), page_.end(), [](const Strip& s) { return s.kind != Strip::header; }));
-      if (bytes->size() > largest && contents > 1) {
+      if (bytes->size() > job_.limits.largest && contents > 1) {
         carried.insert(carried.begin(), std::move(page_.back()));
         page_.pop_back();
+        continue;
+      }
+      if (bytes->size() > job_.limits.largest && page_.back().height() > blockRows) {
+        int smaller = std::max(blockRows, page_.back().height() * 3 / 4 / blockRows * blockRows);
+        page_.back().canvas = scaled(*page_.back().canvas, smaller);
+        if (!page_.back().canvas) return stop(Outcome::failed);
         continue;
       }
       if (!stored(set_.add(numberedName(pages_.size() + 1, 1), *bytes))) return false;
@@ -433,7 +453,7 @@ class Drawer {
   }
 
   // The long picture from the numbered ones: their rows read back, the header once at the top
-  // of each part. A part ends before 65,535 rows, and before 10 MB.
+  // of each part. A part ends within the limits' rows and bytes.
   bool drawLong() {
     struct Span {
       std::size_t page;  // the page it is read from; none: the header itself
@@ -448,7 +468,7 @@ class Drawer {
         y += s.height;
       }
     }
-    int longest = longestPart / blockRows * blockRows;
+    int longest = std::max(blockRows, job_.limits.longestPart / blockRows * blockRows);
     std::size_t next = 0;
     while (next < spans.size()) {
       // The spans of this part.
@@ -466,6 +486,7 @@ class Drawer {
         PageReader reader(factory_);
         std::size_t open = pages_.size();
         for (std::size_t i = next; i < end; ++i) {
+          if (WaitForSingleObject(job_.stop, 0) == WAIT_OBJECT_0) return stop(Outcome::stopped);
           if (spans[i].page != open && !reader.open(set_.temporaryOf(numberedName(spans[i].page + 1, 1))))
             return stop(Outcome::failed);
           open = spans[i].page;
@@ -473,10 +494,10 @@ class Drawer {
         }
         bytes = writer.finish();
         if (!bytes) return stop(Outcome::failed);
-        if (bytes->size() <= largestPart || bytes->size() == before) break;
+        if (bytes->size() <= job_.limits.largestPart || bytes->size() == before) break;
         before = bytes->size();
       }
-      if (bytes->size() > largestPart && end - next > 1) {
+      if (bytes->size() > job_.limits.largestPart && end - next > 1) {
         longest = std::max(blockRows, h / 2 / blockRows * blockRows);
         continue;
       }
@@ -490,6 +511,7 @@ class Drawer {
   const Job& job_;
   PictureSet& set_;
   Made& made_;
+  const int tallestPage_;  // a whole number of blocks
   const ListReading* list_ = nullptr;
   Canvas measuring_;
   Fonts fonts_;
@@ -563,19 +585,22 @@ Made run(const Job& job) {
   made.outcome = Outcome::made;
   {
     PictureSet set(folder, job.calls);
+    if (set.left().kind != SetFailure::none) {
+      // Nothing may go in over a killed run's set that is not back in place.
+      told(made, set.left());
+      made.lastRunsSet = true;
+      return made;
+    }
     Drawer drawer(factory.p, job, set, made);
     if (drawer.draw(*list)) {
       SetFailure put = set.put(drawer.names());
+      told(made, put);
       if (put.kind == SetFailure::none) {
         made.numbered = drawer.pages();
         made.longParts = drawer.longParts();
         return made;
       }
-      made.outcome = put.kind == SetFailure::diskFull       ? Outcome::diskFull
-                     : put.kind == SetFailure::accessDenied ? Outcome::accessDenied
-                     : put.kind == SetFailure::held         ? Outcome::held
-                                                            : Outcome::failed;
-      made.held = put.name;
+      if (!put.earlierWhole()) return made;
     }
   }
   // Nothing half made: the temporaries are gone with the set, and a folder made for them too.
@@ -584,6 +609,20 @@ Made run(const Job& job) {
 }
 
 std::string gbk(const std::wstring& text) { return toGbk(text); }
+
+bool earlierAsItWas(const Made& made) { return made.astray.empty() && made.placedNew.empty() && !made.unsettled; }
+
+// What is in 报价单图片 after a failure: the earlier pictures as they were, or exactly what is not.
+std::string earlierPictures(const Made& made) {
+  if (earlierAsItWas(made)) return "原来的报价单图片没有被改动。";
+  std::string text = made.unsettled     ? "原来的报价单图片可能有一部分被挪开了。"
+                     : made.lastRunsSet ? "上一次生成报价单图片时程序没有做完就被关掉了，那时挪开的原来的图片现在还没能全部放回原处："
+                                        : "原来的报价单图片没能全部放回原处：";
+  for (const auto& [name, now] : made.astray) text += "\r\n原来的 " + gbk(name) + " 现在的名字是 " + gbk(now);
+  for (const std::wstring& name : made.placedNew)
+    text += "\r\n" + gbk(name) + (made.lastRunsSet ? " 是那一次新做的图片" : " 是这次新做的图片");
+  return text + "\r\n下次点“生成报价单图片”时，程序会先把它们放回原处。";
+}
 
 }  // namespace
 
@@ -622,7 +661,8 @@ std::string messageOf(const Made& made, const std::wstring& folder) {
       return text;
     }
     case Outcome::noFolder:
-      return "找不到这个文件夹：\r\n" + gbk(folder) + "\r\n请先选择图片文件夹，再点“生成报价单图片”。";
+      return "找不到这个文件夹：\r\n" + gbk(folder) + "\r\n请先选择图片文件夹，再点“生成报价单图片”。" +
+             (earlierAsItWas(made) ? "" : "\r\n" + earlierPictures(made));
     case Outcome::noPage:
       return "这个文件夹里还没有 报价单.html：\r\n" + gbk(folder) +
              "\r\n\r\n请先点“选择图片文件夹”做好报价单，在 Word 或 WPS 里填好名称和价格并保存，再点“生成报价单图片”。";
@@ -641,16 +681,17 @@ std::string messageOf(const Made& made, const std::wstring& folder) {
       return "没法生成报价单图片：“报价单图片”是一个链接（或交接点），指向别的地方，本程序不往那里写。请把它移走，再试。\r\n" +
              gbk(folder);
     case Outcome::diskFull:
-      return "磁盘空间不足，报价单图片没有生成。请清理一下磁盘空间后再试。\r\n原来的报价单图片没有被改动。";
+      return "磁盘空间不足，报价单图片没有生成。请清理一下磁盘空间后再试。\r\n" + earlierPictures(made);
     case Outcome::accessDenied:
-      return "没有在这个文件夹里写文件的权限，报价单图片没有生成：\r\n" + gbk(folder) + "\r\n原来的报价单图片没有被改动。";
+      return "没有在这个文件夹里写文件的权限，报价单图片没有生成：\r\n" + gbk(folder) + "\r\n" + earlierPictures(made);
     case Outcome::held:
       return "报价单图片没有生成：" + gbk(made.held) +
-             " 正被其他程序（例如看图的程序）打开着。请先关掉它，再点“生成报价单图片”。\r\n原来的报价单图片没有被改动。";
+             " 正被其他程序（例如看图的程序）打开着。请先关掉它，再点“生成报价单图片”。\r\n" + earlierPictures(made);
     case Outcome::stopped:
     case Outcome::failed:
       break;
   }
+  if (!earlierAsItWas(made)) return "出现了意外的错误，报价单图片没有生成。\r\n" + earlierPictures(made);
   return "出现了意外的错误，报价单图片没有生成。\r\n原来的报价单图片没有被改动，可以再试一次。";
 }
 

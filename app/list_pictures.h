@@ -10,19 +10,25 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/win/calls.h"
 
 namespace app::pictures {
 
-// What the pictures are held to: the width shops' mobile descriptions use, and the limits of the
-// strictest of them (at most 1500 pixels tall and 1 MB each); a JPEG ends at 65,535 pixels.
+// The width shops' mobile descriptions use.
 inline constexpr int width = 750;
-inline constexpr int tallest = 1500;
-inline constexpr std::size_t largest = 1000 * 1000;
-inline constexpr int longestPart = 65535;
-inline constexpr std::size_t largestPart = 10 * 1000 * 1000;
+
+// What the pictures are held to: the limits of the strictest of the shops (at most 1500 pixels
+// tall and 1 MB each), and for the long picture's parts the end of JPEG (65,535 pixels) and a size
+// a chat still takes. A test sets them small to see what happens at them.
+struct Limits {
+  int tallest = 1500;
+  std::size_t largest = 1000 * 1000;
+  int longestPart = 65535;
+  std::size_t largestPart = 10 * 1000 * 1000;  // not below `largest`: a part holds a numbered picture's rows
+};
 
 struct Job {
   std::wstring folder;   // the picture folder, a whole path (Win32Platform::systemPath)
@@ -30,6 +36,7 @@ struct Job {
   HANDLE stop = nullptr;  // an event; once set, the run ends as soon as it can, changing nothing
   // After each row drawn, on the run's thread: rows done, of how many.
   std::function<void(std::size_t done, std::size_t rows)> progress = nullptr;
+  Limits limits = {};
 };
 
 struct Made {
@@ -53,6 +60,12 @@ struct Made {
   std::vector<std::wstring> missing;  // pictures drawn as a grey box with their name
   std::wstring held;                  // held: the picture's name
   std::string charset;                // unreadableCharset: the name the page declares
+  // Where a failure left the folder other than with the earlier set as it was: each earlier
+  // picture not under its name, with the name it has now, and the names that hold new pictures.
+  std::vector<std::pair<std::wstring, std::wstring>> astray;
+  std::vector<std::wstring> placedNew;
+  bool unsettled = false;  // left at a step not known; the next run puts it right
+  bool lastRunsSet = false;  // the failure was in putting right what a killed run left
 };
 
 // Needs COM on the calling thread.

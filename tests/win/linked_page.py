@@ -6,7 +6,8 @@ follows it as Windows follows a symbolic link. Made afresh on every run.
 
 Usage: linked_page.py FOLDER     makes FOLDER/pictures/报价单.html -> FOLDER/elsewhere/报价单.html,
                                  FOLDER/beside/报价单.html -> 其他.html beside it, and
-                                 FOLDER/linked-copies/报价单备份 -> FOLDER/outside-copies
+                                 FOLDER/linked-copies/报价单备份 -> FOLDER/outside-copies,
+                                 FOLDER/linked-pictures/报价单图片 -> FOLDER/outside-pictures
 """
 import os
 import shutil
@@ -39,3 +40,12 @@ os.makedirs(outside)
 with open(os.path.join(linked_copies, "1.png"), "wb") as f:
     f.write(b"picture")
 os.symlink(outside, os.path.join(linked_copies, "报价单备份"))
+
+# The folder of the pictures of the list a link to a folder outside the picture folder, which
+# holds a file of its own.
+linked_pictures, outside = os.path.join(top, "linked-pictures"), os.path.join(top, "outside-pictures")
+os.makedirs(linked_pictures)
+os.makedirs(outside)
+with open(os.path.join(outside, "报价单-01.jpg"), "wb") as f:
+    f.write(b"a picture of somewhere else")
+os.symlink(outside, os.path.join(linked_pictures, "报价单图片"))

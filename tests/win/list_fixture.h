@@ -65,6 +65,63 @@ inline bool writePicture(const std::wstring& path, const GUID& container, int wi
   return ok;
 }
 
+// A JPEG of the pixels (0xRRGGBB, top row first) in memory, through WIC.
+inline std::optional<std::string> encodeJpeg(int width, int height, const std::vector<std::uint32_t>& rgb) {
+  app::win::ComScope com;
+  IWICImagingFactory* factory = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
+    return std::nullopt;
+  IStream* stream = nullptr;
+  IWICBitmapEncoder* encoder = nullptr;
+  IWICBitmapFrameEncode* frame = nullptr;
+  IPropertyBag2* options = nullptr;
+  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  bool ok = SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
+            SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)) &&
+            SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+            SUCCEEDED(encoder->CreateNewFrame(&frame, &options)) && SUCCEEDED(frame->Initialize(options)) &&
+            SUCCEEDED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) &&
+            SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat24bppBGR);
+  std::vector<BYTE> bgr(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < rgb.size() && i * 3 < bgr.size(); ++i) {
+    bgr[i * 3] = rgb[i] & 0xFF;
+    bgr[i * 3 + 1] = (rgb[i] >> 8) & 0xFF;
+    bgr[i * 3 + 2] = (rgb[i] >> 16) & 0xFF;
+  }
+  ok = ok && SUCCEEDED(frame->WritePixels(static_cast<UINT>(height), static_cast<UINT>(width * 3), static_cast<UINT>(bgr.size()), bgr.data())) &&
+       SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+  std::optional<std::string> bytes;
+  HGLOBAL memory = nullptr;
+  STATSTG stat{};
+  if (ok && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(GetHGlobalFromStream(stream, &memory))) {
+    bytes.emplace(static_cast<const char*>(GlobalLock(memory)), static_cast<std::size_t>(stat.cbSize.QuadPart));
+    GlobalUnlock(memory);
+  }
+  for (IUnknown* u : std::initializer_list<IUnknown*>{options, frame, encoder, stream, factory})
+    if (u) u->Release();
+  return bytes;
+}
+
+// The JPEG with an Exif segment that holds an orientation (tag 274, 1 to 8) in the byte order
+// given, right after the JFIF segment, as cameras and phones write it.
+inline std::string withOrientation(std::string jpeg, int orientation, bool bigEndian) {
+  std::string tiff = bigEndian ? std::string("MM\0*", 4) : std::string("II*\0", 4);
+  auto put = [&](unsigned value, int bytes) {
+    for (int i = 0; i < bytes; ++i) tiff += static_cast<char>(value >> (8 * (bigEndian ? bytes - 1 - i : i)) & 0xFF);
+  };
+  put(8, 4);                      // the first directory, right after the header
+  put(1, 2);                      // one entry:
+  put(274, 2), put(3, 2), put(1, 4);  // the orientation, one SHORT,
+  put(static_cast<unsigned>(orientation), 2), put(0, 2);  // its value in the entry
+  put(0, 4);                      // no next directory
+  std::string segment = std::string("\xFF\xE1", 2) + static_cast<char>((tiff.size() + 8) >> 8) +
+                        static_cast<char>((tiff.size() + 8) & 0xFF) + std::string("Exif\0\0", 6) + tiff;
+  std::size_t at = 2;
+  if (jpeg.size() > 6 && static_cast<unsigned char>(jpeg[2]) == 0xFF && static_cast<unsigned char>(jpeg[3]) == 0xE0)
+    at = 4 + (static_cast<unsigned char>(jpeg[4]) << 8 | static_cast<unsigned char>(jpeg[5]));
+  return jpeg.insert(at, segment);
+}
+
 // A picture read back: 4 bytes a pixel, blue green red first.
 struct Decoded {
   int width = 0, height = 0;

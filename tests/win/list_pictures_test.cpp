@@ -11,8 +11,10 @@
 
 #include "app/list_drawing.h"
 #include "app/list_pictures.h"
+#include "app/picture_set.h"
 #include "app/win/handles.h"
 #include "tests/win/list_fixture.h"
+#include "tests/win/placing_steps.h"
 #include "tests/win/program_run.h"
 
 namespace {
@@ -211,12 +213,18 @@ std::map<std::wstring, std::string> earlierSet(const std::wstring& folder) {
 // of the earlier set changed, no folder opened.
 TEST(ListPictures, WhatCannotBeDrawnIsSaidAndNothingIsMade) {
   const std::vector<Product> all = products(), three(all.begin(), all.begin() + 3);
+  auto page = [&](const std::wstring& f) { driver::writeBytes(f + L"\\报价单.html", list_fixture::filledPage(three)); };
+  // A folder the host made for this run (linked_page.py), where the set's folder is a link.
+  std::optional<std::wstring> hostMade = driver::hostFolder(L"linked-page");
   struct Case {
     const char* what;
     std::function<void(const std::wstring& folder)> prepare;
     bool named;               // the folder field names the folder
     const wchar_t* says;      // the message begins so
     std::optional<std::wstring> holds = std::nullopt;  // a file another program holds without sharing
+    bool earlier = true;      // an earlier set in 报价单图片, when prepared
+    std::optional<std::wstring> folder = std::nullopt;  // the picture folder, when not a new one
+    std::wstring outside = {};  // where the link leads: as it was
   } cases[] = {
       {"the folder field empty", nullptr, false, L"请先选择图片文件夹（或者把文件夹的路径填进上面的框里）"},
       {"no page", [](const std::wstring&) {}, true, L"这个文件夹里还没有 报价单.html："},
@@ -226,27 +234,41 @@ TEST(ListPictures, WhatCannotBeDrawnIsSaidAndNothingIsMade) {
       {"the page held without read sharing",
        [&](const std::wstring& f) { driver::writeBytes(f + L"\\报价单.html", list_fixture::filledPage(three)); }, true,
        L"报价单.html 正被其他程序（例如 Word 或 WPS）占用着，读不出来：", L"报价单.html"},
-      {"a picture of the earlier set held open",
-       [&](const std::wstring& f) { driver::writeBytes(f + L"\\报价单.html", list_fixture::filledPage(three)); }, true,
+      {"a picture of the earlier set held open", page, true,
        L"报价单图片没有生成：报价单-02.jpg 正被其他程序（例如看图的程序）打开着。", L"报价单图片\\报价单-02.jpg"},
+      {"a file named 报价单图片",
+       [&](const std::wstring& f) {
+         page(f);
+         driver::writeBytes(f + L"\\报价单图片", "a file of the seller's");
+       },
+       true, L"没法生成报价单图片：文件夹里有一个名叫“报价单图片”的文件（不是文件夹）挡着。请把它改名或者移走，再试。\r\n",
+       std::nullopt, false},
+      {"报价单图片 a link to a folder elsewhere", page, true,
+       L"没法生成报价单图片：“报价单图片”是一个链接（或交接点），指向别的地方，本程序不往那里写。请把它移走，再试。\r\n",
+       std::nullopt, false, hostMade ? std::optional(*hostMade + L"\\linked-pictures") : std::nullopt,
+       hostMade ? *hostMade + L"\\outside-pictures" : L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!c.outside.empty() && !c.folder) {
+      ADD_FAILURE() << "no linked folders were made for this run";
+      continue;
+    }
     driver::PicturesAndProgram scene({});
     auto& [shell, pictures, run] = scene;
-    ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), three));
+    const std::wstring folder = c.folder.value_or(pictures.path());
+    ASSERT_TRUE(list_fixture::writeProducts(folder, three));
     std::map<std::wstring, std::string> earlier;
-    if (c.prepare) {
-      c.prepare(pictures.path());
-      earlier = earlierSet(pictures.path());
-    }
-    std::map<std::wstring, std::string> before = filesOf(pictures.path());
+    if (c.prepare) c.prepare(folder);
+    if (c.prepare && c.earlier) earlier = earlierSet(folder);
+    std::map<std::wstring, std::string> before = filesOf(folder), beforeOutside;
+    if (!c.outside.empty()) beforeOutside = filesOf(c.outside);
     std::optional<driver::Process> holder;
     if (c.holds) {
-      holder.emplace(driver::tool(L"hold_file"), std::vector<std::wstring>{pictures / *c.holds, L"none"}, true);
+      holder.emplace(driver::tool(L"hold_file"), std::vector<std::wstring>{folder + L"\\" + *c.holds, L"none"}, true);
       ASSERT_EQ(holder->readLine(), "ready");
     }
-    if (c.named) run.paste(run.named("编辑框_目录名称"), pictures.path());
+    if (c.named) run.paste(run.named("编辑框_目录名称"), folder);
     run.click(run.named("按钮_生成报价单图片"));
     HWND box = run.messageBox();
     ASSERT_NE(box, nullptr);
@@ -259,14 +281,36 @@ TEST(ListPictures, WhatCannotBeDrawnIsSaidAndNothingIsMade) {
       holder->closeInput();
       holder->wait();
     }
-    EXPECT_EQ(filesOf(pictures.path()), before);
-    EXPECT_EQ(filesOf(pictures / L"报价单图片"), earlier) << "the earlier set as it was, nothing beside it";
-    EXPECT_EQ(driver::exists(pictures / L"报价单图片"), !earlier.empty());
+    EXPECT_EQ(filesOf(folder), before) << "a file named 报价单图片 among them";
+    if (c.earlier) {
+      EXPECT_EQ(filesOf(folder + L"\\报价单图片"), earlier) << "the earlier set as it was, nothing beside it";
+      EXPECT_EQ(driver::exists(folder + L"\\报价单图片"), !earlier.empty());
+    }
+    if (!c.outside.empty()) {
+      EXPECT_EQ(filesOf(c.outside), beforeOutside) << "nothing written where the link leads";
+      EXPECT_EQ(filesOf(folder + L"\\报价单图片"), beforeOutside) << "the link as it was";
+    }
     EXPECT_TRUE(shell.opened().empty());
     // The button takes the next click again.
     EXPECT_EQ(driver::textOf(run.named("按钮_生成报价单图片")), buttonCaption);
     EXPECT_TRUE(IsWindowEnabled(run.named("按钮_生成报价单图片")));
   }
+}
+
+// The program's own run in this process, over the real files, through the calls given.
+app::pictures::Made madeHere(const std::wstring& folder, const app::win::FileCalls& calls,
+                             const app::pictures::Limits& limits = {}) {
+  app::pictures::Job job{.folder = L"\\\\?\\" + folder, .calls = calls};
+  job.limits = limits;
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  job.stop = stop;
+  app::pictures::Made made;
+  {
+    app::win::ComScope com;
+    made = app::pictures::makePictures(job);
+  }
+  CloseHandle(stop);
+  return made;
 }
 
 // Through the program's own code, the real files, and the careful write's calls with one that
@@ -279,25 +323,18 @@ TEST(ListPictures, ADiskFullMakesNothingAndKeepsTheEarlierSet) {
     ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), three));
     driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(three));
     std::map<std::wstring, std::string> earlier = earlierSet(pictures.path());
-    app::pictures::Job job{.folder = L"\\\\?\\" + pictures.path(), .calls = {}};
+    app::win::FileCalls calls;
     if (atTheFlush)
-      job.calls.flushFileBuffers = [](HANDLE) WINAPI -> BOOL {
+      calls.flushFileBuffers = [](HANDLE) WINAPI -> BOOL {
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
       };
     else
-      job.calls.writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) WINAPI -> BOOL {
+      calls.writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) WINAPI -> BOOL {
         SetLastError(ERROR_DISK_FULL);
         return FALSE;
       };
-    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    job.stop = stop;
-    app::pictures::Made made;
-    {
-      app::win::ComScope com;
-      made = app::pictures::makePictures(job);
-    }
-    CloseHandle(stop);
+    app::pictures::Made made = madeHere(pictures.path(), calls);
     EXPECT_EQ(made.outcome, app::pictures::Made::Outcome::diskFull);
     EXPECT_TRUE(app::pictures::messageOf(made, pictures.path()).starts_with("磁盘空间不足，报价单图片没有生成。"));
     EXPECT_EQ(filesOf(pictures / L"报价单图片"), earlier);
@@ -373,6 +410,335 @@ TEST(ListPictures, AKillOrACloseDuringARunLeavesTheEarlierSetWholeAndABuildWaits
   ProgramRun run;
   EXPECT_TRUE(makePictures(run, pictures.path()).starts_with(L"报价单图片做好了"));
   for (const std::wstring& name : driver::entries(pictures / L"报价单图片")) EXPECT_FALSE(name.ends_with(L".tmp")) << driver::utf8(name);
+}
+
+
+// 报价单图片 as an earlier run of five pictures left it (the long picture in two parts), with the
+// seller's own files beside them, named nearly as the program names its pictures and not as it does.
+struct PlantedSet {
+  std::map<std::wstring, std::string> earlier, sellers;
+};
+PlantedSet plantSet(const std::wstring& set) {
+  driver::removeTree(set);
+  CreateDirectoryW(set.c_str(), nullptr);
+  PlantedSet planted;
+  for (const wchar_t* name : {L"报价单-01.jpg", L"报价单-02.jpg", L"报价单-03.jpg", L"报价单-长图-1.jpg", L"报价单-长图-2.jpg"})
+    planted.earlier[name] = "earlier " + driver::utf8(name);
+  for (const wchar_t* name : {L"我的.jpg", L"报价单-1.jpg", L"报价单-00.jpg", L"报价单-长图-01.jpg", L"报价单-封面.jpg", L"报价单-01.jpg.txt"})
+    planted.sellers[name] = "the seller's " + driver::utf8(name);
+  for (const auto* files : {&planted.earlier, &planted.sellers})
+    for (const auto& [name, bytes] : *files) driver::writeBytes(set + L"\\" + name, bytes);
+  return planted;
+}
+
+// The files of the set's folder less the seller's, which must be there as they were.
+std::map<std::wstring, std::string> withoutTheSellers(const std::wstring& set, const PlantedSet& planted) {
+  std::map<std::wstring, std::string> files = filesOf(set);
+  for (const auto& [name, bytes] : planted.sellers) {
+    EXPECT_EQ(files[name], bytes) << driver::utf8(name);
+    files.erase(name);
+  }
+  return files;
+}
+
+std::vector<std::wstring> namesOf(const std::map<std::wstring, std::string>& files) {
+  std::vector<std::wstring> names;
+  for (const auto& file : files) names.push_back(file.first);
+  return names;
+}
+
+// A run killed at each move or removal of its files from the note of its set on: the next run
+// undoes it while the new set was not yet whole under its names, and finishes it after; never a
+// mix. The program run over the same state makes one whole set of its own, the seller's files as
+// they were.
+TEST(ListPictures, AKillWhileTheSetIsPutInPlaceIsPutRightByTheNextRun) {
+  const std::vector<Product> all = products(), three(all.begin(), all.begin() + 3);
+  driver::TempFolder killed(L"商品图片"), copied(L"商品图片");
+  for (const driver::TempFolder* folder : {&killed, &copied}) {
+    ASSERT_TRUE(list_fixture::writeProducts(folder->path(), three));
+    driver::writeBytes(*folder / L"报价单.html", list_fixture::filledPage(three));
+  }
+  const std::wstring set = killed / setFolder, copy = copied / setFolder;
+  PlantedSet planted;
+  auto killedAt = [&](long n) {
+    planted = plantSet(set);
+    driver::Process tool(driver::tool(L"killed_pictures"), {L"\\\\?\\" + killed.path(), std::to_wstring(n)});
+    return tool.wait();
+  };
+  // The set as a run that nothing stops puts it in place.
+  ASSERT_EQ(killedAt(0), 0u);
+  const std::map<std::wstring, std::string> made = withoutTheSellers(set, planted);
+  ASSERT_EQ(namesOf(made), (std::vector<std::wstring>{L"报价单-01.jpg", L"报价单-长图.jpg"}));
+
+  driver::ShellHook shell;
+  ProgramRun run;
+  run.paste(run.named("编辑框_目录名称"), copied.path());
+  bool undone = false, finished = false;
+  for (long n = 1; n < 100; ++n) {
+    SCOPED_TRACE("killed instead of the move or removal " + std::to_string(n));
+    DWORD code = killedAt(n);
+    if (code == 0) break;
+    ASSERT_EQ(code, 3u);
+    driver::removeTree(copy);
+    CreateDirectoryW(copy.c_str(), nullptr);
+    for (const auto& [name, bytes] : filesOf(set)) driver::writeBytes(copy + L"\\" + name, bytes);
+
+    // The next run's first step, in this process: one whole set under its names, nothing beside it.
+    EXPECT_EQ(app::pictures::PictureSet(L"\\\\?\\" + set, {}).left().kind, app::pictures::SetFailure::none);
+    std::map<std::wstring, std::string> after = withoutTheSellers(set, planted);
+    if (after == planted.earlier) {
+      EXPECT_FALSE(finished) << "undone after a kill that was finished";
+      undone = true;
+    } else {
+      EXPECT_EQ(after, made) << "the earlier set whole, or the new one";
+      finished = true;
+    }
+
+    // The program over the same state.
+    std::wstring said = makePictures(run, copied.path());
+    EXPECT_TRUE(said.starts_with(L"报价单图片做好了，一共 2 张")) << driver::utf8(said);
+    EXPECT_EQ(namesOf(withoutTheSellers(copy, planted)), namesOf(made));
+  }
+  EXPECT_TRUE(undone) << "a kill before the new set was whole";
+  EXPECT_TRUE(finished) << "a kill after";
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+}
+
+// A move or removal of the set's files that fails, in this process through the table of file
+// calls: the earlier set put back whole and the message says so; where even that fails, the
+// message says where each picture is, and the next run puts it back. Five earlier pictures go
+// aside first, then the two new ones in, the note records the step, the earlier five go.
+TEST(ListPictures, AFailedMoveLeavesTheEarlierSetWholeOrSaysWhereEachPictureIs) {
+  const std::vector<Product> all = products(), three(all.begin(), all.begin() + 3);
+  enum After { earlierSet, newSet, earlierButOne };
+  struct Case {
+    const char* what;
+    long failing;          // the move or removal that fails, from the note's on
+    DWORD error;
+    const wchar_t* onto;   // every move onto this name fails too
+    const wchar_t* says;   // the message begins so
+    After after;
+  } cases[] = {
+      {"an earlier picture cannot be moved aside", 2, ERROR_SHARING_VIOLATION, nullptr,
+       L"报价单图片没有生成：报价单-02.jpg 正被其他程序（例如看图的程序）打开着。", earlierSet},
+      {"a new picture cannot take its name", 7, ERROR_ACCESS_DENIED, nullptr, L"没有在这个文件夹里写文件的权限，报价单图片没有生成：",
+       earlierSet},
+      {"the note cannot record that the new set is in place", 8, ERROR_DISK_FULL, nullptr,
+       L"磁盘空间不足，报价单图片没有生成。", earlierSet},
+      {"a new picture cannot take its name, nor an earlier one its own again", 7, ERROR_ACCESS_DENIED, L"报价单-长图-2.jpg",
+       L"没有在这个文件夹里写文件的权限，报价单图片没有生成：", earlierButOne},
+      {"an earlier picture cannot be removed once the new set is in place", 10, ERROR_ACCESS_DENIED, nullptr,
+       L"报价单图片做好了，一共 2 张", newSet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver::TempFolder pictures(L"商品图片");
+    ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), three));
+    driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(three));
+    const std::wstring set = pictures / setFolder;
+    const PlantedSet planted = plantSet(set);
+    app::pictures::Made made = madeHere(pictures.path(), placing_steps::calls(c.failing, c.error, c.onto ? c.onto : L""));
+    std::wstring said = wide(app::pictures::messageOf(made, pictures.path()));
+    EXPECT_TRUE(said.starts_with(c.says)) << driver::utf8(said);
+    std::map<std::wstring, std::string> after = withoutTheSellers(set, planted);
+    switch (c.after) {
+      case earlierSet:
+        EXPECT_EQ(after, planted.earlier) << "nothing beside it";
+        EXPECT_TRUE(said.ends_with(L"\r\n原来的报价单图片没有被改动。")) << driver::utf8(said);
+        break;
+      case newSet: {
+        // The earlier picture left under a temporary name goes with the next run.
+        std::erase_if(after, [](const auto& f) { return f.first.ends_with(L".tmp"); });
+        EXPECT_EQ(namesOf(after), (std::vector<std::wstring>{L"报价单-01.jpg", L"报价单-长图.jpg"}));
+        break;
+      }
+      case earlierButOne: {
+        // Said as it is: the one earlier picture under the name it has now, the others in place.
+        std::wstring now;
+        for (const auto& [name, bytes] : after)
+          if (bytes == planted.earlier.at(L"报价单-长图-2.jpg") && name != L"报价单-长图-2.jpg") now = name;
+        ASSERT_FALSE(now.empty());
+        EXPECT_TRUE(said.ends_with(L"\r\n原来的报价单图片没能全部放回原处：\r\n原来的 报价单-长图-2.jpg 现在的名字是 " + now +
+                                   L"\r\n下次点“生成报价单图片”时，程序会先把它们放回原处。"))
+            << driver::utf8(said);
+        for (const auto& [name, bytes] : planted.earlier)
+          if (name != L"报价单-长图-2.jpg") {
+            EXPECT_EQ(after[name], bytes) << driver::utf8(name);
+          }
+        EXPECT_FALSE(after.contains(L"报价单-长图-2.jpg"));
+        // The next run's first step puts it back.
+        EXPECT_EQ(app::pictures::PictureSet(L"\\\\?\\" + set, {}).left().kind, app::pictures::SetFailure::none);
+        EXPECT_EQ(withoutTheSellers(set, planted), planted.earlier);
+        break;
+      }
+    }
+    // And the next run makes the new set whole, nothing else beside the seller's files.
+    made = madeHere(pictures.path(), {});
+    EXPECT_EQ(made.outcome, app::pictures::Made::Outcome::made);
+    EXPECT_EQ(namesOf(withoutTheSellers(set, planted)), (std::vector<std::wstring>{L"报价单-01.jpg", L"报价单-长图.jpg"}));
+  }
+}
+
+
+// The limits set small, in this process: a picture over the byte limit cut shorter (Wine's
+// encoder ignores the quality, so there only the cut makes it smaller), a row alone over it drawn
+// smaller, the long picture in parts within its rows and bytes, each part after the first with
+// the header at its top; every product's picture found whole in one picture, in the page's order.
+TEST(ListPictures, TheLimitsCutThePicturesShorterAndTheLongOneIntoParts) {
+  const std::vector<Product> all = products();
+  driver::TempFolder pictures(L"商品图片");
+  ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), all));
+  driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(all));
+  const std::wstring set = pictures / setFolder;
+  const std::vector<std::size_t> order = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11};
+  struct Case {
+    const char* what;
+    app::pictures::Limits limits;
+    bool morePictures;  // than the program's limits make
+    bool tallRowSmaller = false;  // the row of the 200x3000 picture, alone in a picture, drawn smaller
+  } cases[] = {
+      {"the program's limits", {}, false},
+      {"at most 40 KB a picture: the tall row alone over it", {.largest = 40000}, true, true},
+      {"at most 16 KB a picture", {.largest = 16000}, true, true},
+      {"at most 2000 pixels a part of the long picture", {.longestPart = 2000}, false},
+      {"at most 150 KB a part of the long picture", {.largest = 60000, .largestPart = 150000}, true},
+  };
+  std::size_t programs = 0;
+  int tallRow = 0;  // the rows the 200x3000 picture takes
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::pictures::Made made = madeHere(pictures.path(), {}, c.limits);
+    ASSERT_EQ(made.outcome, app::pictures::Made::Outcome::made);
+    std::vector<std::wstring> numbered, parts;
+    for (const std::wstring& n : jpegsIn(set)) (n.starts_with(L"报价单-长图") ? parts : numbered).push_back(n);
+    EXPECT_EQ(numbered.size(), made.numbered);
+    EXPECT_EQ(parts.size(), made.longParts);
+    if (!programs) programs = numbered.size();
+    if (c.morePictures) {
+      EXPECT_GT(numbered.size(), programs);
+    }
+    std::vector<std::size_t> seen, seenInParts;
+    for (const std::wstring& n : numbered) {
+      SCOPED_TRACE(driver::utf8(n));
+      EXPECT_LE(driver::readBytes(set + L"\\" + n)->size(), c.limits.largest);
+      std::optional<list_fixture::Decoded> d = list_fixture::decode(set + L"\\" + n);
+      ASSERT_TRUE(d);
+      EXPECT_EQ(d->width, 750);
+      EXPECT_LE(d->height, c.limits.tallest);
+      for (const Seen& s : coloursIn(*d, all)) {
+        seen.push_back(s.product);
+        if (s.product != 3) continue;
+        if (!tallRow) tallRow = s.bottom - s.top;
+        if (c.tallRowSmaller) {
+          EXPECT_LT(s.bottom - s.top, tallRow * 9 / 10);
+        }
+      }
+    }
+    EXPECT_EQ(seen, order);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      SCOPED_TRACE(driver::utf8(parts[i]));
+      EXPECT_EQ(parts[i], parts.size() == 1 ? L"报价单-长图.jpg" : L"报价单-长图-" + std::to_wstring(i + 1) + L".jpg");
+      EXPECT_LE(driver::readBytes(set + L"\\" + parts[i])->size(), c.limits.largestPart);
+      std::optional<list_fixture::Decoded> d = list_fixture::decode(set + L"\\" + parts[i]);
+      ASSERT_TRUE(d);
+      EXPECT_LE(d->height, c.limits.longestPart);
+      if (i > 0) {
+        EXPECT_TRUE(list_fixture::alike(d->at(30, 4), 0xF0F0F0, 6)) << "the header at the top";
+      }
+      for (const Seen& s : coloursIn(*d, all)) seenInParts.push_back(s.product);
+    }
+    EXPECT_EQ(seenInParts, order);
+    std::wstring said = wide(app::pictures::messageOf(made, pictures.path()));
+    if (parts.size() > 1) {
+      EXPECT_NE(said.find(L"\r\n报价单-长图-1.jpg 到 " + parts.back() + L"：整份报价单连成几张长图"), std::wstring::npos) << driver::utf8(said);
+    }
+  }
+}
+
+
+// Photos stored as the camera took them, with the EXIF orientation that says how they are to be
+// shown (each of the eight, in either byte order), on the real program: each drawn upright, its
+// colours where the upright picture has them, as wide as the upright one is. One without an Exif
+// segment, and one whose orientation is no orientation, as stored.
+TEST(ListPictures, APhotoStoredSidewaysIsDrawnUpright) {
+  constexpr int w = 240, h = 120;
+  const std::uint32_t quarters[2][2] = {{0xFF0000, 0x00B000}, {0x0000FF, 0xFF00FF}};  // the upright picture's, by row and column
+  // Where the stored picture's first row and first column are shown, as EXIF says for each
+  // orientation (0: no Exif segment).
+  struct Turn {
+    int orientation;
+    char firstRow, firstColumn;  // top, bottom, left, right
+  } turns[] = {{1, 't', 'l'}, {2, 't', 'r'}, {3, 'b', 'r'}, {4, 'b', 'l'}, {5, 'l', 't'}, {6, 'r', 't'},
+               {7, 'r', 'b'}, {8, 'l', 'b'}, {0, 't', 'l'}, {9, 't', 'l'}};
+  driver::PicturesAndProgram scene({});
+  auto& [shell, pictures, run] = scene;
+  std::vector<Product> shown;
+  for (const Turn& t : turns) {
+    const bool across = t.firstRow == 'l' || t.firstRow == 'r';
+    const int sw = across ? h : w, sh = across ? w : h;
+    std::vector<std::uint32_t> stored(static_cast<std::size_t>(sw) * sh);
+    for (int sy = 0; sy < sh; ++sy)
+      for (int sx = 0; sx < sw; ++sx) {
+        int x = across ? (t.firstRow == 'l' ? sy : w - 1 - sy) : (t.firstColumn == 'l' ? sx : w - 1 - sx);
+        int y = across ? (t.firstColumn == 't' ? sx : h - 1 - sx) : (t.firstRow == 't' ? sy : h - 1 - sy);
+        stored[static_cast<std::size_t>(sy) * sw + sx] = quarters[y >= h / 2][x >= w / 2];
+      }
+    std::optional<std::string> jpeg = list_fixture::encodeJpeg(sw, sh, stored);
+    ASSERT_TRUE(jpeg);
+    std::wstring name = L"朝向" + std::to_wstring(t.orientation) + L".jpg";
+    driver::writeBytes(pictures / name, t.orientation ? list_fixture::withOrientation(*jpeg, t.orientation, t.orientation % 2 == 0) : *jpeg);
+    shown.push_back({name, &GUID_ContainerFormatJpeg, sw, sh, 0, "样品" + std::to_string(t.orientation), "1元", "1"});
+  }
+  driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(shown));
+  std::wstring said = makePictures(run, pictures.path());
+  ASSERT_TRUE(said.starts_with(L"报价单图片做好了")) << driver::utf8(said);
+
+  // The photos' places, top to bottom through the numbered pictures: the rows where their colours are.
+  auto isPhoto = [&](std::uint32_t c) {
+    for (const auto& row : quarters)
+      for (std::uint32_t q : row)
+        if (list_fixture::alike(c, q, 60)) return true;
+    return false;
+  };
+  struct Box {
+    std::wstring picture;
+    int left, top, right, bottom;
+  };
+  std::vector<Box> boxes;
+  std::vector<std::optional<list_fixture::Decoded>> decoded;
+  for (const std::wstring& n : jpegsIn(pictures / setFolder)) {
+    if (n.starts_with(L"报价单-长图")) continue;
+    std::optional<list_fixture::Decoded> d = list_fixture::decode(pictures / setFolder + L"\\" + n);
+    ASSERT_TRUE(d);
+    for (int y = 0; y < d->height; ++y) {
+      int left = d->width, right = -1;
+      for (int x = 0; x < d->width; ++x)
+        if (isPhoto(d->at(x, y))) left = std::min(left, x), right = std::max(right, x);
+      if (right - left < 20) continue;
+      // A row or two where two colours of one photo blend belongs to it.
+      if (boxes.empty() || boxes.back().picture != n || boxes.back().bottom < y - 4) boxes.push_back({n, left, y, right, y});
+      Box& b = boxes.back();
+      b.left = std::min(b.left, left), b.right = std::max(b.right, right), b.bottom = y;
+    }
+    decoded.push_back(std::move(d));
+    for (Box& b : boxes)
+      if (b.picture == n) {
+        SCOPED_TRACE(driver::utf8(n));
+        const list_fixture::Decoded& picture = *decoded.back();
+        std::size_t i = static_cast<std::size_t>(&b - &boxes[0]);
+        if (i >= shown.size()) continue;
+        SCOPED_TRACE(driver::utf8(shown[i].file));
+        int bw = b.right - b.left + 1, bh = b.bottom - b.top + 1;
+        EXPECT_NEAR(bw, 2 * bh, 6) << "as wide as the upright picture";
+        for (int row = 0; row < 2; ++row)
+          for (int column = 0; column < 2; ++column)
+            EXPECT_TRUE(list_fixture::alike(picture.at(b.left + bw * (1 + 2 * column) / 4, b.top + bh * (1 + 2 * row) / 4),
+                                            quarters[row][column], 60))
+                << "row " << row << ", column " << column;
+      }
+  }
+  EXPECT_EQ(boxes.size(), shown.size());
+  EXPECT_NE(run.close(), STILL_ACTIVE);
 }
 
 }  // namespace
