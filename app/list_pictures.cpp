@@ -124,7 +124,7 @@ void told(Made& made, const SetFailure& failure) {
     case SetFailure::diskFull: made.outcome = Outcome::diskFull; break;
     case SetFailure::accessDenied: made.outcome = Outcome::accessDenied; break;
     case SetFailure::held: made.outcome = Outcome::held; break;
-    case SetFailure::folderMissing: made.outcome = Outcome::noFolder; break;
+    case SetFailure::folderMissing: made.outcome = Outcome::setFolderGone; break;
     case SetFailure::other: made.outcome = Outcome::failed; break;
   }
   made.held = failure.name;
@@ -661,7 +661,10 @@ std::string messageOf(const Made& made, const std::wstring& folder) {
       return text;
     }
     case Outcome::noFolder:
-      return "找不到这个文件夹：\r\n" + gbk(folder) + "\r\n请先选择图片文件夹，再点“生成报价单图片”。" +
+      return "找不到这个文件夹：\r\n" + gbk(folder) + "\r\n请先选择图片文件夹，再点“生成报价单图片”。";
+    case Outcome::setFolderGone:
+      return "“报价单图片”文件夹在生成的时候不见了（被移走或者删掉了），报价单图片没有生成：\r\n" +
+             gbk(folder + L"\\" + std::wstring(setFolderName)) + "\r\n请再点一次“生成报价单图片”。" +
              (earlierAsItWas(made) ? "" : "\r\n" + earlierPictures(made));
     case Outcome::noPage:
       return "这个文件夹里还没有 报价单.html：\r\n" + gbk(folder) +

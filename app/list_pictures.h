@@ -49,6 +49,7 @@ struct Made {
     noPictureRows,
     setIsAFile,         // a file named 报价单图片 is in the way
     setIsALink,         // 报价单图片 is a link or junction to somewhere else
+    setFolderGone,      // 报价单图片 went while the pictures were written into it
     diskFull,
     accessDenied,
     held,               // a picture of the earlier set is held open by another program

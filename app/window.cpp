@@ -156,6 +156,7 @@ class MainWindow final : public DialogOwner {
   std::wstring picturesFolder_;  // the folder of the run, as the seller reads it
   std::string picturesField_;    // the folder field's text it started from
   std::function<void()> afterPictures_;  // the step that waits for the run
+  HWND picturesFocus_ = nullptr;  // where the focus went from the button for the run
 };
 
 LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -508,7 +509,7 @@ void MainWindow::startPictures() {
   picturesField_ = field;
   HWND button = control(Control::picturesButton);
   // A disabled control keeps no focus: the keyboard would go dead.
-  if (GetFocus() == button) SetFocus(GetNextDlgTabItem(hwnd_, button, FALSE));
+  if (GetFocus() == button) SetFocus(picturesFocus_ = GetNextDlgTabItem(hwnd_, button, FALSE));
   EnableWindow(button, FALSE);
   SetWindowTextW(button, L"生成中…");
   if (!pictures_.start(hwnd_, {.folder = folder, .calls = {}})) {
@@ -527,6 +528,13 @@ void MainWindow::onPicturesDone() {
   HWND button = control(Control::picturesButton);
   SetWindowTextW(button, toWide(controlRow(Control::picturesButton).text).c_str());
   EnableWindow(button, TRUE);
+  // The focus the run took from the button goes back to it, unless the user moved it since.
+  if (HWND moved = std::exchange(picturesFocus_, nullptr)) {
+    if (GetFocus() == moved)
+      SetFocus(button);
+    else if (focus_ == moved)
+      focus_ = button;
+  }
   if (made.outcome != pictures::Made::Outcome::stopped) {
     say(pictures::messageOf(made, picturesFolder_));
     if (made.outcome == pictures::Made::Outcome::made && openFolder_ &&

@@ -33,19 +33,21 @@ with open(os.path.join(beside, "其他.html"), "wb") as f:
     f.write("<p>同一个文件夹里的另一个文件</p>".encode("gbk"))
 os.symlink("其他.html", os.path.join(beside, "报价单.html"))
 
-# The folder of kept pages a link to a folder outside the picture folder.
-linked_copies, outside = os.path.join(top, "linked-copies"), os.path.join(top, "outside-copies")
-os.makedirs(linked_copies)
-os.makedirs(outside)
-with open(os.path.join(linked_copies, "1.png"), "wb") as f:
-    f.write(b"picture")
-os.symlink(outside, os.path.join(linked_copies, "报价单备份"))
 
-# The folder of the pictures of the list a link to a folder outside the picture folder, which
-# holds a file of its own.
-linked_pictures, outside = os.path.join(top, "linked-pictures"), os.path.join(top, "outside-pictures")
-os.makedirs(linked_pictures)
-os.makedirs(outside)
-with open(os.path.join(outside, "报价单-01.jpg"), "wb") as f:
-    f.write(b"a picture of somewhere else")
-os.symlink(outside, os.path.join(linked_pictures, "报价单图片"))
+
+def linked_folder(folder, name, outside, files):
+    """FOLDER/NAME a link to OUTSIDE, a folder outside the picture folder FOLDER; FILES: where
+    each file is, and what it holds."""
+    folder, outside = os.path.join(top, folder), os.path.join(top, outside)
+    os.makedirs(folder)
+    os.makedirs(outside)
+    for where, content in files:
+        with open(os.path.join(top, where), "wb") as f:
+            f.write(content)
+    os.symlink(outside, os.path.join(folder, name))
+
+
+# The folder of kept pages, and the folder of the pictures of the list with a file of its own.
+linked_folder("linked-copies", "报价单备份", "outside-copies", [("linked-copies/1.png", b"picture")])
+linked_folder("linked-pictures", "报价单图片", "outside-pictures",
+              [("outside-pictures/报价单-01.jpg", b"a picture of somewhere else")])

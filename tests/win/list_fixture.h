@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -19,9 +20,10 @@
 
 namespace list_fixture {
 
-// A solid picture of the colour (0xRRGGBB) in the container (GUID_ContainerFormatJpeg, Png, Bmp,
-// Tiff, Gif), through WIC.
-inline bool writePicture(const std::wstring& path, const GUID& container, int width, int height, std::uint32_t rgb) {
+// A picture of the pixels (0xRRGGBB at x, y) in the container (GUID_ContainerFormatJpeg, Png, Bmp,
+// Tiff, Gif: of one colour, that at 0, 0), through WIC.
+inline bool writePixels(const std::wstring& path, const GUID& container, int width, int height,
+                        const std::function<std::uint32_t(int x, int y)>& pixel) {
   app::win::ComScope com;
   IWICImagingFactory* factory = nullptr;
   if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
@@ -42,7 +44,7 @@ inline bool writePicture(const std::wstring& path, const GUID& container, int wi
   bool indexed = ok && IsEqualGUID(format, GUID_WICPixelFormat8bppIndexed);
   if (indexed) {
     IWICPalette* palette = nullptr;
-    WICColor colours[] = {0xFF000000u | rgb, 0xFFFFFFFFu};
+    WICColor colours[] = {0xFF000000u | pixel(0, 0), 0xFFFFFFFFu};
     ok = SUCCEEDED(factory->CreatePalette(&palette)) && SUCCEEDED(palette->InitializeCustom(colours, 2)) &&
          SUCCEEDED(frame->SetPalette(palette));
     if (palette) palette->Release();
@@ -51,13 +53,15 @@ inline bool writePicture(const std::wstring& path, const GUID& container, int wi
   }
   if (ok) {
     std::vector<BYTE> row(static_cast<std::size_t>(width) * (indexed ? 1 : 3));
-    for (int x = 0; !indexed && x < width; ++x) {
-      row[x * 3] = rgb & 0xFF;
-      row[x * 3 + 1] = (rgb >> 8) & 0xFF;
-      row[x * 3 + 2] = (rgb >> 16) & 0xFF;
-    }
-    for (int y = 0; ok && y < height; ++y)
+    for (int y = 0; ok && y < height; ++y) {
+      for (int x = 0; !indexed && x < width; ++x) {
+        std::uint32_t rgb = pixel(x, y);
+        row[x * 3] = rgb & 0xFF;
+        row[x * 3 + 1] = (rgb >> 8) & 0xFF;
+        row[x * 3 + 2] = (rgb >> 16) & 0xFF;
+      }
       ok = SUCCEEDED(frame->WritePixels(1, static_cast<UINT>(row.size()), static_cast<UINT>(row.size()), row.data()));
+    }
     ok = ok && SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
   }
   for (IUnknown* u : std::initializer_list<IUnknown*>{options, frame, encoder, stream, factory})
@@ -65,41 +69,9 @@ inline bool writePicture(const std::wstring& path, const GUID& container, int wi
   return ok;
 }
 
-// A JPEG of the pixels (0xRRGGBB, top row first) in memory, through WIC.
-inline std::optional<std::string> encodeJpeg(int width, int height, const std::vector<std::uint32_t>& rgb) {
-  app::win::ComScope com;
-  IWICImagingFactory* factory = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))))
-    return std::nullopt;
-  IStream* stream = nullptr;
-  IWICBitmapEncoder* encoder = nullptr;
-  IWICBitmapFrameEncode* frame = nullptr;
-  IPropertyBag2* options = nullptr;
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  bool ok = SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) &&
-            SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder)) &&
-            SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
-            SUCCEEDED(encoder->CreateNewFrame(&frame, &options)) && SUCCEEDED(frame->Initialize(options)) &&
-            SUCCEEDED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) &&
-            SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, GUID_WICPixelFormat24bppBGR);
-  std::vector<BYTE> bgr(static_cast<std::size_t>(width) * height * 3);
-  for (std::size_t i = 0; i < rgb.size() && i * 3 < bgr.size(); ++i) {
-    bgr[i * 3] = rgb[i] & 0xFF;
-    bgr[i * 3 + 1] = (rgb[i] >> 8) & 0xFF;
-    bgr[i * 3 + 2] = (rgb[i] >> 16) & 0xFF;
-  }
-  ok = ok && SUCCEEDED(frame->WritePixels(static_cast<UINT>(height), static_cast<UINT>(width * 3), static_cast<UINT>(bgr.size()), bgr.data())) &&
-       SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
-  std::optional<std::string> bytes;
-  HGLOBAL memory = nullptr;
-  STATSTG stat{};
-  if (ok && SUCCEEDED(stream->Stat(&stat, STATFLAG_NONAME)) && SUCCEEDED(GetHGlobalFromStream(stream, &memory))) {
-    bytes.emplace(static_cast<const char*>(GlobalLock(memory)), static_cast<std::size_t>(stat.cbSize.QuadPart));
-    GlobalUnlock(memory);
-  }
-  for (IUnknown* u : std::initializer_list<IUnknown*>{options, frame, encoder, stream, factory})
-    if (u) u->Release();
-  return bytes;
+// A solid picture of the colour (0xRRGGBB).
+inline bool writePicture(const std::wstring& path, const GUID& container, int width, int height, std::uint32_t rgb) {
+  return writePixels(path, container, width, height, [rgb](int, int) { return rgb; });
 }
 
 // The JPEG with an Exif segment that holds an orientation (tag 274, 1 to 8) in the byte order

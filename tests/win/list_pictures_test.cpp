@@ -314,29 +314,45 @@ app::pictures::Made madeHere(const std::wstring& folder, const app::win::FileCal
 }
 
 // Through the program's own code, the real files, and the careful write's calls with one that
-// fails as a full disk does: nothing half made, the earlier set whole.
-TEST(ListPictures, ADiskFullMakesNothingAndKeepsTheEarlierSet) {
+// fails as a full disk does, or as the set's folder gone meanwhile does: nothing half made, the
+// earlier set whole, and the message says which.
+TEST(ListPictures, AFailingWriteMakesNothingAndKeepsTheEarlierSet) {
   const std::vector<Product> all = products(), three(all.begin(), all.begin() + 3);
-  for (bool atTheFlush : {false, true}) {
-    SCOPED_TRACE(atTheFlush ? "full at the flush" : "full while writing");
+  struct Case {
+    const char* what;
+    app::win::FileCalls calls;
+    app::pictures::Made::Outcome outcome;
+    const wchar_t* says;
+  } cases[] = {
+      {"full while writing",
+       {.writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) WINAPI -> BOOL {
+         SetLastError(ERROR_DISK_FULL);
+         return FALSE;
+       }},
+       app::pictures::Made::Outcome::diskFull, L"磁盘空间不足，报价单图片没有生成。"},
+      {"full at the flush",
+       {.flushFileBuffers = [](HANDLE) WINAPI -> BOOL {
+         SetLastError(ERROR_DISK_FULL);
+         return FALSE;
+       }},
+       app::pictures::Made::Outcome::diskFull, L"磁盘空间不足，报价单图片没有生成。"},
+      {"报价单图片 gone",
+       {.createFile = [](LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) WINAPI -> HANDLE {
+         SetLastError(ERROR_PATH_NOT_FOUND);
+         return INVALID_HANDLE_VALUE;
+       }},
+       app::pictures::Made::Outcome::setFolderGone, L"“报价单图片”文件夹在生成的时候不见了（被移走或者删掉了），报价单图片没有生成：\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     driver::TempFolder pictures(L"商品图片");
     ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), three));
     driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(three));
     std::map<std::wstring, std::string> earlier = earlierSet(pictures.path());
-    app::win::FileCalls calls;
-    if (atTheFlush)
-      calls.flushFileBuffers = [](HANDLE) WINAPI -> BOOL {
-        SetLastError(ERROR_DISK_FULL);
-        return FALSE;
-      };
-    else
-      calls.writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) WINAPI -> BOOL {
-        SetLastError(ERROR_DISK_FULL);
-        return FALSE;
-      };
-    app::pictures::Made made = madeHere(pictures.path(), calls);
-    EXPECT_EQ(made.outcome, app::pictures::Made::Outcome::diskFull);
-    EXPECT_TRUE(app::pictures::messageOf(made, pictures.path()).starts_with("磁盘空间不足，报价单图片没有生成。"));
+    app::pictures::Made made = madeHere(pictures.path(), c.calls);
+    EXPECT_EQ(made.outcome, c.outcome);
+    std::wstring said = wide(app::pictures::messageOf(made, pictures.path()));
+    EXPECT_TRUE(said.starts_with(c.says)) << driver::utf8(said);
     EXPECT_EQ(filesOf(pictures / L"报价单图片"), earlier);
   }
 }
@@ -676,17 +692,17 @@ TEST(ListPictures, APhotoStoredSidewaysIsDrawnUpright) {
   for (const Turn& t : turns) {
     const bool across = t.firstRow == 'l' || t.firstRow == 'r';
     const int sw = across ? h : w, sh = across ? w : h;
-    std::vector<std::uint32_t> stored(static_cast<std::size_t>(sw) * sh);
-    for (int sy = 0; sy < sh; ++sy)
-      for (int sx = 0; sx < sw; ++sx) {
-        int x = across ? (t.firstRow == 'l' ? sy : w - 1 - sy) : (t.firstColumn == 'l' ? sx : w - 1 - sx);
-        int y = across ? (t.firstColumn == 't' ? sx : h - 1 - sx) : (t.firstRow == 't' ? sy : h - 1 - sy);
-        stored[static_cast<std::size_t>(sy) * sw + sx] = quarters[y >= h / 2][x >= w / 2];
-      }
-    std::optional<std::string> jpeg = list_fixture::encodeJpeg(sw, sh, stored);
-    ASSERT_TRUE(jpeg);
+    // The stored pixel at sx, sy: the upright picture's where it is shown.
+    auto stored = [&](int sx, int sy) {
+      int x = across ? (t.firstRow == 'l' ? sy : w - 1 - sy) : (t.firstColumn == 'l' ? sx : w - 1 - sx);
+      int y = across ? (t.firstColumn == 't' ? sx : h - 1 - sx) : (t.firstRow == 't' ? sy : h - 1 - sy);
+      return quarters[y >= h / 2][x >= w / 2];
+    };
     std::wstring name = L"朝向" + std::to_wstring(t.orientation) + L".jpg";
-    driver::writeBytes(pictures / name, t.orientation ? list_fixture::withOrientation(*jpeg, t.orientation, t.orientation % 2 == 0) : *jpeg);
+    ASSERT_TRUE(list_fixture::writePixels(pictures / name, GUID_ContainerFormatJpeg, sw, sh, stored));
+    std::optional<std::string> jpeg = driver::readBytes(pictures / name);
+    ASSERT_TRUE(jpeg);
+    if (t.orientation) driver::writeBytes(pictures / name, list_fixture::withOrientation(*jpeg, t.orientation, t.orientation % 2 == 0));
     shown.push_back({name, &GUID_ContainerFormatJpeg, sw, sh, 0, "样品" + std::to_string(t.orientation), "1元", "1"});
   }
   driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(shown));
@@ -738,6 +754,36 @@ TEST(ListPictures, APhotoStoredSidewaysIsDrawnUpright) {
       }
   }
   EXPECT_EQ(boxes.size(), shown.size());
+  EXPECT_NE(run.close(), STILL_ACTIVE);
+}
+
+
+// A keyboard user on the real program: from the folder field Tab reaches the button after 按钮10
+// and 按钮7, Enter starts the run, and after its message the focus is on the button again.
+TEST(ListPictures, TheButtonIsReachedWithTabAndPressedWithEnter) {
+  const std::vector<Product> all = products(), three(all.begin(), all.begin() + 3);
+  driver::PicturesAndProgram scene({});
+  auto& [shell, pictures, run] = scene;
+  ASSERT_TRUE(list_fixture::writeProducts(pictures.path(), three));
+  driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(three));
+  run.activate();
+  HWND field = run.named("编辑框_目录名称");
+  run.paste(field, pictures.path());
+  EXPECT_TRUE(driver::waitFor([&] { return run.focused() == field; }, driver::loadedMachineMs, L"the focus in the folder field"));
+  for (const char* next : {"按钮10", "按钮7", "按钮_生成报价单图片"}) {
+    run.press(run.focused(), VK_TAB);
+    EXPECT_TRUE(driver::waitFor([&] { return run.focused() == run.named(next); }, driver::loadedMachineMs, L"the focus moved on"))
+        << next;
+  }
+  HWND button = run.named("按钮_生成报价单图片");
+  run.press(button, VK_RETURN);
+  HWND box = run.messageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(ProgramRun::textOf(box).starts_with(L"报价单图片做好了")) << driver::utf8(ProgramRun::textOf(box));
+  run.ok(box);
+  run.activate();
+  EXPECT_TRUE(driver::waitFor([&] { return run.focused() == button; }, driver::loadedMachineMs, L"the focus on the button again"))
+      << "focus on id " << GetDlgCtrlID(run.focused());
   EXPECT_NE(run.close(), STILL_ACTIVE);
 }
 

@@ -297,7 +297,8 @@ TEST_F(MainWindowTest, ShowsTheTopBandAndNothingElse) {
 }
 
 // Moved to a monitor of another DPI, the window takes the size it is offered and scales its
-// controls, columns and fonts to that DPI.
+// controls, columns and fonts to that DPI; the pictures' button where the 96-DPI one is, scaled,
+// at 144 and at 192 DPI.
 TEST_F(MainWindowTest, FollowsTheMonitorsDpi) {
   RECT offered{40, 30, 40 + 1073, 30 + 260};
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&offered));
@@ -309,6 +310,19 @@ TEST_F(MainWindowTest, FollowsTheMonitorsDpi) {
   EXPECT_EQ(folder.top, 96);
   EXPECT_EQ(folder.right - folder.left, 636);
   EXPECT_EQ(folder.bottom - folder.top, 45);
+  auto expectPicturesButtonAt = [&](int dpi) {
+    SCOPED_TRACE(dpi);
+    RECT button = rectInClient(window, control("按钮_生成报价单图片"));
+    EXPECT_EQ(button.left, MulDiv(448, dpi, 96));
+    EXPECT_EQ(button.top, MulDiv(12, dpi, 96));
+    EXPECT_EQ(button.right - button.left, MulDiv(120, dpi, 96));
+    EXPECT_NEAR(button.bottom - button.top, 29.0 * dpi / 96, 1);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_LE(button.right, client.right) << "in the top band";
+    EXPECT_LE(button.bottom, client.bottom) << "in the top band";
+  };
+  expectPicturesButtonAt(144);
   EXPECT_EQ(SendMessageW(control("超级列表框2"), LVM_GETCOLUMNWIDTH, 1, 0), 315);
   for (const char* name : {"标签7", "分组框2"}) {
     LOGFONTW font{};
@@ -316,6 +330,9 @@ TEST_F(MainWindowTest, FollowsTheMonitorsDpi) {
     EXPECT_EQ(font.lfHeight, -18) << name;
     EXPECT_EQ(font.lfCharSet, GB2312_CHARSET) << name;
   }
+  RECT larger{40, 30, 40 + 1430, 30 + 346};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&larger));
+  expectPicturesButtonAt(192);
 }
 
 TEST_F(MainWindowTest, TablesHaveTheirColumns) {
