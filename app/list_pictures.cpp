@@ -616,7 +616,7 @@ bool earlierAsItWas(const Made& made) { return made.astray.empty() && made.place
 std::string earlierPictures(const Made& made) {
   if (earlierAsItWas(made)) return "原来的报价单图片没有被改动。";
   std::string text = made.unsettled     ? "原来的报价单图片可能有一部分被挪开了。"
-                     : made.lastRunsSet ? "上一次生成报价单图片时程序没有做完就被关掉了，那时挪开的原来的图片现在还没能全部放回原处："
+                     : made.lastRunsSet ? "上一次生成报价单图片时没有做完，那时挪开的原来的图片现在还没能全部放回原处："
                                         : "原来的报价单图片没能全部放回原处：";
   for (const auto& [name, now] : made.astray) text += "\r\n原来的 " + gbk(name) + " 现在的名字是 " + gbk(now);
   for (const std::wstring& name : made.placedNew)

@@ -66,7 +66,7 @@ struct Made {
   std::vector<std::pair<std::wstring, std::wstring>> astray;
   std::vector<std::wstring> placedNew;
   bool unsettled = false;  // left at a step not known; the next run puts it right
-  bool lastRunsSet = false;  // the failure was in putting right what a killed run left
+  bool lastRunsSet = false;  // the failure was in putting right what a run killed or failed before left
 };
 
 // Needs COM on the calling thread.

@@ -582,6 +582,13 @@ TEST(ListPictures, AFailedMoveLeavesTheEarlierSetWholeOrSaysWhereEachPictureIs) 
             EXPECT_EQ(after[name], bytes) << driver::utf8(name);
           }
         EXPECT_FALSE(after.contains(L"报价单-长图-2.jpg"));
+        // A run while it still cannot go back makes nothing, and says so again.
+        made = madeHere(pictures.path(), placing_steps::calls(0, ERROR_ACCESS_DENIED, L"报价单-长图-2.jpg"));
+        said = wide(app::pictures::messageOf(made, pictures.path()));
+        EXPECT_TRUE(said.ends_with(L"\r\n上一次生成报价单图片时没有做完，那时挪开的原来的图片现在还没能全部放回原处：\r\n原来的 报价单-长图-2.jpg 现在的名字是 " +
+                                   now + L"\r\n下次点“生成报价单图片”时，程序会先把它们放回原处。"))
+            << driver::utf8(said);
+        EXPECT_EQ(withoutTheSellers(set, planted), after);
         // The next run's first step puts it back.
         EXPECT_EQ(app::pictures::PictureSet(L"\\\\?\\" + set, {}).left().kind, app::pictures::SetFailure::none);
         EXPECT_EQ(withoutTheSellers(set, planted), planted.earlier);
