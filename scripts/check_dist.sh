@@ -2,24 +2,34 @@
 # The download, checked as `make test` checks everything: made twice, from two build trees in
 # different places, it has the same bytes; unpacked, its program passes the end-to-end tests under
 # Wine (the 32-bit Win32 tests driving the unpacked pricelist.exe), and its resources and header
-# are what the tests of the built program ask for. Needs the Wine session of
-# scripts/test.sh (an X display) and the win32 tree.
+# are what the tests of the built program ask for. The checks need the Wine session of
+# scripts/test.sh (an X display) and the win32 tree; making the two zips needs neither, so
+# scripts/test.sh makes them while the Win32 suites run.
+#
+#   scripts/check_dist.sh          both
+#   scripts/check_dist.sh make     the two zips, compared
+#   scripts/check_dist.sh check    the zip made before, unpacked and tested
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 BUILD=$(realpath -m "${BUILD:-build}")
 check=$BUILD/dist-check
-rm -rf "$check"
-mkdir -p "$check"
+zip=$check/first.zip
+step=${1:-both}
 
-zip=$(scripts/dist.sh "$BUILD/dist-win32" "$check/first.zip")
-again=$(scripts/dist.sh "$check/elsewhere/tree" "$check/again.zip")
-if ! cmp -s "$zip" "$again"; then
-  echo "dist: the same sources gave two different zips ($zip, $again)" >&2
-  exit 1
+if [[ $step != check ]]; then
+  rm -rf "$check"
+  mkdir -p "$check"
+  scripts/dist.sh "$BUILD/dist-win32" "$zip" >/dev/null
+  again=$(scripts/dist.sh "$check/elsewhere/tree" "$check/again.zip")
+  if ! cmp -s "$zip" "$again"; then
+    echo "dist: the same sources gave two different zips ($zip, $again)" >&2
+    exit 1
+  fi
+  echo "dist: the same bytes from two build trees ($(sha256sum <"$zip" | cut -c1-16), $(stat -c %s "$zip") bytes)"
 fi
-echo "dist: the same bytes from two build trees ($(sha256sum <"$zip" | cut -c1-16), $(stat -c %s "$zip") bytes)"
+[[ $step != make ]] || exit 0
 
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$zip" "$check/unpacked"
 program=$(find "$check/unpacked" -name pricelist.exe)

@@ -39,13 +39,25 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_ctest native "$BUILD/native" -j "$JOBS"
 run_ctest asan "$BUILD/asan" -j "$JOBS"
 
-# The fuzz targets, for a bounded time each (FUZZ_SECONDS; `make fuzz` runs them longer).
-echo "=== fuzz (${FUZZ_SECONDS:-30} s each)" >&2
-if BUILD=$BUILD scripts/fuzz.sh "${FUZZ_SECONDS:-30}" | tee "$BUILD/fuzz.log"; then
-  record fuzz 0 "fuzz: $(grep -c ': Done' "$BUILD/fuzz.log") targets ran clean"
-else
-  record fuzz 1 "fuzz: failed, see $BUILD/fuzz.log"
-fi
+# What needs no window runs beside the Win32 suites, which mostly wait for windows, at the lowest
+# priority so that it takes only the time they leave: the fuzz targets, for a bounded time each
+# (FUZZ_SECONDS; `make fuzz` runs them longer), and the two builds of the download.
+echo "=== fuzz (${FUZZ_SECONDS:-30} s each) and the download's two builds, beside the Win32 suites" >&2
+(
+  if BUILD=$BUILD nice -n 19 scripts/fuzz.sh "${FUZZ_SECONDS:-30}" >"$BUILD/fuzz.log" 2>&1; then
+    record fuzz 0 "fuzz: $(grep -c ': Done' "$BUILD/fuzz.log") targets ran clean"
+  else
+    record fuzz 1 "fuzz: failed, see $BUILD/fuzz.log"
+  fi
+) &
+fuzz=$!
+dist_made=$BUILD/dist-made.status
+rm -f "$dist_made"
+(
+  trap 'echo "${status:-1}" >"$dist_made"' EXIT
+  nice -n 19 scripts/check_dist.sh make >"$BUILD/dist-make.log" 2>&1
+  status=$?
+) &
 
 source scripts/wine-env.sh
 # A failing Win32 test leaves a picture of the screen here; those of an earlier run would mislead.
@@ -53,11 +65,12 @@ rm -rf "$BUILD/win/screenshots" "$BUILD/win32/screenshots"
 
 dist_check() {
   echo "=== the download (make dist)" >&2
-  if scripts/check_dist.sh >"$BUILD/dist-check.log" 2>&1; then
-    record dist 0 "dist: $(grep -m1 'same bytes' "$BUILD/dist-check.log"); unpacked: $(grep -a 'PASSED' "$BUILD/dist-check.log" | tail -1)"
+  while [[ ! -s $dist_made ]]; do sleep 1; done
+  if [[ $(cat "$dist_made") == 0 ]] && scripts/check_dist.sh check >"$BUILD/dist-check.log" 2>&1; then
+    record dist 0 "dist: $(grep -m1 'same bytes' "$BUILD/dist-make.log"); unpacked: $(grep -a 'PASSED' "$BUILD/dist-check.log" | tail -1)"
   else
-    tail -40 "$BUILD/dist-check.log" >&2
-    record dist 1 "dist: failed, see $BUILD/dist-check.log"
+    tail -40 "$BUILD/dist-make.log" "$BUILD/dist-check.log" >&2
+    record dist 1 "dist: failed, see $BUILD/dist-make.log and $BUILD/dist-check.log"
   fi
 }
 
@@ -112,6 +125,8 @@ else
   pl_wine_end
 fi
 
+wait "$fuzz"
+cat "$BUILD/fuzz.log" >&2
 echo >&2
 failed=()
 # Every suite runs in every make test: one without a result (it stopped, or its result could not
