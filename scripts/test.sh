@@ -12,7 +12,7 @@ JOBS=${JOBS:-$(nproc)}
 # The Win32 tests drive top-level windows and dialogs found by class and title: one at a time.
 WIN_JOBS=${WIN_JOBS:-1}
 
-scripts/build.sh native win win32 asan || exit 1
+scripts/build.sh native win win32 || exit 1
 
 results=$BUILD/results
 rm -rf "$results"
@@ -37,14 +37,25 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_string
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 run_ctest native "$BUILD/native" -j "$JOBS"
-run_ctest asan "$BUILD/asan" -j "$JOBS"
 
 # What needs no window runs beside the Win32 suites, which mostly wait for windows, at the lowest
-# priority so that it takes only the time they leave: the fuzz targets, for a bounded time each
-# (FUZZ_SECONDS; `make fuzz` runs them longer), and the two builds of the download.
-echo "=== fuzz (${FUZZ_SECONDS:-30} s each) and the download's two builds, beside the Win32 suites" >&2
+# priority so that it takes only the time they leave: the sanitized native tests, the fuzz
+# targets for a bounded time each (FUZZ_SECONDS; `make fuzz` runs them longer), and the two
+# builds of the download.
+echo "=== the sanitized tests, fuzz (${FUZZ_SECONDS:-30} s each) and the download's two builds, beside the Win32 suites" >&2
+lowest() { renice -n 19 -p "$BASHPID" >/dev/null; }
 (
-  if BUILD=$BUILD nice -n 19 scripts/fuzz.sh "${FUZZ_SECONDS:-30}" >"$BUILD/fuzz.log" 2>&1; then
+  lowest
+  if scripts/build.sh asan >"$BUILD/asan.build.log" 2>&1; then
+    run_ctest asan "$BUILD/asan" -j "$JOBS" >/dev/null 2>&1
+  else
+    record asan 1 "asan: the build failed, see $BUILD/asan.build.log"
+  fi
+) &
+asan=$!
+(
+  lowest
+  if BUILD=$BUILD scripts/fuzz.sh "${FUZZ_SECONDS:-30}" >"$BUILD/fuzz.log" 2>&1; then
     record fuzz 0 "fuzz: $(grep -c ': Done' "$BUILD/fuzz.log") targets ran clean"
   else
     record fuzz 1 "fuzz: failed, see $BUILD/fuzz.log"
@@ -54,8 +65,9 @@ fuzz=$!
 dist_made=$BUILD/dist-made.status
 rm -f "$dist_made"
 (
+  lowest
   trap 'echo "${status:-1}" >"$dist_made"' EXIT
-  nice -n 19 scripts/check_dist.sh make >"$BUILD/dist-make.log" 2>&1
+  scripts/check_dist.sh make >"$BUILD/dist-make.log" 2>&1
   status=$?
 ) &
 
@@ -125,7 +137,11 @@ else
   pl_wine_end
 fi
 
-wait "$fuzz"
+wait "$asan" "$fuzz"
+# The sanitized tests ran out of sight: a failure shows its output here.
+if [[ $(cut -d' ' -f1 "$results/asan" 2>/dev/null) != 0 ]]; then
+  cat "$BUILD/ctest-asan.log" >&2 2>/dev/null || tail -40 "$BUILD/asan.build.log" >&2
+fi
 cat "$BUILD/fuzz.log" >&2
 echo >&2
 failed=()
