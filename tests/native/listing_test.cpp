@@ -146,6 +146,7 @@ TEST(FileNames, ComparedAsWindowsComparesThem) {
       {u"ΑΒΓ.jpg", u"αβγ.jpg", true}, {u"ＡＢ.jpg", u"ａｂ.jpg", true}, {u"ŁÓDŹ.png", u"łódź.png", true},
       {u"Ÿ.png", u"ÿ.png", true},     {u"3.png", u"3.png ", false},   {u"a.jpg", u"b.jpg", false},
       {u"÷.png", u"×.png", false},     {u"茶.jpg", u"茶.JPG", true},
+      {u"АЯЀЏ.jpg", u"аяѐџ.jpg", true},  // the first and last letters of both Cyrillic ranges
   };
   for (const Case& c : cases) EXPECT_EQ(sameFileName(c.a, c.b), c.same);
 }

@@ -276,6 +276,8 @@ TEST(EarlierPage, ReadFromItsBytesAsConvertedToUtf8) {
       "<tr><td>g</td></tr></table><p>h</p><table><tr><td>i</td></tr></table>",
       // A pair without a character after rows already read.
       "<table><tr><td>a</td></tr><tr><td>b\xA1\x40</td><td><img src=\"\xA1\x40.jpg\"></td></tr><tr><td>c</td></tr></table>",
+      // The same right after "<": read as "?", it makes "<?" of it, which opens a comment.
+      "<table><tr><td>a<\xA1\x40" "b</td><td>c</td></tr><tr><td>d</td></tr></table>",
       // Characters GBK lacks in a UTF-8 page, in text and in a source; a reference that stands
       // right before one.
       "<table><tr><td>\xC2\xA5 &copy\xC2\xA9 \xC2\xA0" "a\xC2\xA0</td><td><img src=\"\xF0\x9F\x98\x80&amp.jpg\"></td></tr></table>",

@@ -149,6 +149,8 @@ TEST_F(Rebuild, SourcesAreMatchedWithTheirEscapesUndone) {
       {u"a.jpg", "http://img.example.com/a.jpg", false},
       {u"a.jpg", "A.jpg", true},  // Windows opens the same file
       {u"a.jpg", " a.jpg ", true},
+      {u"a ", "a%20", true},  // a name without extension that ends in an escape
+      {u"a ", "./a%20", true},
   };
   for (const Case& c : cases) {
     FakePlatform fresh;
@@ -171,6 +173,7 @@ TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
     const char* says;
     bool offered;
     Text page;  // the page after Yes
+    const char* told = nullptr;  // in the message afterwards, or nothing to check
   } cases[] = {
       {"no table", "<html><body><p>茶杯 10元</p></body></html>", "找不到带图片的表格行", false, {}},
       {"a table without pictures", "<table><tr><td>茶杯</td><td>10元</td></tr></table>", "找不到带图片的表格行", false, {}},
@@ -185,6 +188,12 @@ TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
              row("3", "b.jpg", "三", "3")}),
        "格子被合并、拆分或增减过", true,
        page({blankRow("a.jpg"), row("3", "b.jpg", "三", "3"), blankRow("c.jpg"), blankRow("d.jpg")})},
+      {"a row with a cell more, and a picture gone: only that one is counted as gone",
+       page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>名</td><td>价</td><td>多</td></tr>",
+             row("3", "b.jpg", "三", "3"), row("9", "gone.jpg", "旧", "1")}),
+       "格子被合并、拆分或增减过", true,
+       page({blankRow("a.jpg"), row("3", "b.jpg", "三", "3"), blankRow("c.jpg"), blankRow("d.jpg")}),
+       "已经不在文件夹里的图片 1 张"},
       {"merged cells",
        page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td colspan=\"2\">名</td></tr>",
              "<tr><td rowspan=2>x</td><td><img src=\"b.jpg\"></td><td>名</td><td>价</td></tr>",
@@ -218,6 +227,10 @@ TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
     }
     EXPECT_EQ(fresh.files[copyPath], c.earlier);
     EXPECT_EQ(fresh.files[pagePath], expected);
+    if (c.told) {
+      ASSERT_EQ(fresh.messages.size(), 1u);
+      EXPECT_NE(fresh.messages[0].find(c.told), Text::npos) << fresh.messages[0];
+    }
   }
 }
 
@@ -328,8 +341,10 @@ TEST_F(Rebuild, ACopyIsRemovedOnlyWhenTheEarlierPageIsVerifiedInPlace) {
     const char* what;
     std::optional<Text> pageAfter;  // none: gone
     bool copyStays;
+    bool sellersFolder = false;  // the kept pages' folder was there before the build
   } cases[] = {
       {"in place", editedByHand, false},
+      {"in place, in the seller's own folder", editedByHand, false, true},
       {"gone", std::nullopt, true},
       {"another writer's page", page({blankRow("a.jpg")}), true},
       {"one byte more", editedByHand + " ", true},
@@ -337,6 +352,7 @@ TEST_F(Rebuild, ACopyIsRemovedOnlyWhenTheEarlierPageIsVerifiedInPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakePlatform fresh;
+    if (c.sellersFolder) fresh.keptFolder = FolderMade::existed;
     fresh.failWith = WriteFailure::writtenMeanwhile;
     fresh.beforeReplace = [&] {
       if (c.pageAfter)
@@ -349,7 +365,8 @@ TEST_F(Rebuild, ACopyIsRemovedOnlyWhenTheEarlierPageIsVerifiedInPlace) {
     if (c.copyStays) {
       EXPECT_EQ(fresh.files[copyPath], editedByHand);
     }
-    EXPECT_EQ(fresh.foldersDiscarded, c.copyStays ? std::vector<Text>{} : std::vector<Text>{"C:\\图片\\报价单备份"});
+    bool folderGoes = !c.copyStays && !c.sellersFolder;
+    EXPECT_EQ(fresh.foldersDiscarded, folderGoes ? std::vector<Text>{"C:\\图片\\报价单备份"} : std::vector<Text>{});
     ASSERT_EQ(fresh.messages.size(), 1u);
     const Text& said = fresh.messages[0];
     EXPECT_EQ(said.ends_with("\r\n原来的文件没有被改动。"), !c.copyStays) << said;
@@ -509,6 +526,21 @@ TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
        page({row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗", "5元"),
              "  <tr>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n    <td>二号裤 加大码</td>\r\n    <td>12</td>\r\n  </tr>"}),
        nullptr},
+      {"a row without a picture behind a row whose picture is gone stays behind the row before that",
+       {u"a.jpg", u"c.jpg"},
+       page({row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗", "5元"), "<tr><td></td><td></td><td>夏季新款</td><td></td></tr>",
+             row("3", "c.jpg", "盘", "8元")}),
+       page({row("1", "a.jpg", "茶杯", "10元"),
+             "  <tr>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n    <td>夏季新款</td>\r\n    <td>&nbsp;</td>\r\n  </tr>",
+             row("3", "c.jpg", "盘", "8元")}),
+       "有 1 行填了内容的图片已经不在文件夹里"},
+      {"formatting in cells left empty is nothing lost",
+       {u"a.jpg"},
+       page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td><b>&nbsp;</b></td></tr>",
+             "<tr><td><b> </b></td><td></td><td>备注</td><td><i></i></td></tr>"}),
+       page({row("1", "a.jpg", "茶杯", "&nbsp;"),
+             "  <tr>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n    <td>备注</td>\r\n    <td>&nbsp;</td>\r\n  </tr>"}),
+       nullptr},
       {"text beside a picture",
        {u"a.jpg"},
        page({"<tr><td>1</td><td><img src=\"a.jpg\"> 新款<br>限量</td><td>茶杯</td><td>10元</td></tr>"}),
@@ -525,6 +557,15 @@ TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
        {u"a.jpg"},
        withLastColumn("", ""),
        page({row("1", "a.jpg", "茶杯", "10元")}),
+       nullptr},
+      {"an added column behind two without a name that no row fills",
+       {u"a.jpg", u"b.jpg"},
+       [] {
+         Text p = withLastColumn("库存", "30");
+         p.insert(p.find("<td>库存"), "<td></td><td></td>");
+         return p.insert(p.find("<td>30"), "<td></td><td></td>");
+       }(),
+       rebuiltWithLastColumn("库存", "30"),
        nullptr},
       {"an added column in the middle",
        {u"a.jpg"},
