@@ -290,10 +290,11 @@ TEST(EarlierPage, ReadFromItsBytesAsConvertedToUtf8) {
     pages.push_back(bytes.str());
   }
   // A large page is decoded from tables of every character; a trail byte that is a letter,
-  // 0x80 and 0xFF among them; and a large UTF-8 page.
+  // 0x80 and 0xFF among them, and at its end a pair without a character right after "<"; and a
+  // large UTF-8 page.
   std::string large = "<table>";
   while (large.size() < 100 * 1024) large += "<tr><td>乗A\x81\x40\x80\xFF 夏季</td><td><img src=\"乗.jpg\"></td></tr>";
-  pages.push_back(large + "</table>");
+  pages.push_back(large + "<tr><td>a<\xA1\x40" "b</td><td>c</td></tr></table>");
   std::string largeUtf8 = "<table>";
   while (largeUtf8.size() < 100 * 1024)
     largeUtf8 += "<tr><td>\xE4\xB9\x97\xC2\xA5\xF0\x9F\x98\x80 \xE5\x96\x86</td><td><img src=\"%E4%B9%97.jpg\"></td></tr>";
