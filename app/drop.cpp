@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "app/win/handles.h"
+
 namespace app {
 namespace {
 
@@ -73,12 +75,12 @@ DropTarget folderToBuild(const std::vector<std::wstring>& dropped) {
 
 std::optional<StartItem> startItem(const wchar_t* commandLine) {
   int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
+  win::LocalMemory<LPWSTR*> arguments{CommandLineToArgvW(commandLine, &count)};
   if (!arguments) return std::nullopt;
   std::vector<std::wstring> items;
   for (int i = 1; i < count; ++i)
-    if (*arguments[i]) items.emplace_back(arguments[i]);
-  LocalFree(arguments);
+    if (*arguments.h[i]) items.emplace_back(arguments.h[i]);
+  arguments.close();
   if (items.empty()) return std::nullopt;
   if (items.size() > 1) return StartItem{.path = {}, .refusal = severalItems};
   return StartItem{.path = wholePath(items.front())};
@@ -86,16 +88,16 @@ std::optional<StartItem> startItem(const wchar_t* commandLine) {
 
 HDROP dropOf(const std::wstring& path) {
   // Zeroed: the list of paths ends in an empty one.
-  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t));
-  if (!memory) return nullptr;
-  auto* block = static_cast<char*>(GlobalLock(memory));
+  win::GlobalMemory memory{GlobalAlloc(GHND, sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t))};
+  auto* block = memory ? static_cast<char*>(GlobalLock(memory.h)) : nullptr;
+  if (!block) return nullptr;
   DROPFILES header{};
   header.pFiles = sizeof(DROPFILES);
   header.fWide = TRUE;
   std::memcpy(block, &header, sizeof header);
   std::memcpy(block + sizeof header, path.data(), path.size() * sizeof(wchar_t));
-  GlobalUnlock(memory);
-  return static_cast<HDROP>(memory);
+  GlobalUnlock(memory.h);
+  return static_cast<HDROP>(memory.release());  // the drop's receiver frees it
 }
 
 }  // namespace app

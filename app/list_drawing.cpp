@@ -16,20 +16,18 @@ Canvas::Canvas(int width, int height) : width_(width), height_(height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  dc_ = CreateCompatibleDC(nullptr);
+  dc_ = win::MemoryDc{CreateCompatibleDC(nullptr)};
   void* bits = nullptr;
-  if (dc_) bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dc_) bitmap_ = win::GdiObject<HBITMAP>{CreateDIBSection(dc_.h, &info, DIB_RGB_COLORS, &bits, nullptr, 0)};
   if (!bitmap_) return;
-  old_ = SelectObject(dc_, bitmap_);
+  old_ = SelectObject(dc_.h, bitmap_.h);
   bits_ = static_cast<std::uint8_t*>(bits);
   std::memset(bits_, 0xFF, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  SetBkMode(dc_, TRANSPARENT);
+  SetBkMode(dc_.h, TRANSPARENT);
 }
 
 Canvas::~Canvas() {
-  if (old_) SelectObject(dc_, old_);
-  if (bitmap_) DeleteObject(bitmap_);
-  if (dc_) DeleteDC(dc_);
+  if (old_) SelectObject(dc_.h, old_);
 }
 
 std::uint8_t* Canvas::row(int y) {
@@ -39,9 +37,8 @@ std::uint8_t* Canvas::row(int y) {
 
 void Canvas::fill(int x, int y, int cx, int cy, COLORREF colour) {
   RECT r{x, y, x + cx, y + cy};
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc_, &r, brush);
-  DeleteObject(brush);
+  win::GdiObject<HBRUSH> brush{CreateSolidBrush(colour)};
+  FillRect(dc_.h, &r, brush.h);
 }
 
 void Canvas::put(Canvas& other, int x, int y) {
@@ -354,13 +351,9 @@ bool PageReader::copy(int y, int count, JpegWriter& to) {
   return true;
 }
 
-Fonts::~Fonts() {
-  for (const Made& m : made_) DeleteObject(m.font);
-}
-
 HFONT Fonts::get(int pixels, bool bold) {
   for (const Made& m : made_)
-    if (m.pixels == pixels && m.bold == bold) return m.font;
+    if (m.pixels == pixels && m.bold == bold) return m.font.h;
   LOGFONTW f{};
   f.lfHeight = -pixels;  // the characters' height, whatever the screen's DPI
   f.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -370,9 +363,8 @@ HFONT Fonts::get(int pixels, bool bold) {
   f.lfQuality = ANTIALIASED_QUALITY;  // grey edges: ClearType's colour fringes would show in the JPEG
   constexpr std::wstring_view face = L"微软雅黑";
   std::copy(face.begin(), face.end(), f.lfFaceName);
-  HFONT font = CreateFontIndirectW(&f);
-  made_.push_back({pixels, bold, font});
-  return font;
+  made_.push_back({pixels, bold, win::GdiObject<HFONT>{CreateFontIndirectW(&f)}});
+  return made_.back().font.h;
 }
 
 namespace {

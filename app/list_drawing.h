@@ -33,7 +33,7 @@ class Canvas {
   explicit operator bool() const { return bits_ != nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }
-  HDC dc() const { return dc_; }
+  HDC dc() const { return dc_.h; }
   // The pixels, once GDI has finished drawing (GdiFlush).
   std::uint8_t* row(int y);
   void fill(int x, int y, int cx, int cy, COLORREF colour);
@@ -42,8 +42,8 @@ class Canvas {
 
  private:
   int width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
+  win::MemoryDc dc_;
+  win::GdiObject<HBITMAP> bitmap_;  // after the DC: it goes first, once the DC let go of it
   HGDIOBJ old_ = nullptr;
   std::uint8_t* bits_ = nullptr;
 };
@@ -143,17 +143,13 @@ struct TextLook {
 
 class Fonts {
  public:
-  Fonts() = default;
-  ~Fonts();
-  Fonts(const Fonts&) = delete;
-  Fonts& operator=(const Fonts&) = delete;
   HFONT get(int pixels, bool bold);
 
  private:
   struct Made {
     int pixels;
     bool bold;
-    HFONT font;
+    win::GdiObject<HFONT> font;
   };
   std::vector<Made> made_;
 };

@@ -4,23 +4,21 @@
 
 #include <utility>
 
-#include "app/win/handles.h"
-
 namespace app::pictures {
 
 bool Run::start(HWND window, Job job) {
   if (thread_) return false;
   window_ = window;
-  stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  stop_ = win::KernelHandle{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   if (!stop_) return false;
   job_ = std::move(job);
-  job_.stop = stop_;
+  job_.stop = stop_.h;
   job_.progress = [window](std::size_t done, std::size_t rows) {
     PostMessageW(window, progressMessage, done, static_cast<LPARAM>(rows));
   };
-  thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Run::main, this, 0, nullptr));
+  thread_ = win::KernelHandle{reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &Run::main, this, 0, nullptr))};
   if (!thread_) {
-    CloseHandle(std::exchange(stop_, nullptr));
+    stop_.close();
     return false;
   }
   return true;
@@ -39,16 +37,16 @@ unsigned __stdcall Run::main(void* data) {
 
 Made Run::finish() {
   if (thread_) {
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(std::exchange(thread_, nullptr));
+    WaitForSingleObject(thread_.h, INFINITE);
+    thread_.close();
   }
-  if (stop_) CloseHandle(std::exchange(stop_, nullptr));
+  stop_.close();
   return std::exchange(made_, Made{});
 }
 
 void Run::stop() {
   if (!thread_) return;
-  SetEvent(stop_);
+  SetEvent(stop_.h);
   finish();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/list_pictures.h"
+#include "app/win/handles.h"
 
 namespace app::pictures {
 
@@ -25,7 +26,7 @@ class Run {
 
   // Starts the job for `window`; false when no thread could be started.
   bool start(HWND window, Job job);
-  bool running() const { return thread_ != nullptr; }
+  bool running() const { return static_cast<bool>(thread_); }
   // Once doneMessage came: the outcome, the thread gone.
   Made finish();
   // Stops the run and waits for it: what it had written goes, the earlier set stays.
@@ -37,8 +38,8 @@ class Run {
   HWND window_ = nullptr;
   Job job_;
   Made made_;
-  HANDLE thread_ = nullptr;
-  HANDLE stop_ = nullptr;
+  win::KernelHandle thread_;
+  win::KernelHandle stop_;  // an event: set, the run ends as soon as it can
 };
 
 }  // namespace app::pictures

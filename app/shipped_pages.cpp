@@ -5,6 +5,7 @@
 
 #include "app/resources.h"
 #include "app/version.h"
+#include "app/win/handles.h"
 
 namespace app {
 namespace {
@@ -44,28 +45,27 @@ std::optional<std::string_view> resourceBytes(HMODULE module, int id) {
 }
 
 bool holds(const std::wstring& path, std::string_view bytes) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  win::FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr)};
+  if (!file) return false;
   LARGE_INTEGER size{};
-  bool same = GetFileSizeEx(h, &size) && static_cast<unsigned long long>(size.QuadPart) == bytes.size();
+  bool same = GetFileSizeEx(file.h, &size) && static_cast<unsigned long long>(size.QuadPart) == bytes.size();
   std::string content(same ? bytes.size() : 0, '\0');
   DWORD got = 0;
   if (same && !content.empty())
-    same = ReadFile(h, content.data(), static_cast<DWORD>(content.size()), &got, nullptr) && got == content.size() &&
+    same = ReadFile(file.h, content.data(), static_cast<DWORD>(content.size()), &got, nullptr) && got == content.size() &&
            content == bytes;
-  CloseHandle(h);
   return same;
 }
 
 // Whole or not at all: a browser that has the page open meanwhile reads the old one or the new.
 bool writeWhole(const std::wstring& path, std::string_view bytes) {
   std::wstring temporary = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-  HANDLE h = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  win::FileHandle file{CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!file) return false;
   DWORD written = 0;
-  bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-  CloseHandle(h);
+  bool ok = WriteFile(file.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+  file.close();  // before the move: a file held open cannot take the page's name
   ok = ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
   if (!ok) DeleteFileW(temporary.c_str());
   return ok;

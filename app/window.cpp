@@ -17,6 +17,7 @@
 #include "app/picture_run.h"
 #include "app/picture_set.h"
 #include "app/win/controls.h"
+#include "app/win/handles.h"
 #include "app/win/newer_api.h"
 
 namespace app {
@@ -80,10 +81,6 @@ class MainWindow final : public DialogOwner {
         metrics_(args.newer ? *args.newer : win::NewerFunctions::ofThisWindows()),
         systemPath_(args.systemPath),
         openFolder_(args.openFolder) {}
-  ~MainWindow() {
-    if (bigIcon_) DestroyIcon(bigIcon_);
-    if (smallIcon_) DestroyIcon(smallIcon_);
-  }
 
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   void refresh();
@@ -143,8 +140,8 @@ class MainWindow final : public DialogOwner {
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   win::Font font_;
   win::Font boldFont_;
-  HICON bigIcon_ = nullptr;
-  HICON smallIcon_ = nullptr;
+  win::Icon bigIcon_;  // the window shows them: they go with it
+  win::Icon smallIcon_;
   std::array<HWND, controlCount> controls_{};
   std::array<FieldBox, pricelist::fieldCount> boxes_;  // each field in its box
   // The control that had the focus last; it gets it back when the window is active again. The
@@ -305,21 +302,16 @@ void MainWindow::setIcons() {
   // Drawn for each size, so each DPI gets its own picture rather than a scaled one.
   auto load = [&](int metric) {
     int size = metrics_.systemMetric(metric, dpi_);
-    return static_cast<HICON>(LoadImageW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)),
-                                         MAKEINTRESOURCEW(iconResource), IMAGE_ICON, size, size, 0));
+    return win::Icon{static_cast<HICON>(LoadImageW(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE)),
+                                                   MAKEINTRESOURCEW(iconResource), IMAGE_ICON, size, size, 0))};
   };
-  HICON big = load(SM_CXICON), small = load(SM_CXSMICON);
-  if (!big || !small) {  // a module without the program's resources (a test's)
-    if (big) DestroyIcon(big);
-    if (small) DestroyIcon(small);
-    return;
-  }
-  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-  if (bigIcon_) DestroyIcon(bigIcon_);
-  if (smallIcon_) DestroyIcon(smallIcon_);
-  bigIcon_ = big;
-  smallIcon_ = small;
+  win::Icon big = load(SM_CXICON), small = load(SM_CXSMICON);
+  if (!big || !small) return;  // a module without the program's resources (a test's)
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.h));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.h));
+  // The window shows these now: the ones it showed before can go.
+  bigIcon_ = std::move(big);
+  smallIcon_ = std::move(small);
 }
 
 // Tab visits the controls the user can see: those outside the top band only once the window is
@@ -462,8 +454,9 @@ void MainWindow::openLink(const LinkTarget& target) {
 }
 
 void MainWindow::onDropFiles(HDROP drop) {
-  std::vector<std::wstring> items = droppedItems(drop);
-  DragFinish(drop);
+  win::DroppedFiles files{drop};
+  std::vector<std::wstring> items = droppedItems(files.h);
+  files.close();
   // A box of an earlier step is open (it disables the window): that step has not finished yet.
   if (items.empty() || !IsWindowEnabled(hwnd_)) return;
   DropTarget dropped = folderToBuild(items);

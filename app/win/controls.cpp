@@ -34,21 +34,7 @@ Font::Font(std::string_view gbkFace, int points, UINT dpi, LONG weight) {
   lf.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
   std::wstring face = toWide(gbkFace);
   wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-  h_ = CreateFontIndirectW(&lf);
-}
-
-Font::~Font() {
-  if (h_) DeleteObject(h_);
-}
-
-Font::Font(Font&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-
-Font& Font::operator=(Font&& other) noexcept {
-  if (this != &other) {
-    if (h_) DeleteObject(h_);
-    h_ = std::exchange(other.h_, nullptr);
-  }
-  return *this;
+  h_ = GdiObject<HFONT>{CreateFontIndirectW(&lf)};
 }
 
 void setFont(HWND h, const Font& font) { SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE); }
@@ -111,11 +97,12 @@ std::size_t linesInView(HWND box) {
   RECT area{};
   SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
   TEXTMETRICW metrics{};
-  HDC dc = GetDC(box);
-  HGDIOBJ was = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, was);
-  ReleaseDC(box, dc);
+  {
+    WindowDc dc = windowDc(box);
+    HGDIOBJ was = SelectObject(dc.h, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    GetTextMetricsW(dc.h, &metrics);
+    SelectObject(dc.h, was);
+  }
   LONG height = std::max<LONG>(metrics.tmHeight, 1);
   return static_cast<std::size_t>(std::max<LONG>(area.bottom - area.top, 0) / height) + 1;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/win/handles.h"
+
 namespace app::win {
 
 // A window's text, as the system holds it and as the program's GBK.
@@ -24,15 +26,10 @@ class Font {
   Font() = default;
   // The face (GBK) in the size of `points` at `dpi`, in the Chinese character set.
   Font(std::string_view gbkFace, int points, UINT dpi, LONG weight);
-  ~Font();
-  Font(Font&& other) noexcept;
-  Font& operator=(Font&& other) noexcept;
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
-  HFONT get() const { return h_; }
+  HFONT get() const { return h_.h; }
 
  private:
-  HFONT h_ = nullptr;
+  GdiObject<HFONT> h_;
 };
 void setFont(HWND h, const Font& font);
 

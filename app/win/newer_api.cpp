@@ -1,5 +1,7 @@
 #include "app/win/newer_api.h"
 
+#include "app/win/handles.h"
+
 namespace app::win {
 namespace {
 
@@ -32,9 +34,8 @@ const NewerFunctions& NewerFunctions::ofThisWindows() {
 
 UINT Dpi::system() const {
   if (f_.getDpiForSystem) return f_.getDpiForSystem();
-  HDC screen = GetDC(nullptr);
-  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-  if (screen) ReleaseDC(nullptr, screen);
+  int dpi = 0;
+  if (WindowDc screen = windowDc(nullptr)) dpi = GetDeviceCaps(screen.h, LOGPIXELSX);
   return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
 }
 
