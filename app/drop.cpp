@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/win/handles.h"
+#include "pricelist/gbk_literals.h"
 
 namespace app {
 namespace {
@@ -25,9 +26,12 @@ std::wstring folderOfFile(const std::wstring& path) {
   return folder;
 }
 
+using namespace pricelist::literals;
+
 constexpr const char* severalItems =
-    "一次只能给一个文件夹做报价单，这次交给本程序的却有好几个（文件夹或者文件），所以什么都没有做。\r\n\r\n"
-    "请只把一个放图片的文件夹拖到程序的图标上，或者在程序里点“选择图片文件夹”。";
+    (u8"一次只能给一个文件夹做报价单，这次交给本程序的却有好几个（文件夹或者文件），所以什么都没有做。\r\n\r\n"
+     u8"请只把一个放图片的文件夹拖到程序的图标上，或者在程序里点“选择图片文件夹”。"_gbk)
+        .data();
 
 bool isRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':'; }
 

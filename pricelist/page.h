@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "pricelist/gbk_literals.h"
 #include "pricelist/worksheet.h"
 
 namespace pricelist {
 
 // Every placeholder begins with it; the row head template ends with it.
-inline constexpr std::string_view placeholderStem = "方形图片标注";
+inline constexpr std::string_view placeholderStem = u8"方形图片标注"_gbk;
 
 // Where the pieces of one generated row stand in a page, as byte offsets.
 struct RowPlace {
