@@ -5,6 +5,8 @@
 // the Win32 tests check that the bytes are the codec's.
 #pragma once
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "pricelist/gbk_literals.h"
@@ -46,5 +48,16 @@ static_assert(everyCaseMadeSo(), "this compiler makes other bytes of a text than
 
 // A text of the core made so: the page's placeholders.
 static_assert(pricelist::placeholderStem == "\xB7\xBD\xD0\xCE\xCD\xBC\xC6\xAC\xB1\xEA\xD7\xA2");
+
+// Bytes in hexadecimal, for what a failed comparison prints.
+inline std::string hex(std::string_view bytes) {
+  std::string out;
+  for (char b : bytes) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(b));
+    out += two;
+  }
+  return out;
+}
 
 }  // namespace gbk_literal_cases

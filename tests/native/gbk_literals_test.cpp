@@ -1,25 +1,14 @@
 // The texts the compiler makes GBK, against code page 936 as glibc's converter has it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "pricelist/earlier/characters.h"
 #include "tests/gbk_literal_cases.h"
 #include "tests/native/gbk_posix.h"
 
 namespace {
 
+using gbk_literal_cases::hex;
 using namespace pricelist::literals;
-
-std::string hex(std::string_view bytes) {
-  std::string out;
-  for (char b : bytes) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(b));
-    out += two;
-  }
-  return out;
-}
 
 TEST(GbkLiterals, EveryCharacterOfTheTableIsWrittenAndReadSoByTheCodec) {
   testing_support::GbkPlatform codec;

@@ -3,22 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "app/gbk.h"
 #include "tests/gbk_literal_cases.h"
 
 namespace {
 
-std::string hex(std::string_view bytes) {
-  std::string out;
-  for (char b : bytes) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(b));
-    out += two;
-  }
-  return out;
-}
+using gbk_literal_cases::hex;
 
 std::wstring fromUtf8(std::u8string_view text) {
   if (text.empty()) return {};
