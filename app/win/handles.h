@@ -38,16 +38,10 @@ class Handle {
   ~Handle() { close(); }
 
   explicit operator bool() const { return h != Kind::none; }
-  Raw get() const { return h; }
   void close() {
     if (h != Kind::none) kind_.close(std::exchange(h, Kind::none));
   }
   Raw release() { return std::exchange(h, Kind::none); }
-  // For a call that hands a handle out through a pointer: the one held is given back first.
-  Raw* out() {
-    close();
-    return &h;
-  }
 
   // The raw handle, for the calls that take it.
   Raw h = Kind::none;
