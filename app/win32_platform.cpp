@@ -6,8 +6,12 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/careful_write.h"
@@ -127,6 +131,29 @@ void startAt(IFileDialog& dialog, const std::wstring& start) {
   if (!root) dialog.SetFileName(shown.substr(cut + 1).c_str());
 }
 
+// Attributes of a file whose content lies elsewhere, for want of which the SDK of Windows 7
+// names only the first.
+constexpr DWORD contentElsewhere = FILE_ATTRIBUTE_OFFLINE | 0x40000 /* RECALL_ON_OPEN */ |
+                                   0x400000 /* RECALL_ON_DATA_ACCESS */;
+
+// The piece into `room`; how many bytes came.
+std::size_t readPiece(const std::wstring& path, std::uint64_t offset, std::vector<char>& room) {
+  // Asked before the file is opened: the attributes cost little, an open of a file in the cloud
+  // may already fetch it.
+  DWORD attributes = attributesOf(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & contentElsewhere)) return 0;
+  FileHandle file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (!file) return 0;
+  // A handle opened for synchronous reads reads at the offset its OVERLAPPED gives, and waits.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (!ReadFile(file.h, room.data(), static_cast<DWORD>(room.size()), &got, &at)) got = 0;
+  return got;
+}
+
 }  // namespace
 
 Text Win32Platform::fromSystemPath(const std::wstring& path) {
@@ -241,6 +268,42 @@ pricelist::FileContent Win32Platform::readFile(const Text& path) {
   pricelist::FileContent content = readCarefully(file, &alone, listed && listed->path == file ? &listed->beside : nullptr);
   readAlone_ = alone ? std::move(file) : std::wstring();
   return content;
+}
+
+void Win32Platform::readPieces(const Text& folder, const std::vector<pricelist::PieceOfFile>& pieces,
+                               const std::function<void(std::size_t, std::string_view)>& take) {
+  std::wstring base = systemPath(folder);
+  if (!base.empty() && !isSeparator(base.back())) base += L'\\';
+  std::atomic<std::size_t> next = 0;
+  std::mutex handing;
+  auto work = [&] {
+    std::vector<char> room;
+    for (std::size_t i; (i = next++) < pieces.size();) {
+      const pricelist::PieceOfFile& piece = pieces[i];
+      std::size_t got = 0;
+      try {
+        room.resize(piece.size);
+        std::wstring path = base + std::wstring(asWide(piece.name));
+        got = readPiece(path, piece.offset, room);
+      } catch (const std::bad_alloc&) {
+        // That picture gets no height; a helper thread must not end the program.
+      }
+      std::lock_guard<std::mutex> one(handing);
+      take(i, std::string_view(room.data(), got));
+    }
+  };
+  // Each open waits on the disk or the network for most of its time: a few at once keep it busy.
+  constexpr std::size_t threads = 4;
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads && pieces.size() >= 2 * threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers, the same pieces
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
 }
 
 bool Win32Platform::isAsRead(const Text& path, const pricelist::FileContent& read) {

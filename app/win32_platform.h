@@ -43,6 +43,11 @@ class Win32Platform : public pricelist::Platform {
   bool folderExists(const pricelist::Text& path) override;
   pricelist::FileContent readFile(const pricelist::Text& path) override;
   bool isAsRead(const pricelist::Text& path, const pricelist::FileContent& read) override;
+  // Each file opened with every sharing allowed, by a few threads at once when there are many;
+  // a file whose content lies in the cloud (OneDrive's files on demand, offline files), which
+  // the first read would fetch whole, is not opened.
+  void readPieces(const pricelist::Text& folder, const std::vector<pricelist::PieceOfFile>& pieces,
+                  const std::function<void(std::size_t, std::string_view)>& take) override;
   // The careful write (app/careful_write.h).
   pricelist::WriteFailure writeFile(const pricelist::Text& path, const pricelist::Text& bytes,
                                     const pricelist::FileContent& read) override;

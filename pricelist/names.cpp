@@ -110,6 +110,45 @@ bool isTextCharacter(char32_t code) {
 
 Text sourceForm(std::u16string_view name, TextCodec& codec) { return pageForm(name, codec, sourceEscape); }
 
+std::u16string nameOfSource(std::string_view source, TextCodec& codec) {
+  std::u16string name;
+  // The GBK bytes between the escapes go to the codec a run at a time.
+  std::size_t run = 0;
+  auto character = [&](std::size_t at, std::size_t length, char32_t code) {
+    name += codec.fromGbk(source.substr(run, at - run));
+    appendUtf16(name, std::u32string_view(&code, 1));
+    run = at + length;
+  };
+  for (std::size_t at = 0; at < source.size();) {
+    std::string_view rest = source.substr(at);
+    if (rest.starts_with("%25") || rest.starts_with("%23") || rest.starts_with("%20")) {
+      character(at, 3, rest[2] == '5' ? '%' : rest[2] == '3' ? '#' : ' ');
+      at += 3;
+      continue;
+    }
+    std::size_t end = rest.starts_with('&') ? rest.find(';') : std::string_view::npos;
+    if (end != std::string_view::npos) {
+      std::string_view reference = rest.substr(1, end - 1);
+      if (reference.starts_with("#x") && reference.size() > 2 && reference.size() <= 8) {
+        char32_t code = 0;
+        bool hex = true;
+        for (char c : reference.substr(2)) {
+          int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+          hex = hex && digit >= 0;
+          code = code * 16 + static_cast<char32_t>(digit);
+        }
+        if (hex) character(at, end + 1, code);
+      } else if (const NamedReference* named = namedReference(reference)) {
+        character(at, end + 1, named->code);
+      }
+      at += end + 1;
+      continue;
+    }
+    at += gbkCharacterWidth(source, at);
+  }
+  return name += codec.fromGbk(source.substr(run));
+}
+
 Text textForm(std::u16string_view text, TextCodec& codec) { return pageForm(text, codec, textEscape); }
 
 void appendTextForm(Text& out, std::u16string_view text, TextCodec& codec) { appendPageForm(out, text, codec, textEscape); }

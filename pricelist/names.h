@@ -14,6 +14,8 @@ namespace pricelist {
 // a space at the beginning or the end as "%20", and a character outside GB2312, the page's
 // declared character set, as its HTML 4 name ("&yen;") or else as "&#x...;". Everything else is copied as it is.
 Text sourceForm(std::u16string_view name, TextCodec& codec);
+// The name whose source form `source` is: what sourceForm wrote, undone.
+std::u16string nameOfSource(std::string_view source, TextCodec& codec);
 
 // Text typed into a cell as the page holds it: "&", "<" and ">" as references, U+00A0 as
 // "&nbsp;", controls other than the tab left out, and characters outside GB2312 as a name or

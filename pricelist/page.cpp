@@ -52,17 +52,25 @@ std::optional<std::vector<RowPlace>> programRows(std::string_view page, const Wo
     if (nameEnd == std::string_view::npos) return std::nullopt;
     std::size_t widthAt = nameEnd + widthAttribute.size();
     // One width for every row, from one field; a quote in it would end the attribute early.
-    std::size_t widthEnd = findInValue(rest, rowTail, widthAt);
-    if (widthEnd == std::string_view::npos) return std::nullopt;
+    std::size_t widthEnd = findInValue(rest, rowTail, widthAt), heightAt = widthEnd;
+    if (widthEnd == std::string_view::npos) {
+      // The picture's height, where its size was known, and the row tail right behind it.
+      widthEnd = findInValue(rest, heightAttributeText, widthAt);
+      if (widthEnd == std::string_view::npos) return std::nullopt;
+      heightAt = widthEnd + heightAttributeText.size();
+      while (heightAt < rest.size() && rest[heightAt] >= '0' && rest[heightAt] <= '9') ++heightAt;
+      if (heightAt == widthEnd + heightAttributeText.size() || !rest.substr(heightAt).starts_with(rowTail)) return std::nullopt;
+    }
     std::string_view width = rest.substr(widthAt, widthEnd - widthAt);
     if (!rows.empty() && width != page.substr(rows[0].nameEnd + widthAttribute.size(),
-                                              rows[0].tail - rows[0].nameEnd - widthAttribute.size()))
+                                              rows[0].height - rows[0].nameEnd - widthAttribute.size()))
       return std::nullopt;
-    std::size_t rowEnd = widthEnd + rowTail.size();
+    std::size_t rowEnd = heightAt + rowTail.size();
     if (rowEnd == 0) return std::nullopt;  // empty templates: no row to recognise
     row.name = at + nameAt;
     row.nameEnd = at + nameEnd;
-    row.tail = at + widthEnd;
+    row.height = at + widthEnd;
+    row.tail = at + heightAt;
     row.end = at + rowEnd;
     rows.push_back(row);
     at += rowEnd;

@@ -13,18 +13,23 @@ namespace pricelist {
 // Every placeholder begins with it; the row head template ends with it.
 inline constexpr std::string_view placeholderStem = u8"方形图片标注"_gbk;
 
+// A row gives its picture a height beside a width in pixels, when its size is known: the width
+// attribute text, the width, this text, the height, then the row tail template.
+inline constexpr std::string_view heightAttributeText = "\" height=\"";
+
 // Where the pieces of one generated row stand in a page, as byte offsets.
 struct RowPlace {
   std::size_t begin;      // the row head template (without its placeholder stem)
   std::size_t name;       // the picture's name
   std::size_t nameEnd;    // the width attribute text, then the width
+  std::size_t height;     // the height attribute text and the height; the tail when there is none
   std::size_t tail;       // the row tail template
   std::size_t end;
 };
 
 // The rows of `page` when it is exactly a page the program writes with the sheet's templates:
-// the header, generated rows with any picture names and any width, then the footer; nothing
-// when it is not. A page that is not was changed by someone, who may have filled in names and
+// the header, generated rows with any picture names, any width and any heights or none, then
+// the footer; nothing when it is not. A page that is not was changed by someone, who may have filled in names and
 // prices.
 std::optional<std::vector<RowPlace>> programRows(std::string_view page, const WorkSheet& sheet);
 bool isPristinePage(std::string_view page, const WorkSheet& sheet);

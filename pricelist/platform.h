@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,13 @@ enum class FolderMade {
   failed,
 };
 
+// A piece of a file of a folder: up to `size` bytes from `offset` on.
+struct PieceOfFile {
+  std::u16string_view name;
+  std::uint64_t offset;
+  std::size_t size;
+};
+
 struct LocalTime {
   int year, month, day, hour, minute, second;
 };
@@ -88,6 +96,17 @@ struct Platform : TextCodec {
   // still what `read` found (a file read is checked right before the replace): changedMeanwhile
   // otherwise.
   virtual WriteFailure writeFile(const Text& path, const Text& bytes, const FileContent& read) = 0;
+  // Reads the pieces of files of `folder` (a folder field's text, ending in a backslash) and
+  // hands each to `take` with its place among `pieces`, one at a time, in any order, before it
+  // returns. A piece has fewer bytes where its file ends, and none where the file cannot be read
+  // or its content is not on this computer (a file kept in the cloud, which reading would
+  // download). Read without keeping any other program from the files, side by side where that
+  // is quicker.
+  virtual void readPieces(const Text& folder, const std::vector<PieceOfFile>& pieces,
+                          const std::function<void(std::size_t, std::string_view)>& take) {
+    (void)folder;
+    for (std::size_t i = 0; i < pieces.size(); ++i) take(i, {});
+  }
   // A new file with these bytes, or none at all; a file already there is never touched, and the
   // name shows only a whole file.
   virtual Created createFile(const Text& path, const Text& bytes) = 0;

@@ -6,6 +6,7 @@
 #include "pricelist/earlier/keep.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
+#include "pricelist/picture_size.h"
 #include "pricelist/replace.h"
 #include "pricelist/text.h"
 
@@ -95,6 +96,31 @@ std::optional<Text> widthFault(std::string_view width) {
   return std::nullopt;
 }
 
+// Whether a file's name ends as a picture's of a kind whose header tells its size does: PNG,
+// JPEG, GIF, BMP, in any case, spaces after it left out (a browser shows the picture all the same).
+bool isPictureName(std::u16string_view name) {
+  while (name.ends_with(u' ')) name.remove_suffix(1);
+  std::size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos || name.size() - dot > 5) return false;
+  std::string extension;
+  for (char16_t c : name.substr(dot + 1)) extension += static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c < 0x80 ? c : 0);
+  for (std::string_view known : {"png", "jpg", "jpeg", "jpe", "jfif", "gif", "bmp", "dib"})
+    if (extension == known) return true;
+  return false;
+}
+
+// A width of whole pixels, as HTML reads a number alone in a width attribute.
+std::optional<std::uint64_t> pixels(std::string_view width) {
+  if (width.empty() || width.size() > 6) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : width) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (n == 0) return std::nullopt;
+  return n;
+}
+
 }  // namespace
 
 Program::Program(Platform& platform) : platform_(platform) {
@@ -149,7 +175,7 @@ void Program::applyReplacements() {
   sheet_.write(codeText, replacePairs(sheet_.read(codeText), pairs));
 }
 
-void Program::generationPass() {
+void Program::generationPass(const std::vector<Text>& heights) {
   sheet_.deleteAllRows(pairingTable);
   sheet_.write(rowBuffer, {});
   sheet_.write(placeholderList, {});
@@ -164,20 +190,24 @@ void Program::generationPass() {
   }
 
   std::size_t files = sheet_.rowCount(fileTable);
-  // What follows the row number is the same in every row: no write in the loop changes a
-  // template or the width.
+  // What follows the row number is the same in every row but the picture's height: no write in
+  // the loop changes a template or the width.
   const Text& head = sheet_.read(rowHeadTemplate);
-  const Text tail =
-      Text("_").append(sheet_.read(widthAttributeText)).append(sheet_.read(imageWidth)).append(sheet_.read(rowTailTemplate));
+  const Text width = Text("_").append(sheet_.read(widthAttributeText)).append(sheet_.read(imageWidth));
+  const Text& tail = sheet_.read(rowTailTemplate);
   // Room for every row and line at once, each as long as the longest row number makes it: the
   // texts then grow in place.
   std::size_t digits = decimal(files).size();
-  sheet_.reserve(rowBuffer, files * (head.size() + digits + tail.size()));
+  std::size_t heightsSize = 0;
+  for (const Text& h : heights) heightsSize += h.size();
+  sheet_.reserve(rowBuffer, files * (head.size() + digits + width.size() + tail.size()) + heightsSize);
   sheet_.reserve(placeholderList, files * (placeholderStem.size() + digits + 3));
   Text row, line;
   for (std::size_t k = 1; k <= files; ++k) {
     Text number = decimal(k);
-    row.assign(head).append(number).append(tail);
+    row.assign(head).append(number).append(width);
+    if (k <= heights.size()) row.append(heights[k - 1]);
+    row.append(tail);
     sheet_.write(lastRow, row);
     sheet_.append(rowBuffer, sheet_.read(lastRow));
     line.assign(placeholderStem).append(number).append("_\r\n");
@@ -193,6 +223,32 @@ void Program::generationPass() {
   sheet_.write(codeText, header);
   sheet_.append(codeText, rows);
   sheet_.append(codeText, footer);
+}
+
+// Word processors show a picture given only its width at its own size (LibreOffice Writer does),
+// and a photo 800 pixels wide pushes the name and price off the page: where the width is the
+// picture's width attribute in pixels and the picture's file tells its size, its row gives the
+// height too, in proportion. Nothing for a row whose picture's size is not known, and for every
+// row when the width is no number of pixels (50%) or the templates do not make it an attribute.
+std::vector<Text> Program::pictureHeights() {
+  std::size_t files = sheet_.rowCount(fileTable);
+  std::vector<Text> heights(files);
+  std::optional<std::uint64_t> width = pixels(sheet_.read(imageWidth));
+  if (!width || sheet_.read(widthAttributeText) != "\" width=\"" || !sheet_.read(rowTailTemplate).starts_with('"'))
+    return heights;
+  // Only pictures' files are read: a folder may hold others (a price sheet, the seller's notes).
+  std::vector<std::u16string> names;
+  std::vector<std::size_t> rows;
+  for (std::size_t r = 0; r < files; ++r) {
+    std::u16string name = nameOfSource(sheet_.cell(fileTable, r, 1), platform_);
+    if (!isPictureName(name)) continue;
+    names.push_back(std::move(name));
+    rows.push_back(r);
+  }
+  std::vector<std::optional<PictureSize>> sizes = pictureSizes(platform_, sheet_.read(folderField), names);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (sizes[i]) heights[rows[i]] = Text(heightAttributeText).append(decimal(heightAt(*width, *sizes[i])));
+  return heights;
 }
 
 // The field is only ever the user's to change: it is read, never written.
@@ -229,9 +285,10 @@ void Program::buildFolder(const Text& folder) {
   // list, which loadAddresses turns into the address table; the second pairs those placeholders
   // with the files and builds the page that applyReplacements fills in. One pass would pair
   // nothing.
-  generationPass();
+  std::vector<Text> heights = pictureHeights();
+  generationPass(heights);
   loadAddresses();
-  generationPass();
+  generationPass(heights);
   // Does nothing, as 按钮4 does nothing; kept so that the build takes the same steps as the buttons.
   stepThree();
   applyReplacements();

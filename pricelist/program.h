@@ -35,7 +35,8 @@ class Program {
   void countLines();  // 编辑框1 changed
   void echoPrefix();  // 编辑框_目录名称1 changed
 
-  void generationPass();
+  std::vector<Text> pictureHeights();
+  void generationPass(const std::vector<Text>& heights);
   void reportFailure(WriteFailure failure, const EarlierPage& earlier, const Replacing& replacing,
                      const Text& shownPath);
   bool widthIsUsable();

@@ -11,7 +11,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DPRICELIST_FUZZ=ON -DPRICELIS
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
-targets=(fuzz_text fuzz_replace fuzz_names fuzz_page fuzz_html fuzz_keep)
+targets=(fuzz_text fuzz_replace fuzz_names fuzz_page fuzz_html fuzz_keep fuzz_picture_size)
 status=0
 for t in "${targets[@]}"; do
   regressions=$root/tests/fuzz/regressions/$t

@@ -29,14 +29,16 @@ inline const std::string header =
     "  </tr>";
 inline const std::string footer = "</table>\r\n</body>\r\n</html>";
 
-// A row with these cell contents; the program writes "&nbsp;" into the three it leaves blank.
+// A row with these cell contents; the program writes "&nbsp;" into the three it leaves blank. A
+// picture whose size the program read has a height beside its width.
 inline std::string row(const std::string& number, const std::string& source, const std::string& name,
-                       const std::string& price, const std::string& width = "100") {
+                       const std::string& price, const std::string& width = "100", const std::string& height = "") {
   return "  <tr>\r\n    <td height=\"104\">" + number + "</td>\r\n    <td><img src=\"" + source + "\" width=\"" +
-         width + "\"  /></td>\r\n    <td>" + name + "</td>\r\n    <td>" + price + "</td>\r\n  </tr>";
+         width + (height.empty() ? "" : "\" height=\"" + height) + "\"  /></td>\r\n    <td>" + name +
+         "</td>\r\n    <td>" + price + "</td>\r\n  </tr>";
 }
-inline std::string blankRow(const std::string& source, const std::string& width = "100") {
-  return row("&nbsp;", source, "&nbsp;", "&nbsp;", width);
+inline std::string blankRow(const std::string& source, const std::string& width = "100", const std::string& height = "") {
+  return row("&nbsp;", source, "&nbsp;", "&nbsp;", width, height);
 }
 
 inline std::string page(const std::vector<std::string>& rows) {

@@ -285,16 +285,19 @@ std::string filledIn(const std::string& page) {
 
 struct FloorRun {
   double listMs = 0;
+  double readMs = 0;  // the pictures' headers
   double writeMs = 0;
   std::size_t names = 0;
   SIZE_T peakWorkingSet = 0;  // of this process, after the floor
 };
 
-// What Win32 needs at least: every name of the folder in GBK, and the page's bytes in a new file.
+// What Win32 needs at least: every name of the folder in GBK, the first bytes of every picture
+// (where its header tells its size), one after the other, and the page's bytes in a new file.
 FloorRun runFloor(const std::wstring& folder, const std::string& page) {
   FloorRun run;
   double start = nowMs();
   std::vector<std::string> names;
+  std::vector<std::wstring> pictures;
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
   if (search != INVALID_HANDLE_VALUE) {
@@ -303,10 +306,21 @@ FloorRun runFloor(const std::wstring& folder, const std::string& page) {
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
       int n = WideCharToMultiByte(936, 0, entry.cFileName, -1, gbk, sizeof gbk, nullptr, nullptr);
       if (n > 0) names.emplace_back(gbk, n - 1);
+      if (std::wstring name = entry.cFileName; name != pageName) pictures.push_back(folder + L"\\" + name);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
   }
   double listed = nowMs();
+  for (const std::wstring& picture : pictures) {
+    HANDLE h = CreateFileW(picture.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    char header[4096];
+    DWORD got = 0;
+    ReadFile(h, header, sizeof header, &got, nullptr);
+    CloseHandle(h);
+  }
+  double read = nowMs();
   // Into the same folder, as the program's page: a new name there costs Wine a look through it.
   std::wstring target = folder + L"\\报价单-floor.html";
   HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -320,7 +334,8 @@ FloorRun runFloor(const std::wstring& folder, const std::string& page) {
   DeleteFileW(target.c_str());
 
   run.listMs = listed - start;
-  run.writeMs = done - listed;
+  run.readMs = read - listed;
+  run.writeMs = done - read;
   run.names = names.size();
   PROCESS_MEMORY_COUNTERS counters{};
   counters.cb = sizeof counters;
@@ -393,8 +408,9 @@ void printTable(const std::vector<Row>& rows) {
     }
   std::printf(
       "(program: OK in the folder dialog to the completion message, median of the runs; dialog: OK to the "
-      "dialog gone; floor: FindFirstFileW/FindNextFileW with GBK names + CreateFileW/WriteFile/CloseHandle of the "
-      "same page in the same folder; peak WS: the program's PeakWorkingSetSize, Wine included; idle: its working "
+      "dialog gone; floor: FindFirstFileW/FindNextFileW with GBK names + CreateFileW/ReadFile/CloseHandle of the "
+      "first 4 KB of each picture, one after the other + CreateFileW/WriteFile/CloseHandle of the same page in the "
+      "same folder; list ms: the floor's listing and reading; peak WS: the program's PeakWorkingSetSize, Wine included; idle: its working "
       "set before the click; pagefile: its PeakPagefileUsage; floor WS: this process's peak; after: OK in the "
       "completion message to the window answering again, the folder opened; reopen: a click on the build button "
       "after the build to the folder dialog shown and answering, the folder field naming that folder; maxim.: the same runs with the window "
@@ -447,15 +463,16 @@ int wmain(int argc, wchar_t** argv) {
       if (floor.names != n + 1) std::fprintf(stderr, "floor listed %zu files, not %zu\n", floor.names, n + 1);
       std::fprintf(stderr,
                    "%zu files, run %d: program %.1f ms (dialog gone at %.1f, peak WS %.1f MB, dialog again in %.1f), "
-                   "floor %.1f + %.1f ms\n",
-                   n, i + 1, run->ms, run->dialogMs, mb(run->peakWorkingSet), run->reopenMs, floor.listMs, floor.writeMs);
+                   "floor %.1f + %.1f + %.1f ms\n",
+                   n, i + 1, run->ms, run->dialogMs, mb(run->peakWorkingSet), run->reopenMs, floor.listMs, floor.readMs,
+                   floor.writeMs);
       times.push_back(run->ms);
       dialogs.push_back(run->dialogMs);
       reopens.push_back(run->reopenMs);
       peaks.push_back(double(run->peakWorkingSet));
       pagefiles.push_back(double(run->peakPagefile));
       idles.push_back(double(run->idleWorkingSet));
-      lists.push_back(floor.listMs);
+      lists.push_back(floor.listMs + floor.readMs);
       writes.push_back(floor.writeMs);
       floorPeaks.push_back(double(floor.peakWorkingSet));
       afters.push_back(run->afterMs);

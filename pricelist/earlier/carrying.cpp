@@ -162,19 +162,39 @@ class PageOut {
     }
     return *this;
   }
+  // A picture's height where a row gives one. Compared, the page may give any height there, or
+  // none: the program wrote none before it knew the pictures' sizes, and a picture may have been
+  // changed or removed since. Only a page that gives the same ones is the same page.
+  void height(std::string_view piece) {
+    if (!comparing_) {
+      text_ += piece;
+      return;
+    }
+    if (!same_) return;
+    std::string_view rest = against_.substr(std::min(at_, against_.size()));
+    std::size_t given = 0;
+    if (rest.starts_with(heightAttributeText)) {
+      std::size_t digits = heightAttributeText.size();
+      while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+      if (digits > heightAttributeText.size()) given = digits;
+    }
+    heightsSame_ = heightsSame_ && rest.substr(0, given) == piece;
+    at_ += given;
+  }
   void reserve(std::size_t size) {
     if (!comparing_) text_.reserve(size);
   }
   bool differs() const { return !same_; }
-  // Compared: whether the whole page was written, no more and no less.
+  // Compared: whether the whole page was written, no more and no less; with the same heights.
   bool same() const { return same_ && at_ == against_.size(); }
+  bool heightsSame() const { return heightsSame_; }
   Text take() { return std::move(text_); }
 
  private:
   Text text_;
   std::string_view against_;
   std::size_t at_ = 0;
-  bool comparing_ = false, same_ = true;
+  bool comparing_ = false, same_ = true, heightsSame_ = true;
 };
 
 // Writes the code text `page`, whose rows stand at `places` and show the files `names`, with the
@@ -230,7 +250,8 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
     out += page.substr(at, row.begin - at);
     rowEdits(edits, p, carried[k], true);
     edits.applyTo(out, page.substr(row.begin, row.name - row.begin));
-    out += page.substr(row.name, row.tail - row.name);
+    out += page.substr(row.name, row.height - row.name);
+    out.height(page.substr(row.height, row.tail - row.height));
     rowEdits(edits, p, carried[k], false);
     edits.applyTo(out, page.substr(row.tail, row.end - row.tail));
     out += behindRow[k];
@@ -264,7 +285,9 @@ Own isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextCo
   if (p.names == e.pictureNames) {
     PageOut compared(earlier);
     carryInto(compared, sheet.read(codeText), p, p.names, carried, p.places);
-    return compared.same() ? Own::asItIs : Own::no;
+    // Its own page with heights of pictures since changed, or without them, is written anew.
+    if (!compared.same()) return Own::no;
+    return compared.heightsSame() ? Own::asItIs : Own::yes;
   }
   const std::string_view rowHead = rowHeadBeforeName(sheet), widthText = sheet.read(widthAttributeText),
                          width = sheet.read(imageWidth), rowTail = sheet.read(rowTailTemplate);

@@ -21,6 +21,8 @@ struct FakePlatform : GbkPlatform {
   std::vector<std::pair<Text, unsigned>> searches;
   std::vector<Text> pickerAnswers;  // an empty answer stands for a cancelled dialog
   std::map<Text, Text> files;
+  std::vector<Text> piecesRead;  // the file of each piece read
+  std::size_t pieceReadings = 0;  // the calls that read them
   std::set<Text> unreadable;  // there, but held open without read sharing
   pricelist::WriteFailure failWith = pricelist::WriteFailure::none;
   std::vector<Text> writes;
@@ -67,6 +69,21 @@ struct FakePlatform : GbkPlatform {
     auto it = files.find(path);
     if (it == files.end()) return {State::missing, {}};
     return {State::read, it->second};
+  }
+  // The files' bytes, read in pieces, handed over last first as a platform reading them side by
+  // side may.
+  void readPieces(const Text& folder, const std::vector<pricelist::PieceOfFile>& pieces,
+                  const std::function<void(std::size_t, std::string_view)>& take) override {
+    ++pieceReadings;
+    for (std::size_t i = pieces.size(); i-- > 0;) {
+      const pricelist::PieceOfFile& piece = pieces[i];
+      bool lossless = false;
+      Text path = folder + toGbk(piece.name, lossless);
+      piecesRead.push_back(path);
+      auto it = files.find(path);
+      bool there = it != files.end() && !unreadable.contains(path) && piece.offset < it->second.size();
+      take(i, there ? std::string_view(it->second).substr(piece.offset, piece.size) : std::string_view());
+    }
   }
   pricelist::WriteFailure writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) override {
     writes.push_back(path);

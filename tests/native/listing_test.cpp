@@ -45,9 +45,10 @@ TEST_F(Listing, SearchPatternGetsOneBackslashAndTheAttributeFilter) {
 }
 
 TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
-  platform.folders["C:\\p\\*.*"] = {u"1.jpg", u"a.b.jpg", u"图片.jpg", u".jpg", u"noext", u"a&b #1 100%.png",
-                                    u"乗.png", u"產品.png", u"\U0001F600.png", u"报价单.HTML", u"€.gif",
-                                    u" lead.jpg", u"trail.jpg ", u"  a  b  .png", u" \U0001F600 x.png", u" "};
+  std::vector<std::u16string>& names = platform.folders["C:\\p\\*.*"];
+  names = {u"1.jpg", u"a.b.jpg", u"图片.jpg", u".jpg", u"noext", u"a&b #1 100%.png", u"乗.png", u"產品.png",
+           u"\U0001F600.png", u"报价单.HTML", u"€.gif", u" lead.jpg", u"trail.jpg ", u"  a  b  .png",
+           u" \U0001F600 x.png", u" "};
   sheet.write(Field::folderField, "C:\\p\\");
   EXPECT_EQ(rows(), (std::vector<std::pair<Text, Text>>{
                         {"1", "1.jpg"},
@@ -68,6 +69,11 @@ TEST_F(Listing, RowsHoldBaseNameAndSourceFormOfEachName) {
                         {"", "%20"},
                     }));
   EXPECT_EQ(sheet.caption(Caption::fileCountCaption), "此文件夹中共有15张");
+  // Each source names its file: the picture's header is read from the file it shows.
+  std::vector<std::u16string> pictures = names;
+  std::erase(pictures, u"报价单.HTML");
+  for (std::size_t r = 0; r < pictures.size(); ++r)
+    EXPECT_EQ(nameOfSource(sheet.cell(Table::fileTable, r, 1), platform), pictures[r]) << r;
 }
 
 // Another instance's write in progress, or a killed one's, leaves the page's copy beside it; it

@@ -23,12 +23,21 @@ import tempfile
 # "\U0001F600.png" dropped leaves ".png", and of "杯\U0001F600.png" a name that is not there.
 NAMES = ["1.png", "2.png", "10.png", "a&b.png", "a&amp;b.png", "50%.png", "50%25.png", "#1.png", "a+b=c;d'e.png",
          "[x]{y}^`~!@$,.png", "图片 一.png", "乗.png", "產品.png", "\U0001F600.png", "杯\U0001F600.png", "한글.png",
-         "€5.png", "a.b.c.png", ".png", " lead.png", "  two.png", "trail.png "]
+         "€5.png", "a.b.c.png", ".png", " lead.png", "  two.png", "trail.png ", "相机 800x600.png"]
+WIDTH = 100  # the program's default
 
 
 def picture(i):
-    """Each picture its own colour and its own width, so that a row tells which one it shows."""
-    return (i * 11 % 256, 250 - i * 9, (60 + i * 37) % 256), 40 + i
+    """Each picture its own colour and its own width, so that a row tells which one it shows: its
+    colour, width and height. One is as large as a camera's, which a word processor would show at
+    its own size without a height."""
+    colour = (i * 11 % 256, 250 - i * 9, (60 + i * 37) % 256)
+    return (colour, 800, 600) if NAMES[i].startswith("相机") else (colour, 40 + i, 30)
+
+
+def height_at_width(i):
+    _, w, h = picture(i)
+    return (2 * WIDTH * h + w) // (2 * w)
 
 
 # The rows in the order of the listing make_page builds from (UTF-16 code units).
@@ -37,16 +46,17 @@ ROWS = sorted(range(len(NAMES)), key=lambda i: NAMES[i].encode("utf-16-be"))
 
 def make_pictures(folder):
     for i, name in enumerate(NAMES):
-        (r, g, b), width = picture(i)
+        (r, g, b), width, height = picture(i)
         # No gamma or colour profile chunk: the browser then draws the colour exactly.
-        subprocess.run(["convert", "-size", f"{width}x30", f"xc:rgb({r},{g},{b})", "-strip",
+        subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:rgb({r},{g},{b})", "-strip",
                         "-define", "png:exclude-chunks=all", "PNG24:" + os.path.join(folder, name)], check=True)
 
 
 def shown(i):
-    """What a row showing picture i reports: its colour in the middle and its width."""
-    (r, g, b), width = picture(i)
-    return f"{r},{g},{b}/{width}"
+    """What a row showing picture i reports: its colour in the middle, its own width and the size
+    it is shown at."""
+    (r, g, b), width, _ = picture(i)
+    return f"{r},{g},{b}/{width}/{WIDTH}x{height_at_width(i)}"
 
 
 def chromium_report(folder, page="报价单.html", rows_shown=False):
@@ -74,7 +84,7 @@ document.getElementById('p').onload = function () {
     g.drawImage(i, i.naturalWidth >> 1, i.naturalHeight >> 1, 1, 1, 0, 0, 1, 1);
     try {
       var p = g.getImageData(0, 0, 1, 1).data;
-      return p[0] + ',' + p[1] + ',' + p[2] + '/' + i.naturalWidth;
+      return p[0] + ',' + p[1] + ',' + p[2] + '/' + i.naturalWidth + '/' + i.width + 'x' + i.height;
     } catch (e) {  // a picture from elsewhere keeps its pixels to itself
       return 'unreadable/' + i.naturalWidth;
     }
@@ -111,16 +121,42 @@ def office_profile():
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def pdf_pictures(pdf):
+    """Each picture of the PDF, in the order of its pages: its own width in pixels and the width it
+    is shown at, in CSS pixels (96 to the inch; pdfimages gives the pixels per inch it is shown at,
+    rounded)."""
+    images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
+    pictures = []
+    for line in images.splitlines()[2:]:
+        if line.strip():
+            fields = line.split()
+            width, ppi = int(fields[3]), int(fields[12])
+            pictures.append((width, round(width * 96 / ppi) if ppi else 0))
+    return pictures
+
+
+def words_beyond_the_page(pdf):
+    """The words of the PDF that stand beyond its page's right edge: a table too wide for the page."""
+    boxes = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    beyond, page_width = [], 0.0
+    for tag in re.finditer(r'<page width="([\d.]+)"|<word xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)<', boxes):
+        if tag.group(1):
+            page_width = float(tag.group(1))
+        elif float(tag.group(2)) > page_width:
+            beyond.append(html.unescape(tag.group(3)))
+    return beyond
+
+
 def writer_report(folder, out, widths=False):
-    """The pictures in the PDF Writer makes of the page (how many; with widths, the width of each
-    in the order of the page, which tells which picture each row kept) and its text."""
+    """The pictures in the PDF Writer makes of the page (how many; with widths, each picture's own
+    width and the width it is shown at, in the order of the page, which tells which picture each row
+    kept) and its text."""
     with office_profile() as profile:
         subprocess.run(["soffice", profile, "--headless", "--infilter=HTML (StarWriter)", "--convert-to",
                         "pdf:writer_pdf_Export", "--outdir", out, os.path.join(folder, "报价单.html")],
                        capture_output=True, timeout=180, check=True)
     pdf = os.path.join(out, "报价单.pdf")
-    images = subprocess.run(["pdfimages", "-list", pdf], capture_output=True, text=True, check=True).stdout
-    pictures = [int(line.split()[3]) for line in images.splitlines()[2:] if line.strip()]
+    pictures = pdf_pictures(pdf)
     if not widths:
         pictures = len(pictures)
     text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True, check=True).stdout
@@ -149,10 +185,19 @@ def main():
                                     f"{got[row] if row < len(got) else 'nothing'}, not {shown(i)}")
 
         widths, text = writer_report(folder, work, widths=True)
-        print("writer: picture widths", widths)
-        expected_widths = [picture(i)[1] for i in ROWS]
-        if widths != expected_widths:
+        print("writer: picture widths, own and shown", widths)
+        # Shown at the width set: the program gives each picture its height, without which Writer
+        # shows it at its own size. Rounding the pixels per inch leaves a pixel or two.
+        # Its PDF export keeps at most 300 pixels to the inch of a picture.
+        expected_widths = [min(picture(i)[1], int(WIDTH / 96 * 300 + 0.5)) for i in ROWS]
+        if [own for own, _ in widths] != expected_widths:
             failures.append(f"writer: pictures of widths {widths} in the PDF, expected {expected_widths}")
+        for own, at in widths:
+            if abs(at - WIDTH) > 2:
+                failures.append(f"writer: the picture {own} pixels wide is shown {at} pixels wide, not {WIDTH}")
+        beyond = words_beyond_the_page(os.path.join(work, "报价单.pdf"))
+        if beyond:
+            failures.append(f"writer: the table is wider than the page: {beyond}")
         for word in ["序号", "图片", "名称", "价格"]:
             if word not in text:
                 failures.append(f"writer: the header cell {word} is missing")

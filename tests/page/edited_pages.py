@@ -23,7 +23,7 @@ TEXTS = ["春季新款", "备注：以上价格含运费，量大可议", "夏�
 
 def edited(page):
     """The program's page with the seller's edits, as text."""
-    rows = re.findall(r"  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"([^\"]+)\" width=\"100\"  /></td>\r\n"
+    rows = re.findall(r"  <tr>\r\n    <td height=\"104\">&nbsp;</td>\r\n    <td><img src=\"([^\"]+)\" width=\"100\" height=\"75\"  /></td>\r\n"
                       r"    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n  </tr>", page)
     assert rows == PICTURES, rows
     head, rest = page.split("  <tr>", 1)

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/picture_files.h"
 #include "tests/win/program_run.h"
 
 namespace {
@@ -21,6 +22,9 @@ using driver::TempFolder;
 TEST(EndToEnd, BuildsThePageOfTheChosenFolder) {
   driver::PicturesAndProgram scene({L"10.png", L"2.png", L"图片.jpg", L"1.png", L"x y%#.png", L"a&b.jpg"});
   auto& [shell, pictures, run] = scene;
+  // Two whose files tell their size: a photo its camera turned, and a small PNG.
+  driver::writeBytes(pictures / L"图片.jpg", picture_files::jpeg(picture_files::exif(6, true), 4000, 3000));
+  driver::writeBytes(pictures / L"x y%#.png", picture_files::png(40, 30));
   ASSERT_NO_FATAL_FAILURE(run.openFolderDialog());
   ASSERT_NO_FATAL_FAILURE(run.choose(pictures.path()));
   HWND box = run.messageBox();
@@ -34,8 +38,10 @@ TEST(EndToEnd, BuildsThePageOfTheChosenFolder) {
   EXPECT_NE(run.close(), STILL_ACTIVE);
 
   // Explorer's order; names as the image source attribute needs them.
+  using expected_page::blankRow;
   EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"),
-            expectedPage({"1.png", "2.png", "10.png", "a&amp;b.jpg", "x y%25%23.png", "图片.jpg"}));
+            expected_page::page({blankRow("1.png"), blankRow("2.png"), blankRow("10.png"), blankRow("a&amp;b.jpg"),
+                                 blankRow("x y%25%23.png", "100", "75"), blankRow("图片.jpg", "100", "133")}));
 }
 
 // A page already in the folder: the program's own is replaced; one the user changed is kept in a

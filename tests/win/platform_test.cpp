@@ -1,5 +1,6 @@
 // The Win32 platform on the real file system, dialogs, clipboard and shell.
 #include "app/win32_platform.h"
+#include "app/win/handles.h"
 
 #include <gtest/gtest.h>
 
@@ -698,6 +699,58 @@ TEST(PlatformLongPaths, ListWriteReadAndOpen) {
   // Under Wine by its short name; a shell that takes the long one may get that.
   EXPECT_FALSE(opened[0].starts_with(L"\\\\?\\")) << gbk(opened[0]);
   EXPECT_TRUE(sameFolder(opened[0], deep)) << gbk(opened[0]);
+}
+
+// The pictures' headers: read in pieces from the files the listing named, in a folder of any
+// spelling, many at once, without keeping any other program from a file meanwhile.
+TEST(PlatformReadPieces, ReadsWhereAskedAndSharesTheFiles) {
+  TempFolder top(L"片段");
+  app::Win32Platform platform;
+  const std::wstring real = top / L"图片\U0001F600";
+  ASSERT_TRUE(CreateDirectoryW(real.c_str(), nullptr));
+  const std::string folderText = platform.fromSystemPath(real) + "\\";
+  driver::writeBytes(real + L"\\杯 \U0001F600.jpg", "0123456789");
+  driver::writeBytes(real + L"\\held.jpg", "held");
+  const std::u16string cup = u"杯 \U0001F600.jpg";
+  using Pieces = std::vector<pricelist::PieceOfFile>;
+  // What the platform hands over, by the place of each piece; each place once.
+  auto read = [&](const Pieces& pieces) {
+    std::vector<std::string> got(pieces.size(), "not handed over");
+    platform.readPieces(folderText, pieces, [&](std::size_t i, std::string_view bytes) {
+      EXPECT_EQ(got.at(i), "not handed over") << i;
+      got.at(i) = bytes;
+    });
+    return got;
+  };
+  EXPECT_EQ(read(Pieces{{cup, 2, 3}, {cup, 0, 2}, {cup, 8, 100}, {cup, 10, 4}, {cup, 1ull << 40, 4},
+                                                   {u"missing.jpg", 0, 4}}),
+            (std::vector<std::string>{"234", "01", "89", "", "", ""}));
+
+  // A file another program holds without sharing reading gives nothing, and no wait; one held
+  // for writing by a program that lets others read is read.
+  driver::Process holder(driver::tool(L"hold_file"), {real + L"\\held.jpg", L"none"}, true);
+  ASSERT_EQ(holder.readLine(), "ready");
+  EXPECT_EQ(read(Pieces{{u"held.jpg", 0, 4}, {cup, 0, 1}}), (std::vector<std::string>{"", "0"}));
+  holder.closeInput();
+  EXPECT_EQ(holder.wait(), 0u);
+  const std::wstring path = real + L"\\杯 \U0001F600.jpg";
+  app::win::FileHandle saving{CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr)};
+  ASSERT_TRUE(saving);
+  DWORD written = 0;
+  WriteFile(saving.h, "changed", 7, &written, nullptr);
+  EXPECT_EQ(read(Pieces{{cup, 0, 7}}), std::vector<std::string>{"changed"});
+  saving.close();
+
+  // Many at once, each its own.
+  std::vector<std::u16string> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back(u"图" + std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + u".png");
+    driver::writeBytes(real + L"\\" + std::wstring(names.back().begin(), names.back().end()), "picture " + std::to_string(i));
+  }
+  Pieces many;
+  for (const std::u16string& name : names) many.push_back({name, 8, 2});
+  std::vector<std::string> got = read(many);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(got[i], std::to_string(i)) << i;
 }
 
 // A folder GBK cannot spell: the program keeps '?' where GBK lacks a character, and the platform

@@ -1,7 +1,8 @@
 // Builds the page for a real folder of this machine, through the same commands the program runs,
 // so the page can be looked at in a browser and a word processor, and a page a word processor
 // saved can be built over again.
-// Usage: make_page FOLDER [keep|fresh|leave]   (the answer when the earlier page was changed)
+// Usage: make_page FOLDER [keep|fresh|leave [WIDTH]]   (the answer when the earlier page was changed;
+// the picture width typed in before the build)
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -48,6 +49,18 @@ struct LocalPlatform : testing_support::GbkPlatform {
     bytes << in.rdbuf();
     return {pricelist::FileContent::State::read, bytes.str()};
   }
+  void readPieces(const Text& folder, const std::vector<pricelist::PieceOfFile>& pieces,
+                  const std::function<void(std::size_t, std::string_view)>& take) override {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const pricelist::PieceOfFile& piece = pieces[i];
+      std::ifstream in(local(folder) / fs::path(std::u16string(piece.name)), std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(piece.offset));
+      Text bytes(piece.size, '\0');
+      in.read(bytes.data(), static_cast<std::streamsize>(piece.size));
+      bytes.resize(in ? piece.size : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+      take(i, bytes);
+    }
+  }
   pricelist::WriteFailure writeFile(const Text& path, const Text& bytes, const pricelist::FileContent&) override {
     std::ofstream out(local(path), std::ios::binary);
     out << bytes;
@@ -84,9 +97,9 @@ struct LocalPlatform : testing_support::GbkPlatform {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string answer = argc == 3 ? argv[2] : "keep";
-  if (argc < 2 || argc > 3 || (answer != "keep" && answer != "fresh" && answer != "leave")) {
-    std::cerr << "usage: make_page FOLDER [keep|fresh|leave]\n";
+  std::string answer = argc >= 3 ? argv[2] : "keep";
+  if (argc < 2 || argc > 4 || (answer != "keep" && answer != "fresh" && answer != "leave")) {
+    std::cerr << "usage: make_page FOLDER [keep|fresh|leave [WIDTH]]\n";
     return 2;
   }
   LocalPlatform platform;
@@ -94,6 +107,7 @@ int main(int argc, char** argv) {
   platform.answer = answer == "keep" ? pricelist::Answer::yes : answer == "fresh" ? pricelist::Answer::no
                                                                                  : pricelist::Answer::cancel;
   pricelist::Program program(platform);
+  if (argc == 4) program.sheet().write(pricelist::Field::imageWidth, argv[3]);
   program.build();
   return 0;
 }
