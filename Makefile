@@ -12,6 +12,8 @@
 #   make bench   run the benchmarks: the core build natively, the real program under Wine
 #                (make build compiles them, so make test fails when one does not compile)
 #   make dist    the download for sellers: dist/pricelist-<version>.zip (the 32-bit program)
+#   make season  a seller's season over one folder, the page edited in LibreOffice Writer between
+#                rebuilds (tests/page/season.py, about a minute); its pictures in $(BUILD)/season
 #
 # Variables: BUILD (build tree, default build), DPI (default 96), JOBS (default: all CPUs),
 # FUZZ_SECONDS, WIN_JOBS (Win32 tests at once within a suite, default 1), WIN_SUITES_AT_ONCE (1: the
@@ -25,7 +27,7 @@ export BUILD DPI JOBS
 # cmake --build runs make too: keep its output to the build lines
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build native win win32 asan test fuzz run screenshot dist clean
+.PHONY: all deps build native win win32 asan test fuzz run screenshot dist season clean
 
 all: build
 
@@ -58,6 +60,10 @@ bench: deps
 
 dist: deps
 	@scripts/dist.sh
+
+season: deps
+	@scripts/build.sh native
+	@/usr/bin/python3 tests/page/season.py $(BUILD)/native/tests/native/make_page $(BUILD)/season
 
 clean:
 	rm -rf $(BUILD)

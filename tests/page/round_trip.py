@@ -9,24 +9,17 @@ keeps every text, the characters of Latin-1 that GB2312 lacks among them.
 
 Usage: round_trip.py MAKE_PAGE   (run by Debian's /usr/bin/python3, which has the uno module)
 """
-import contextlib
 import glob
 import html.parser
 import os
-import pathlib
 import re
-import socket
-import subprocess
 import sys
 import tempfile
-import time
-
-import uno
-from com.sun.star.beans import PropertyValue
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_page  # noqa: E402
 import rebuilt  # noqa: E402  (the folder, the rebuild, the page in Chromium and Writer)
+import writer  # noqa: E402
 
 PICTURES = ["1.png", "2.png", "10.png", "a&b.png", "50%.png", "#1.png", "图片 一.png", "乗.png", "\U0001F600.png"]
 REMOVED = "2.png"
@@ -51,61 +44,15 @@ def colour(shade):
     return shade, 200 - shade // 2, 120
 
 
-def prop(name, value):
-    p = PropertyValue()
-    p.Name = name
-    p.Value = value
-    return p
-
-
-class Writer:
-    """A headless Writer on a loopback socket of its own."""
-
-    def __enter__(self):
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            port = s.getsockname()[1]
-        self.profile = contextlib.ExitStack()
-        profile = self.profile.enter_context(check_page.office_profile())
-        self.process = subprocess.Popen(
-            ["soffice", "--headless", "--invisible", "--norestore", "--nologo", profile,
-             f"--accept=socket,host=127.0.0.1,port={port};urp;"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
-        deadline = time.time() + 60
-        while True:
-            try:
-                context = resolver.resolve(f"uno:socket,host=127.0.0.1,port={port};urp;StarOffice.ComponentContext")
-                break
-            except Exception:
-                if time.time() > deadline:
-                    raise
-                time.sleep(0.2)
-        self.desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
-        return self
+class Writer(writer.Office):
+    """A headless Writer that fills cells in as a seller types them."""
 
     def fill_and_save(self, page, cells):
         """cells: {"C2": text, ...}; saves the page over itself as Writer's HTML."""
-        url = pathlib.Path(page).as_uri()
-        doc = self.desktop.loadComponentFromURL(url, "_blank", 0,
-                                                (prop("Hidden", True), prop("FilterName", "HTML (StarWriter)")))
-        table = doc.getTextTables().getByIndex(0)
-        for name, text in cells.items():
-            table.getCellByName(name).setString(text)
-        doc.storeToURL(url, (prop("FilterName", "HTML (StarWriter)"),))
-        doc.close(True)
-
-    def __exit__(self, *exc):
-        try:
-            self.desktop.terminate()
-        except Exception:
-            pass  # the bridge goes down with the office
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-        self.profile.close()
+        with self.editing(page) as p:
+            for name, text in cells.items():
+                p.type(name, text)
+            p.save("HTML (StarWriter)")
 
 
 class Rows(html.parser.HTMLParser):
