@@ -169,9 +169,11 @@ void appendPageForm(Text& out, std::u16string_view name, TextCodec& codec, Escap
   Text whole = out.substr(at);
   out.resize(at);
   out.reserve(out.size() + whole.size() + 8);
-  // Browsers strip the spaces at either end of an address, and the picture is then not found.
-  std::size_t lead = std::min(name.find_first_not_of(u' '), name.size());
-  std::size_t tail = name.find_last_not_of(u' ') + 1;  // 0 when the name is all spaces
+  // Browsers strip the spaces at either end of an address, and the picture is then not found; a
+  // text keeps them.
+  bool address = escape == sourceEscape;
+  std::size_t lead = address ? std::min(name.find_first_not_of(u' '), name.size()) : 0;
+  std::size_t tail = address ? name.find_last_not_of(u' ') + 1 : name.size();  // 0 when the name is all spaces
   std::size_t byte = 0;  // into `whole`, which matches `name` character for character when lossless
   for (std::size_t i = 0; i < name.size();) {
     auto [code, units] = characterAt(name, i);

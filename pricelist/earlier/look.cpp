@@ -1,0 +1,226 @@
+#include "pricelist/earlier/look.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "pricelist/names.h"
+
+namespace pricelist {
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+Text lower(std::string_view s) {
+  Text out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The colours of HTML 4 and those word processors write by name.
+struct Named {
+  std::string_view name, hex;
+};
+constexpr Named namedColours[] = {
+    {"aqua", "#00ffff"},   {"black", "#000000"},  {"blue", "#0000ff"},     {"fuchsia", "#ff00ff"},
+    {"gray", "#808080"},   {"green", "#008000"},  {"lime", "#00ff00"},     {"maroon", "#800000"},
+    {"navy", "#000080"},   {"olive", "#808000"},  {"orange", "#ffa500"},   {"purple", "#800080"},
+    {"red", "#ff0000"},    {"silver", "#c0c0c0"}, {"teal", "#008080"},     {"white", "#ffffff"},
+    {"yellow", "#ffff00"}, {"darkred", "#8b0000"}, {"darkblue", "#00008b"}, {"darkgreen", "#006400"},
+    {"windowtext", "#000000"},
+};
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// A size as "14pt": points and pixels as the page gives them, their number without the zeros
+// behind its point ("10.5000pt" is 10.5pt); nothing for a size told otherwise (large, 120%).
+Text sizeOf(std::string_view value) {
+  Text v = lower(trimmed(value));
+  std::size_t digits = 0;
+  while (digits < v.size() && ((v[digits] >= '0' && v[digits] <= '9') || v[digits] == '.')) ++digits;
+  std::string_view unit = std::string_view(v).substr(digits);
+  if (digits == 0 || (unit != "pt" && unit != "px")) return {};
+  Text number = v.substr(0, digits);
+  if (number.find('.') != Text::npos) {
+    while (number.back() == '0') number.pop_back();
+    if (number.back() == '.') number.pop_back();
+  }
+  if (number.empty() || number == "0" || number.front() == '.') return {};
+  return number + Text(unit);
+}
+
+// HTML's font sizes 1 to 7, in the points Writer and browsers show them at.
+Text fontElementSize(std::string_view value) {
+  value = trimmed(value);
+  constexpr std::string_view points[] = {"8pt", "10pt", "12pt", "14pt", "18pt", "24pt", "36pt"};
+  if (value.size() == 1 && value[0] >= '1' && value[0] <= '7') return Text(points[value[0] - '1']);
+  return {};
+}
+
+// A face's name, as a style attribute of the page may hold it again: its first family, without
+// quotes; nothing for one that holds what would end the attribute or the declaration.
+Text faceOf(std::string_view value) {
+  std::string_view first = trimmed(value.substr(0, value.find(',')));
+  if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') && first.back() == first.front())
+    first = first.substr(1, first.size() - 2);
+  if (first.empty() || first.find_first_of("\"'<>&;{}") != std::string_view::npos) return {};
+  return Text(first);
+}
+
+// An address a shop's page may link to; nothing for any other (javascript:, a file of this
+// computer), which would run or lead where the seller did not mean.
+Text linkOf(std::string_view href) {
+  std::string_view h = trimmed(href);
+  Text l = lower(h.substr(0, std::min<std::size_t>(h.size(), 8)));
+  for (std::string_view scheme : {"http://", "https://", "mailto:", "tel:"})
+    if (std::string_view(l).starts_with(scheme) && h.size() > scheme.size()) return Text(h);
+  return {};
+}
+
+}  // namespace
+
+Text colourOf(std::string_view value) {
+  Text v = lower(trimmed(value));
+  for (const Named& n : namedColours)
+    if (v == n.name) return Text(n.hex);
+  if (v.size() == 7 && v[0] == '#' && std::all_of(v.begin() + 1, v.end(), isHex)) return v;
+  if (v.size() == 4 && v[0] == '#' && std::all_of(v.begin() + 1, v.end(), isHex))
+    return Text{'#', v[1], v[1], v[2], v[2], v[3], v[3]};
+  unsigned r, g, b;
+  char end;
+  if (std::sscanf(v.c_str(), "rgb(%u ,%u ,%u %c", &r, &g, &b, &end) == 4 && end == ')' && r < 256 && g < 256 && b < 256) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", r, g, b);
+    return hex;
+  }
+  return {};
+}
+
+void addDeclarations(Look& look, std::string_view style) {
+  for (std::size_t start = 0; start < style.size();) {
+    std::size_t end = std::min(style.find(';', start), style.size());
+    std::string_view declaration = style.substr(start, end - start);
+    start = end + 1;
+    std::size_t colon = declaration.find(':');
+    if (colon == std::string_view::npos) continue;
+    Text name = lower(trimmed(declaration.substr(0, colon)));
+    std::string_view value = trimmed(declaration.substr(colon + 1));
+    if (std::size_t important = value.find('!'); important != std::string_view::npos) value = trimmed(value.substr(0, important));
+    Text v = lower(value);
+    if (name == "font-weight") {
+      look.bold = v == "bold" || v == "bolder" || (v.size() == 3 && v >= "600" && v <= "900");
+    } else if (name == "font-style") {
+      look.italic = v == "italic" || v == "oblique";
+    } else if (name == "text-decoration" || name == "text-decoration-line") {
+      look.underline = v.find("underline") != Text::npos;
+    } else if (name == "color") {
+      if (Text c = colourOf(v); !c.empty()) look.colour = c;
+    } else if (name == "font-size") {
+      if (Text s = sizeOf(v); !s.empty()) look.size = s;
+    } else if (name == "font-family") {
+      if (Text f = faceOf(value); !f.empty()) look.font = f;
+    } else if (name == "background" || name == "background-color" || name == "mso-highlight") {
+      // The colour among the shorthand's words; none or transparent takes it away.
+      Text found;
+      for (std::size_t at = 0; at < v.size();) {
+        std::size_t next = v.compare(at, 4, "rgb(") == 0 ? v.find(')', at) : v.find(' ', at);
+        next = next == Text::npos ? v.size() : next + (v[next] == ')');
+        if (Text c = colourOf(std::string_view(v).substr(at, next - at)); !c.empty()) found = c;
+        at = next + 1;
+      }
+      if (!found.empty())
+        look.background = found;
+      else if (v == "none" || v == "transparent")
+        look.background.clear();
+    }
+  }
+}
+
+Look within(const Look& around, const Element& element) {
+  Look look = around;
+  std::string_view tag = element.tag;
+  if (tag == "b" || tag == "strong") look.bold = true;
+  if (tag == "i" || tag == "em") look.italic = true;
+  if (tag == "u" || tag == "ins") look.underline = true;
+  if (tag == "a") {
+    if (Text l = linkOf(element.href); !l.empty()) look.link = l;
+  }
+  if (tag == "font") {
+    if (Text c = colourOf(element.color); !c.empty()) look.colour = c;
+    if (Text s = fontElementSize(element.size); !s.empty()) look.size = s;
+    if (Text f = faceOf(element.face); !f.empty()) look.font = f;
+  }
+  addDeclarations(look, element.style);
+  return look;
+}
+
+namespace {
+
+// An address inside an attribute's quotes.
+void appendAttribute(Text& out, std::string_view value) {
+  for (char c : value) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '"')
+      out += "&quot;";
+    else if (c == '<')
+      out += "&lt;";
+    else
+      out += c;
+  }
+}
+
+void appendText(Text& out, std::u16string_view text, TextCodec& codec) {
+  for (std::size_t start = 0;;) {
+    std::size_t end = std::min(text.find(u'\n', start), text.size());
+    if (start > 0) out += "<br />";
+    appendTextForm(out, text.substr(start, end - start), codec);
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+void appendPieces(Text& out, const std::vector<TextPiece>& pieces, TextCodec& codec) {
+  for (std::size_t i = 0; i < pieces.size();) {
+    const Look& look = pieces[i].look;
+    std::size_t end = i;
+    while (end < pieces.size() && pieces[end].look == look) ++end;
+    Text closing;
+    if (!look.link.empty()) {
+      out += "<a href=\"";
+      appendAttribute(out, look.link);
+      out += "\">";
+      closing = "</a>";
+    }
+    Text style;
+    auto declare = [&](std::string_view name, const Text& value) {
+      if (value.empty()) return;
+      if (!style.empty()) style += " ";
+      style.append(name).append(": ").append(value).append(";");
+    };
+    declare("color", look.colour);
+    declare("background-color", look.background);
+    declare("font-size", look.size);
+    declare("font-family", look.font);
+    if (!style.empty()) {
+      out.append("<span style=\"").append(style).append("\">");
+      closing.insert(0, "</span>");
+    }
+    for (auto [on, open, close] : {std::tuple{look.bold, "<b>", "</b>"}, {look.italic, "<i>", "</i>"}, {look.underline, "<u>", "</u>"}})
+      if (on) {
+        out += open;
+        closing.insert(0, close);
+      }
+    for (; i < end; ++i) appendText(out, pieces[i].text, codec);
+    out += closing;
+  }
+}
+
+}  // namespace pricelist
