@@ -5,6 +5,9 @@
 // DISABLED_: the rebuild does not keep these yet; each case is what it must come to.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "tests/native/pages.h"
 #include "tests/picture_files.h"
 
@@ -219,6 +222,59 @@ TEST(DISABLED_PageAsMade, EveryNumberSaidIsOneTheSellerCanCheck) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakePlatform fresh;
+    expectKept(c, fresh);
+  }
+}
+
+// Pages LibreOffice Writer saved after a seller's edits (tests/page/writer_fixtures.py made them):
+// whichever filter saved it, the same page comes back.
+Text writerFixture(const char* name) {
+  std::ifstream in(std::string(PAGE_FIXTURES) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(DISABLED_PageAsMade, PagesWriterSavedComeBackAsTheSellerLeftThem) {
+  using picture_files::jpeg;
+  using picture_files::jfif;
+  // c.jpg moved to the top, a heading above b.jpg, a column added, the price renamed, a link, a
+  // size, bold, a highlight, d.jpg shown larger, a title and a note.
+  Text edited = withAfter(
+      withBefore(addedAfterName(renamed(page({rowWith("3", "c.jpg", "盘子", {"蓝"}, "8元", "100", "100"),
+                                              rowWith("1", "a.jpg",
+                                                      "<a href=\"https://item.taobao.com/item.htm?id=1001\"><span "
+                                                      "style=\"font-size: 14pt;\">红色连衣裙</span></a>",
+                                                      {"红"}, "<b>99元</b>", "100", "75"),
+                                              "  <tr>\r\n    <td colspan=\"5\"><b>夏季新款</b></td>\r\n  </tr>",
+                                              rowWith("2", "b.jpg", "<span style=\"background-color: #ffff00;\">碗</span>", {"白"},
+                                                      "5元", "100", "133"),
+                                              rowWith("4", "d.jpg", "勺子", {"黄"}, "2元", "150", "112")}),
+                                        "价格", "单价(元)"),
+                                "\r\n    <td>颜色</td>"),
+                 "<p><span style=\"font-size: 16pt;\"><b>本周报价</b></span></p>\r\n"),
+      "\r\n<p><span style=\"color: #ff0000;\">注：以上价格含运费</span></p>\r\n");
+  // b.jpg's and c.jpg's prices in one cell: the price goes with b.jpg, c.jpg's row is named.
+  Text merged = page({row("1", "a.jpg", "红色连衣裙", "99元", "100", "75"), row("2", "b.jpg", "碗", "5元<br />8元", "100", "133"),
+                      row("3", "c.jpg", "盘子", "&nbsp;", "100", "100"), row("4", "d.jpg", "勺子", "2元", "100", "75")});
+  struct WriterCase {
+    const char* file;
+    const Text& page;
+    std::vector<const char*> says;
+  } cases[] = {
+      {"writer-edited-starwriter.html", edited, {}},
+      {"writer-edited-xhtml.html", edited, {}},
+      {"writer-merged-starwriter.html", merged, {"“c.jpg”", "和上一行合并"}},
+      {"writer-merged-xhtml.html", merged, {"“c.jpg”", "和上一行合并"}},
+  };
+  for (const WriterCase& w : cases) {
+    SCOPED_TRACE(w.file);
+    Case c{w.file, {u"a.jpg", u"b.jpg", u"c.jpg", u"d.jpg"}, writerFixture(w.file), w.page, w.says, {"保留了 4 行填好的名称和价格"}};
+    FakePlatform fresh;
+    fresh.files[folder + "\\a.jpg"] = jpeg(jfif(), 800, 600);
+    fresh.files[folder + "\\b.jpg"] = jpeg(jfif(), 600, 800);
+    fresh.files[folder + "\\c.jpg"] = jpeg(jfif(), 640, 640);
+    fresh.files[folder + "\\d.jpg"] = jpeg(jfif(), 1024, 768);
     expectKept(c, fresh);
   }
 }
