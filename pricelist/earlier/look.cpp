@@ -9,16 +9,22 @@
 namespace pricelist {
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+std::u32string_view trimmed(std::u32string_view s) {
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
   return s;
 }
 
-Text lower(std::string_view s) {
-  Text out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// A value that is ASCII, in lower case; what holds another character is none of those read here.
+Text lowerAscii(std::u32string_view s) {
+  Text out;
+  out.reserve(s.size());
+  for (char32_t c : s) {
+    if (c >= 0x80) return "\x80";
+    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
   return out;
 }
 
@@ -39,13 +45,12 @@ bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 // A size as "14pt": points and pixels as the page gives them, their number without the zeros
 // behind its point ("10.5000pt" is 10.5pt); nothing for a size told otherwise (large, 120%).
-Text sizeOf(std::string_view value) {
-  Text v = lower(trimmed(value));
+Text sizeOf(std::string_view v) {
   std::size_t digits = 0;
   while (digits < v.size() && ((v[digits] >= '0' && v[digits] <= '9') || v[digits] == '.')) ++digits;
-  std::string_view unit = std::string_view(v).substr(digits);
+  std::string_view unit = v.substr(digits);
   if (digits == 0 || (unit != "pt" && unit != "px")) return {};
-  Text number = v.substr(0, digits);
+  Text number(v.substr(0, digits));
   if (number.find('.') != Text::npos) {
     while (number.back() == '0') number.pop_back();
     if (number.back() == '.') number.pop_back();
@@ -55,7 +60,7 @@ Text sizeOf(std::string_view value) {
 }
 
 // HTML's font sizes 1 to 7, in the points Writer and browsers show them at.
-Text fontElementSize(std::string_view value) {
+Text fontElementSize(std::u32string_view value) {
   value = trimmed(value);
   constexpr std::string_view points[] = {"8pt", "10pt", "12pt", "14pt", "18pt", "24pt", "36pt"};
   if (value.size() == 1 && value[0] >= '1' && value[0] <= '7') return Text(points[value[0] - '1']);
@@ -64,28 +69,28 @@ Text fontElementSize(std::string_view value) {
 
 // A face's name, as a style attribute of the page may hold it again: its first family, without
 // quotes; nothing for one that holds what would end the attribute or the declaration.
-Text faceOf(std::string_view value) {
-  std::string_view first = trimmed(value.substr(0, value.find(',')));
+std::u16string faceOf(std::u32string_view value) {
+  std::u32string_view first = trimmed(value.substr(0, value.find(',')));
   if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') && first.back() == first.front())
     first = first.substr(1, first.size() - 2);
-  if (first.empty() || first.find_first_of("\"'<>&;{}") != std::string_view::npos) return {};
-  return Text(first);
+  if (first.empty() || first.find_first_of(U"\"'<>&;{}") != std::u32string_view::npos) return {};
+  return toUtf16(first);
 }
 
 // An address a shop's page may link to; nothing for any other (javascript:, a file of this
 // computer), which would run or lead where the seller did not mean.
-Text linkOf(std::string_view href) {
-  std::string_view h = trimmed(href);
-  Text l = lower(h.substr(0, std::min<std::size_t>(h.size(), 8)));
+std::u16string linkOf(std::u32string_view href) {
+  std::u32string_view h = trimmed(href);
+  Text start = lowerAscii(h.substr(0, std::min<std::size_t>(h.size(), 8)));
   for (std::string_view scheme : {"http://", "https://", "mailto:", "tel:"})
-    if (std::string_view(l).starts_with(scheme) && h.size() > scheme.size()) return Text(h);
+    if (std::string_view(start).starts_with(scheme) && h.size() > scheme.size()) return toUtf16(h);
   return {};
 }
 
 }  // namespace
 
-Text colourOf(std::string_view value) {
-  Text v = lower(trimmed(value));
+Text colourOf(std::u32string_view value) {
+  Text v = lowerAscii(trimmed(value));
   for (const Named& n : namedColours)
     if (v == n.name) return Text(n.hex);
   if (v.size() == 7 && v[0] == '#' && std::all_of(v.begin() + 1, v.end(), isHex)) return v;
@@ -101,17 +106,17 @@ Text colourOf(std::string_view value) {
   return {};
 }
 
-void addDeclarations(Look& look, std::string_view style) {
+void addDeclarations(Look& look, std::u32string_view style) {
   for (std::size_t start = 0; start < style.size();) {
     std::size_t end = std::min(style.find(';', start), style.size());
-    std::string_view declaration = style.substr(start, end - start);
+    std::u32string_view declaration = style.substr(start, end - start);
     start = end + 1;
     std::size_t colon = declaration.find(':');
-    if (colon == std::string_view::npos) continue;
-    Text name = lower(trimmed(declaration.substr(0, colon)));
-    std::string_view value = trimmed(declaration.substr(colon + 1));
-    if (std::size_t important = value.find('!'); important != std::string_view::npos) value = trimmed(value.substr(0, important));
-    Text v = lower(value);
+    if (colon == std::u32string_view::npos) continue;
+    Text name = lowerAscii(trimmed(declaration.substr(0, colon)));
+    std::u32string_view value = trimmed(declaration.substr(colon + 1));
+    if (std::size_t important = value.find('!'); important != std::u32string_view::npos) value = trimmed(value.substr(0, important));
+    Text v = lowerAscii(value);
     if (name == "font-weight") {
       look.bold = v == "bold" || v == "bolder" || (v.size() == 3 && v >= "600" && v <= "900");
     } else if (name == "font-style") {
@@ -119,18 +124,18 @@ void addDeclarations(Look& look, std::string_view style) {
     } else if (name == "text-decoration" || name == "text-decoration-line") {
       look.underline = v.find("underline") != Text::npos;
     } else if (name == "color") {
-      if (Text c = colourOf(v); !c.empty()) look.colour = c;
+      if (Text c = colourOf(value); !c.empty()) look.colour = c;
     } else if (name == "font-size") {
       if (Text s = sizeOf(v); !s.empty()) look.size = s;
     } else if (name == "font-family") {
-      if (Text f = faceOf(value); !f.empty()) look.font = f;
+      if (std::u16string f = faceOf(value); !f.empty()) look.font = f;
     } else if (name == "background" || name == "background-color" || name == "mso-highlight") {
       // The colour among the shorthand's words; none or transparent takes it away.
       Text found;
       for (std::size_t at = 0; at < v.size();) {
         std::size_t next = v.compare(at, 4, "rgb(") == 0 ? v.find(')', at) : v.find(' ', at);
         next = next == Text::npos ? v.size() : next + (v[next] == ')');
-        if (Text c = colourOf(std::string_view(v).substr(at, next - at)); !c.empty()) found = c;
+        if (Text c = colourOf(value.substr(at, next - at)); !c.empty()) found = c;
         at = next + 1;
       }
       if (!found.empty())
@@ -148,12 +153,12 @@ Look within(const Look& around, const Element& element) {
   if (tag == "i" || tag == "em") look.italic = true;
   if (tag == "u" || tag == "ins") look.underline = true;
   if (tag == "a") {
-    if (Text l = linkOf(element.href); !l.empty()) look.link = l;
+    if (std::u16string l = linkOf(element.href); !l.empty()) look.link = l;
   }
   if (tag == "font") {
     if (Text c = colourOf(element.color); !c.empty()) look.colour = c;
-    if (Text s = fontElementSize(element.size); !s.empty()) look.size = s;
-    if (Text f = faceOf(element.face); !f.empty()) look.font = f;
+    if (Text size = fontElementSize(element.size); !size.empty()) look.size = size;
+    if (std::u16string f = faceOf(element.face); !f.empty()) look.font = f;
   }
   addDeclarations(look, element.style);
   return look;
@@ -161,17 +166,16 @@ Look within(const Look& around, const Element& element) {
 
 namespace {
 
-// An address inside an attribute's quotes.
-void appendAttribute(Text& out, std::string_view value) {
-  for (char c : value) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '"')
-      out += "&quot;";
-    else if (c == '<')
-      out += "&lt;";
-    else
-      out += c;
+// A value inside an attribute's quotes, or a declaration's: what would end either as a reference.
+std::optional<std::string_view> attributeEscape(char32_t code) {
+  switch (code) {
+    case '&': return "&amp;";
+    case '"': return "&quot;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    default:
+      if (!isTextCharacter(code)) return "";
+      return std::nullopt;
   }
 }
 
@@ -195,12 +199,12 @@ void appendPieces(Text& out, const std::vector<TextPiece>& pieces, TextCodec& co
     Text closing;
     if (!look.link.empty()) {
       out += "<a href=\"";
-      appendAttribute(out, look.link);
+      appendPageForm(out, look.link, codec, attributeEscape);
       out += "\">";
       closing = "</a>";
     }
     Text style;
-    auto declare = [&](std::string_view name, const Text& value) {
+    auto declare = [&](std::string_view name, std::string_view value) {
       if (value.empty()) return;
       if (!style.empty()) style += " ";
       style.append(name).append(": ").append(value).append(";");
@@ -208,7 +212,7 @@ void appendPieces(Text& out, const std::vector<TextPiece>& pieces, TextCodec& co
     declare("color", look.colour);
     declare("background-color", look.background);
     declare("font-size", look.size);
-    declare("font-family", look.font);
+    if (!look.font.empty()) declare("font-family", pageForm(look.font, codec, attributeEscape));
     if (!style.empty()) {
       out.append("<span style=\"").append(style).append("\">");
       closing.insert(0, "</span>");

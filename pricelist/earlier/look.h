@@ -17,17 +17,18 @@ struct Look {
   bool bold = false, italic = false, underline = false;
   Text colour = {}, background = {};  // "#rrggbb"
   Text size = {};                     // in points or pixels: "14pt", "10.5pt", "18px"
-  Text font = {};                     // a face's name, as the page spells it
-  Text link = {};                     // an address of the web, of mail or of a telephone
+  std::u16string font = {};           // a face's name
+  std::u16string link = {};           // an address of the web, of mail or of a telephone
   bool operator==(const Look&) const = default;
   bool plain() const { return *this == Look{}; }
 };
 
 // What of an element tells the look of what it holds: its name in lower case and the values of
-// the few attributes that do, in the page's characters; empty where the element has none.
+// the few attributes that do, as the characters they stand for (references resolved); empty
+// where the element has none.
 struct Element {
   std::string_view tag = {};
-  std::string_view style = {}, color = {}, size = {}, face = {}, href = {};
+  std::u32string_view style = {}, color = {}, size = {}, face = {}, href = {};
 };
 
 // The look an element gives what it holds, on top of the look around it: b, strong, i, em, u,
@@ -36,10 +37,10 @@ struct Element {
 Look within(const Look& around, const Element& element);
 
 // A style attribute's declarations on top of `look`; what they say of anything else is left out.
-void addDeclarations(Look& look, std::string_view style);
+void addDeclarations(Look& look, std::u32string_view style);
 
 // A colour as "#rrggbb": from its name, "#rgb", "#rrggbb" or "rgb(r, g, b)"; empty for none.
-Text colourOf(std::string_view value);
+Text colourOf(std::u32string_view value);
 
 // A piece of a cell's text with its look; line breaks as LF.
 struct TextPiece {

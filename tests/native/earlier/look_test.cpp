@@ -10,7 +10,7 @@ using namespace pricelist;
 
 namespace {
 
-Look styled(std::string_view style) {
+Look styled(std::u32string_view style) {
   Look look;
   addDeclarations(look, style);
   return look;
@@ -25,28 +25,28 @@ Look bold() {
 TEST(Look, IsReadFromEachWordProcessorsStyles) {
   struct Case {
     const char* what;
-    std::string_view style;
+    std::u32string_view style;
     Look look;
   } cases[] = {
-      {"Word's font size", "font-size:14.0pt", {.size = "14pt"}},
+      {"Word's font size", U"font-size:14.0pt", {.size = "14pt"}},
       {"WPS's font size and colour",
-       "mso-spacerun:'yes';font-family:宋体;mso-ascii-font-family:Calibri;font-size:10.5000pt;color:rgb(255,0,0);",
-       {.colour = "#ff0000", .size = "10.5pt", .font = "宋体"}},
-      {"Word's highlight", "background:yellow;mso-highlight:yellow", {.background = "#ffff00"}},
-      {"WPS's highlight", "background:rgb(255,255,0);mso-highlight:rgb(255,255,0);", {.background = "#ffff00"}},
-      {"Writer's background and size", "background: #ffff00; font-size: 14pt", {.background = "#ffff00", .size = "14pt"}},
-      {"a shorthand background", "background: url(x.png) #FF0 no-repeat", {.background = "#ffff00"}},
-      {"bold, italics, underline", "font-weight:bold;font-style:italic;text-decoration:underline;text-underline:single",
+       U"mso-spacerun:'yes';font-family:宋体;mso-ascii-font-family:Calibri;font-size:10.5000pt;color:rgb(255,0,0);",
+       {.colour = "#ff0000", .size = "10.5pt", .font = u"宋体"}},
+      {"Word's highlight", U"background:yellow;mso-highlight:yellow", {.background = "#ffff00"}},
+      {"WPS's highlight", U"background:rgb(255,255,0);mso-highlight:rgb(255,255,0);", {.background = "#ffff00"}},
+      {"Writer's background and size", U"background: #ffff00; font-size: 14pt", {.background = "#ffff00", .size = "14pt"}},
+      {"a shorthand background", U"background: url(x.png) #FF0 no-repeat", {.background = "#ffff00"}},
+      {"bold, italics, underline", U"font-weight:bold;font-style:italic;text-decoration:underline;text-underline:single",
        {.bold = true, .italic = true, .underline = true}},
-      {"bold by its weight", "font-weight: 700", {.bold = true}},
-      {"Word's weight for other scripts is not bold", "mso-bidi-font-weight:normal", {}},
-      {"Word's list spacer says nothing", "font:7.0pt \"Times New Roman\"", {}},
-      {"a face in quotes, then others", "font-family:'Microsoft YaHei', 宋体, sans-serif", {.font = "Microsoft YaHei"}},
-      {"a face that would end the attribute", "font-family:a\"b", {}},
-      {"sizes told otherwise", "font-size:large;font-size:120%", {}},
-      {"what the program has no use for", "margin:0cm;text-align:center;mso-list:l0 level1 lfo1;color:windowtext",
+      {"bold by its weight", U"font-weight: 700", {.bold = true}},
+      {"Word's weight for other scripts is not bold", U"mso-bidi-font-weight:normal", {}},
+      {"Word's list spacer says nothing", U"font:7.0pt \"Times New Roman\"", {}},
+      {"a face in quotes, then others", U"font-family:'Microsoft YaHei', 宋体, sans-serif", {.font = u"Microsoft YaHei"}},
+      {"a face that would end the attribute", U"font-family:a\"b", {}},
+      {"sizes told otherwise", U"font-size:large;font-size:120%", {}},
+      {"what the program has no use for", U"margin:0cm;text-align:center;mso-list:l0 level1 lfo1;color:windowtext",
        {.colour = "#000000"}},
-      {"a colour it cannot read", "color:hsl(0, 100%, 50%)", {}},
+      {"a colour it cannot read", U"color:hsl(0, 100%, 50%)", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -54,10 +54,10 @@ TEST(Look, IsReadFromEachWordProcessorsStyles) {
   }
   // Declared later, taken away.
   Look l = bold();
-  addDeclarations(l, "font-weight:normal");
+  addDeclarations(l, U"font-weight:normal");
   EXPECT_FALSE(l.bold);
   l.background = "#ffff00";
-  addDeclarations(l, "background: transparent");
+  addDeclarations(l, U"background: transparent");
   EXPECT_TRUE(l.plain());
 }
 
@@ -71,22 +71,22 @@ TEST(Look, IsGivenByElements) {
       {{.tag = "i"}, {.italic = true}},
       {{.tag = "em"}, {.italic = true}},
       {{.tag = "u"}, {.underline = true}},
-      {{.tag = "span", .style = "color:#C00000"}, {.colour = "#c00000"}},
-      {{.tag = "font", .color = "#FF0000", .size = "4", .face = "黑体"}, {.colour = "#ff0000", .size = "14pt", .font = "黑体"}},
-      {{.tag = "font", .size = "+1"}, {}},
-      {{.tag = "a", .href = "https://item.taobao.com/item.htm?id=1&x=2"}, {.link = "https://item.taobao.com/item.htm?id=1&x=2"}},
-      {{.tag = "a", .href = "mailto:shop@example.com"}, {.link = "mailto:shop@example.com"}},
-      {{.tag = "a", .href = "javascript:alert(1)"}, {}},
-      {{.tag = "a", .href = "file:///C:/x.html"}, {}},
-      {{.tag = "a", .href = "#top"}, {}},
-      {{.tag = "p", .style = "font-weight:bold"}, {.bold = true}},
+      {{.tag = "span", .style = U"color:#C00000"}, {.colour = "#c00000"}},
+      {{.tag = "font", .color = U"#FF0000", .size = U"4", .face = U"黑体"}, {.colour = "#ff0000", .size = "14pt", .font = u"黑体"}},
+      {{.tag = "font", .size = U"+1"}, {}},
+      {{.tag = "a", .href = U"https://item.taobao.com/item.htm?id=1&x=2"}, {.link = u"https://item.taobao.com/item.htm?id=1&x=2"}},
+      {{.tag = "a", .href = U"mailto:shop@example.com"}, {.link = u"mailto:shop@example.com"}},
+      {{.tag = "a", .href = U"javascript:alert(1)"}, {}},
+      {{.tag = "a", .href = U"file:///C:/x.html"}, {}},
+      {{.tag = "a", .href = U"#top"}, {}},
+      {{.tag = "p", .style = U"font-weight:bold"}, {.bold = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element.tag);
     EXPECT_EQ(within({}, c.element), c.look);
   }
   // Inside a bold run, a colour adds to it.
-  Look red = within(bold(), {.tag = "font", .color = "red"});
+  Look red = within(bold(), {.tag = "font", .color = U"red"});
   EXPECT_TRUE(red.bold);
   EXPECT_EQ(red.colour, "#ff0000");
 }
@@ -103,7 +103,7 @@ TEST(Look, IsWrittenBackInTheSameCleanFormEveryTime) {
       {"everything at once, in one order",
        {{u"热卖",
          {.bold = true, .italic = true, .underline = true, .colour = "#ff0000", .background = "#ffff00", .size = "14pt",
-          .font = "黑体", .link = "https://shop.example.com/a?b=1&c=\"2\""}}},
+          .font = u"黑体", .link = u"https://shop.example.com/a?b=1&c=\"2\""}}},
        "<a href=\"https://shop.example.com/a?b=1&amp;c=&quot;2&quot;\"><span style=\"color: #ff0000; background-color: "
        "#ffff00; font-size: 14pt; font-family: 黑体;\"><b><i><u>热卖</u></i></b></span></a>"},
       {"a size alone", {{u"小字", {.size = "10.5pt"}}}, "<span style=\"font-size: 10.5pt;\">小字</span>"},
