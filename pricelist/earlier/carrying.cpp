@@ -1,7 +1,9 @@
 #include "pricelist/earlier/carrying.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "pricelist/earlier/sources.h"
 #include "pricelist/names.h"
 #include "pricelist/page.h"
 
@@ -10,15 +12,47 @@ namespace {
 
 using enum Field;
 
-// A cell of the text, onto `out`. The texts read are in the page's form already: what the
-// seller typed goes in as it was read, and nothing of it is made again.
-void appendCellOf(Text& out, std::string_view text, std::string_view attributes = {}) {
-  out.append("<td").append(attributes).append(">").append(text.empty() ? "&nbsp;" : text).append("</td>");
+// A text as the new page writes it: in the page's form as it was read, what the seller typed
+// going in as it was and nothing of it made again; or, where it has a look of its own, its
+// pieces in the clean markup, without the size and face that are the page's own.
+std::vector<TextPiece> withoutBase(std::vector<TextPiece> pieces, const Plan& p) {
+  for (TextPiece& piece : pieces) {
+    if (piece.look.size == p.base.size) piece.look.size.clear();
+    if (piece.look.font == p.base.font) piece.look.font.clear();
+  }
+  return pieces;
 }
 
-Text cellOf(std::string_view text, std::string_view attributes = {}) {
+void appendLooked(Text& out, std::string_view text, const std::vector<TextPiece>* pieces, const Plan& p, TextCodec& codec) {
+  if (!pieces) {
+    out += text;
+    return;
+  }
+  std::vector<TextPiece> shown = withoutBase(*pieces, p);
+  if (!anyLook(shown)) {
+    out += text;
+    return;
+  }
+  appendPieces(out, shown, codec);
+}
+
+void appendLooked(Text& out, const LookedText& t, const Plan& p, TextCodec& codec) {
+  appendLooked(out, t.text, t.pieces.empty() ? nullptr : &t.pieces, p, codec);
+}
+
+// A cell of the text, onto `out`.
+void appendCellOf(Text& out, std::string_view text, const std::vector<TextPiece>* pieces, const Plan& p, TextCodec& codec,
+                  std::string_view attributes = {}) {
+  out.append("<td").append(attributes).append(">");
+  std::size_t content = out.size();
+  appendLooked(out, text, pieces, p, codec);
+  if (out.size() == content) out += "&nbsp;";
+  out += "</td>";
+}
+
+Text cellOf(const LookedText& t, const Plan& p, TextCodec& codec, std::string_view attributes = {}) {
   Text out;
-  appendCellOf(out, text, attributes);
+  appendCellOf(out, t.text, t.pieces.empty() ? nullptr : &t.pieces, p, codec, attributes);
   return out;
 }
 
@@ -94,7 +128,7 @@ TemplatePlace addedPlace(const RowShape& shape, const AddedColumn& a) {
 
 // The changes to one of the row's two templates: the carried texts in its cells, the text beside
 // the picture, the added columns' cells.
-void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head) {
+void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head, TextCodec& codec) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   if (c) {
@@ -102,10 +136,15 @@ void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head) {
       const TextCellPlace& place = shape.texts[i];
       if (place.inHead != head) continue;
       // A cell left empty keeps what the template puts there.
-      if (!c->text(i).empty()) edits.add(place.begin, place.end, c->text(i));
+      if (c->text(i).empty()) continue;
+      if (const std::vector<TextPiece>* pieces = c->looksOf(1 + i))
+        appendLooked(edits.add(place.begin, place.end), c->text(i), pieces, p, codec);
+      else
+        edits.add(place.begin, place.end, c->text(i));
     }
     if (!head && c->texts.size() > 0 && !c->beside().empty()) {
-      edits.add(shape.pictureEnd, shape.pictureEnd).append(lineBreak).append(c->beside());
+      Text& beside = edits.add(shape.pictureEnd, shape.pictureEnd).append(lineBreak);
+      appendLooked(beside, c->beside(), c->looksOf(0), p, codec);
     }
   }
   if (e.addedCarried)
@@ -114,12 +153,13 @@ void rowEdits(Edits& edits, const Plan& p, const Carried* c, bool head) {
       if (place.inHead != head) continue;
       Text& cell = edits.add(place.at, place.at);
       cell += "\r\n    ";
-      appendCellOf(cell, c ? c->texts[1 + shape.texts.size() + a] : std::string_view());
+      std::size_t i = 1 + shape.texts.size() + a;
+      appendCellOf(cell, c ? c->texts[i] : std::string_view(), c ? c->looksOf(i) : nullptr, p, codec);
     }
 }
 
 // A row of the earlier page without a picture, as a row of the new page.
-Text plainRow(const PlainRow& row, const Plan& p) {
+Text plainRow(const PlainRow& row, const Plan& p, TextCodec& codec) {
   const RowShape& shape = *p.shape;
   const EarlierRows& e = p.earlier;
   std::size_t columns = shape.cells + (e.addedCarried ? e.added.size() : 0);
@@ -127,23 +167,61 @@ Text plainRow(const PlainRow& row, const Plan& p) {
   if (row.lined && (e.added.empty() || e.addedCarried)) {
     auto addedBehind = [&](std::optional<std::size_t> column) {
       for (std::size_t a = 0; a < e.added.size(); ++a)
-        if (e.added[a].behind == column) out += "    " + cellOf(row.cells[shape.cells + a]) + "\r\n";
+        if (e.added[a].behind == column) out += "    " + cellOf(row.cells[shape.cells + a], p, codec) + "\r\n";
     };
     addedBehind(std::nullopt);
     for (std::size_t i = 0; i < shape.cells; ++i) {
-      out += "    " + cellOf(row.cells[i]) + "\r\n";
+      out += "    " + cellOf(row.cells[i], p, codec) + "\r\n";
       addedBehind(i);
     }
   } else {
-    out += "    " + cellOf(row.whole, " colspan=\"" + decimal(columns) + "\"") + "\r\n";
+    out += "    " + cellOf(row.whole, p, codec, " colspan=\"" + decimal(columns) + "\"") + "\r\n";
   }
   return out + "  </tr>";
 }
 
-// Text above or below the table, a paragraph for each line.
-Text paragraphs(std::string_view text) {
+// A picture of a paragraph, where the seller placed it: a file of the folder by its name as the
+// page writes names, any other source as the page gave it; the size it was shown at.
+void appendPicture(Text& out, const std::u16string& source, ShownSize size, const Plan& p, TextCodec& codec) {
+  SourceTarget target = sourceTarget(std::u16string(source), p.folder, codec);
+  out += "<img src=\"";
+  if (target.kind == SourceTarget::file)
+    out += sourceForm(target.name, codec);
+  else
+    out += textForm(source, codec);
+  out += "\"";
+  if (size.width) out.append(" width=\"").append(decimal(size.width)).append("\"");
+  if (size.height) out.append(" height=\"").append(decimal(size.height)).append("\"");
+  out += " />";
+}
+
+// Whether the text above or below the table, or its paragraphs, show anything: text, or a
+// picture alone (a shop's QR code).
+bool shows(const Text& text, const std::vector<Paragraph>& all) {
+  return !text.empty() || std::any_of(all.begin(), all.end(), [](const Paragraph& p) { return !p.sources.empty(); });
+}
+
+// The paragraphs above or below the table, a list's items in one list.
+Text paragraphs(const std::vector<Paragraph>& all, const Plan& p, TextCodec& codec) {
   Text out;
-  for (const Text& line : lines(text)) out += "<p>" + line + "</p>\r\n";
+  Paragraph::Item list = Paragraph::Item::none;
+  auto closeList = [&] {
+    if (list != Paragraph::Item::none) out += list == Paragraph::Item::bullet ? "</ul>\r\n" : "</ol>\r\n";
+    list = Paragraph::Item::none;
+  };
+  for (const Paragraph& paragraph : all) {
+    if (paragraph.item != list) {
+      closeList();
+      list = paragraph.item;
+      if (list != Paragraph::Item::none) out += list == Paragraph::Item::bullet ? "<ul>\r\n" : "<ol>\r\n";
+    }
+    out += list == Paragraph::Item::none ? "<p>" : "<li>";
+    appendPieces(out, withoutBase(paragraph.pieces, p), codec);
+    for (std::size_t i = 0; i < paragraph.sources.size(); ++i)
+      appendPicture(out, paragraph.sources[i], i < paragraph.sizes.size() ? paragraph.sizes[i] : ShownSize{}, p, codec);
+    out += list == Paragraph::Item::none ? "</p>\r\n" : "</li>\r\n";
+  }
+  closeList();
   return out;
 }
 
@@ -198,14 +276,16 @@ class PageOut {
 };
 
 // Writes the code text `page`, whose rows stand at `places` and show the files `names`, with the
-// texts `carried` brought into them. Compared, it tells whether all before the footer was the same.
+// texts `carried` brought into them, the rows in the order `order` gives (all of them in their
+// own when it is null). Compared, it tells whether all before the footer was the same.
 bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::vector<std::optional<std::u16string>>& names,
-               const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places) {
+               const std::vector<const Carried*>& carried, const std::vector<RowPlace>& places,
+               const std::vector<std::size_t>* order, TextCodec& codec) {
   const EarlierRows& e = p.earlier;
   const HeaderShape& h = p.header;
 
-  // Each row without a picture goes behind the picture row it followed, or the nearest one
-  // before that which the new page still has; else first.
+  // Each row without a picture (a heading) goes before the picture row it stood before, or the
+  // nearest one after that which the new page still has; else below the last.
   NameIndex<ExactName> rowOf;
   NamesAt nameAt{names};
   if (!e.plain.empty()) {
@@ -213,61 +293,72 @@ bool carryInto(PageOut& out, std::string_view page, const Plan& p, const std::ve
     for (std::size_t k = 0; k < names.size(); ++k)
       if (names[k]) rowOf.add(*names[k], k, nameAt);
   }
-  std::vector<Text> behindRow(places.size());
-  Text aboveHeader, first;
+  std::vector<Text> beforeRow(places.size());
+  Text aboveHeader, last;
   for (const PlainRow& row : e.plain) {
-    Text markup = plainRow(row, p);
+    Text markup = plainRow(row, p, codec);
     if (row.aboveHeader && h.found) {
       aboveHeader += markup;
       continue;
     }
     std::optional<std::size_t> anchor;
-    for (std::size_t q = row.after; q-- > 0 && !anchor;)
+    for (std::size_t q = row.after; q < e.pictureNames.size() && !anchor; ++q)
       if (e.pictureNames[q])
-        if (std::size_t k = rowOf.find(*e.pictureNames[q], nameAt); k != rowOf.none) anchor = k;
-    (anchor ? behindRow[*anchor] : first) += markup;
+        if (std::size_t k = rowOf.find(*e.pictureNames[q], nameAt); k != rowOf.none && (!order || !p.outside[k])) anchor = k;
+    (anchor ? beforeRow[*anchor] : last) += markup;
   }
 
   std::size_t headerEnd = places.empty() ? page.size() - p.footerSize : places[0].begin;
   Edits edits;
   if (h.found) {
-    if (!e.before.empty()) edits.add(h.tableBegin, h.tableBegin) = paragraphs(e.before);
+    if (shows(e.before, e.paragraphsBefore)) edits.add(h.tableBegin, h.tableBegin) = paragraphs(e.paragraphsBefore, p, codec);
     if (!aboveHeader.empty()) edits.add(h.rowBegin, h.rowBegin) = aboveHeader;
+    // The seller's own names for the template's columns.
+    for (std::size_t i = 0; i < e.renamed.size() && i < h.contents.size(); ++i)
+      if (!e.renamed[i].text.empty()) appendLooked(edits.add(h.contents[i].first, h.contents[i].second), e.renamed[i], p, codec);
     if (e.addedCarried)
       for (const AddedColumn& a : e.added) {
         std::size_t at = a.behind ? h.after[*a.behind] : h.first;
         Text& cell = edits.add(at, at);
         cell += "\r\n    ";
-        appendCellOf(cell, a.name);
+        appendCellOf(cell, a.name, nullptr, p, codec);
       }
   }
   out.reserve(page.size() + page.size() / 4);
   edits.applyTo(out, page.substr(0, headerEnd));
-  out += first;
-  std::size_t at = headerEnd;
-  for (std::size_t k = 0; k < places.size() && !out.differs(); ++k) {
+  std::size_t widthAttribute = p.widthAttributeSize;
+  std::size_t rows = order ? order->size() : places.size();
+  for (std::size_t n = 0; n < rows && !out.differs(); ++n) {
+    std::size_t k = order ? (*order)[n] : n;
     const RowPlace& row = places[k];
-    out += page.substr(at, row.begin - at);
-    rowEdits(edits, p, carried[k], true);
+    out += beforeRow[k];
+    rowEdits(edits, p, carried[k], true, codec);
     edits.applyTo(out, page.substr(row.begin, row.name - row.begin));
-    out += page.substr(row.name, row.height - row.name);
-    out.height(page.substr(row.height, row.tail - row.height));
-    rowEdits(edits, p, carried[k], false);
+    if (carried[k] && !carried[k]->keptSize().empty()) {
+      // The size the seller gave the picture, in place of the width and height of the page's.
+      out += page.substr(row.name, row.nameEnd + widthAttribute - row.name);
+      out += carried[k]->keptSize();
+    } else {
+      out += page.substr(row.name, row.height - row.name);
+      out.height(page.substr(row.height, row.tail - row.height));
+    }
+    rowEdits(edits, p, carried[k], false, codec);
     edits.applyTo(out, page.substr(row.tail, row.end - row.tail));
-    out += behindRow[k];
-    at = row.end;
   }
   if (out.differs()) return false;
-  if (h.footerTableEnd && !e.after.empty()) edits.add(*h.footerTableEnd, *h.footerTableEnd) = "\r\n" + paragraphs(e.after);
+  out += last;
+  std::size_t at = places.empty() ? headerEnd : places.back().end;
+  if (h.footerTableEnd && shows(e.after, e.paragraphsAfter))
+    edits.add(*h.footerTableEnd, *h.footerTableEnd) = "\r\n" + paragraphs(e.paragraphsAfter, p, codec);
   edits.applyTo(out, page.substr(at));
   return true;
 }
 
 }  // namespace
 
-Text carriedPage(std::string_view page, const Plan& p) {
+Text carriedPage(std::string_view page, const Plan& p, TextCodec& codec) {
   PageOut out;
-  carryInto(out, page, p, p.names, p.carried, p.places);
+  carryInto(out, page, p, p.names, p.carried, p.places, &p.order, codec);
   return out.take();
 }
 
@@ -284,7 +375,7 @@ Own isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextCo
   // the comparison ends at the first row that differs.
   if (p.names == e.pictureNames) {
     PageOut compared(earlier);
-    carryInto(compared, sheet.read(codeText), p, p.names, carried, p.places);
+    carryInto(compared, sheet.read(codeText), p, p.names, carried, p.places, nullptr, codec);
     // Its own page with heights of pictures since changed, or without them, is written anew.
     if (!compared.same()) return Own::no;
     return compared.heightsSame() ? Own::asItIs : Own::yes;
@@ -306,14 +397,14 @@ Own isOwnPage(const Text& earlier, const Plan& p, const WorkSheet& sheet, TextCo
     std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
     PageOut compared(earlier);
     if (places && places->size() == 1 &&
-        !carryInto(compared, code, p, {e.pictureNames[0]}, {carried[0]}, *places))
+        !carryInto(compared, code, p, {e.pictureNames[0]}, {carried[0]}, *places, nullptr, codec))
       return Own::no;
   }
   Text code = codeOf(e.pictureNames.size());
   std::optional<std::vector<RowPlace>> places = programRows(code, sheet);
   if (!places || places->size() != e.pictureNames.size()) return Own::no;
   PageOut compared(earlier);
-  carryInto(compared, code, p, e.pictureNames, carried, *places);
+  carryInto(compared, code, p, e.pictureNames, carried, *places, nullptr, codec);
   return compared.same() ? Own::yes : Own::no;
 }
 

@@ -13,7 +13,7 @@
 namespace pricelist {
 
 // The code text `page` with the planned texts carried into it.
-Text carriedPage(std::string_view page, const Plan& p);
+Text carriedPage(std::string_view page, const Plan& p, TextCodec& codec);
 
 // Whether the earlier page is what keeping writes over its own pictures, in its own order: the
 // program's page with texts carried into it, which nobody changed since.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "pricelist/earlier/gathered.h"
 #include "pricelist/earlier/html.h"
 #include "pricelist/names.h"
 
@@ -38,7 +39,7 @@ Element elementOf(std::string_view name) {
     case packed("caption"): case packed("fieldset"):
       return block;
     case packed("b"): case packed("i"): case packed("u"): case packed("s"): case packed("em"): case packed("strong"):
-    case packed("strike"):
+    case packed("strike"): case packed("ins"):
       return formatting;
     case packed("br"): return lineBreak;
     case packed("img"): return image;
@@ -207,8 +208,7 @@ class CellText {
 };
 
 // The rules for parsing a non-negative integer; a span that cannot be read is 1.
-long spanOf(const Token& t, std::string_view attribute, PageCharacters& characters) {
-  const html::Attribute* a = t.attribute(attribute);
+long spanOf(const html::Attribute* a, PageCharacters& characters) {
   if (!a) return 1;
   std::u16string resolved;
   std::u16string_view value;
@@ -226,38 +226,122 @@ long spanOf(const Token& t, std::string_view attribute, PageCharacters& characte
   return i == digits ? 1 : n;
 }
 
+// A cell's columns and rows, its attributes gone through once.
+std::pair<long, long> spansOf(const Token& t, PageCharacters& characters) {
+  const html::Attribute *columns = nullptr, *rows = nullptr;
+  for (const html::Attribute& a : t.attributes)
+    if (a.name.size() == 7) {
+      if (!columns && html::sameName(a.name, "colspan")) columns = &a;
+      else if (!rows && html::sameName(a.name, "rowspan")) rows = &a;
+    }
+  return {spanOf(columns, characters), spanOf(rows, characters)};
+}
+
 struct OpenTable {
   std::optional<std::size_t> row;  // into the rows found
-  bool cellOpen = false;
-  TableCell cell;
+  bool cellOpen = false;  // the last cell of its row
   CellText text;
-  long coveredRows = 0;  // rows below that a rowspan reaches into
+  std::optional<Look> cellLook;  // what the open cell's own tag gives its text, where it gives one
+  // The grid: per column, the rows below the open one that a cell above reaches into; the
+  // columns the open row's cells take; the next free one.
+  std::vector<long> reaching;
+  std::vector<bool> taken;
+  std::size_t column = 0;
 };
 
-// Inline markup that changes how a text looks: bold, italics, underlines, colours. Word and WPS
-// name a font in nearly every cell, which a reader does not see as formatting of the seller's.
-bool isFormatting(const Token& t, Element element, PageCharacters& characters) {
-  if (t.kind != Token::startTag) return false;
-  if (element == Element::formatting) return true;
-  if (element == Element::font && t.attribute("color")) return true;
-  if (t.attributes.empty()) return false;
-  const html::Attribute* style = t.attribute("style");
-  if (!style) return false;
+// What a style attribute says of the look: whether it formats the text, and whether it names a
+// face, which leaves the face of the cell's plain text unknown.
+struct StyleSays {
+  bool formats = false, faced = false;
+};
+
+// The answers for the class and style attributes met so far, by their values as written: a
+// word processor writes the same few in cell after cell. Only the first few values are kept.
+class Answers {
+ public:
+  template <class T, class Ask>
+  static T of(std::vector<std::pair<std::string, T>>& known, std::string_view value, const Ask& ask) {
+    for (const auto& [v, answer] : known)
+      if (v == value) return answer;
+    T answer = ask();
+    if (known.size() < 64) known.emplace_back(std::string(value), answer);
+    return answer;
+  }
+  // The style sheet read more: what its classes say may differ now.
+  void clear() {
+    classes.clear();
+    styles.clear();
+  }
+  std::vector<std::pair<std::string, bool>> classes;
+  std::vector<std::pair<std::string, StyleSays>> styles;
+};
+
+StyleSays styleSays(std::string_view value, PageCharacters& characters, const StyleSheet& sheet) {
   // The properties' names are ASCII: a character beyond it, or one a reference gives, is none
   // of theirs.
-  std::string lower;
-  if (style->value.find('&') == std::string_view::npos) {
-    lower = style->value;
-  } else {
-    for (char16_t c : characters.value(style->value)) lower += c < 0x80 ? static_cast<char>(c) : '\x80';
+  std::string resolved;
+  std::string_view declarations = value;
+  if (declarations.find('&') != std::string_view::npos) {
+    for (char16_t c : characters.value(declarations)) resolved += c < 0x80 ? static_cast<char>(c) : '\x80';
+    declarations = resolved;
   }
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  for (std::string_view property : {"color", "font-weight", "font-style", "text-decoration"})
-    for (std::size_t at = lower.find(property); at != std::string::npos; at = lower.find(property, at + 1))
-      // "mso-bidi-font-weight" is Word's own, for right-to-left text.
-      if (at == 0 || lower[at - 1] == ';' || html::isSpace(static_cast<unsigned char>(lower[at - 1]))) return true;
-  return false;
+  static constexpr std::string_view formatting[] = {"color", "font-weight", "font-style", "text-decoration", "font-size",
+                                                    "background", "mso-highlight"};
+  bool face = false;
+  // Each declaration's property, by the start of its name ("mso-bidi-font-weight" is Word's own,
+  // for right-to-left text, and no weight of the text's).
+  for (std::size_t at = 0; at < declarations.size();) {
+    std::size_t end = std::min(declarations.find(';', at), declarations.size());
+    std::string_view d = declarations.substr(at, end - at);
+    at = end + 1;
+    std::size_t b = 0;
+    while (b < d.size() && html::isSpace(static_cast<unsigned char>(d[b]))) ++b;
+    std::string_view name = d.substr(b, d.find(':', b) == std::string_view::npos ? 0 : d.find(':', b) - b);
+    while (!name.empty() && html::isSpace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+    for (std::string_view property : formatting)
+      if (name.size() >= property.size() && html::sameName(name.substr(0, property.size()), property)) return {true, false};
+    if (name.size() >= 11 && html::sameName(name.substr(name.size() - 11), "font-family")) face = true;
+  }
+  if (!face) return {};
+  // A face other than the one the page's style sheet gives its text is the seller's, and so is
+  // one on a page without a style sheet's face, as the program's own pages write only those.
+  if (sheet.common().font.empty()) return {true, true};
+  Look look;
+  addDeclarations(look, toUtf32(characters.value(value)));
+  return {!look.font.empty() && look.font != sheet.common().font, true};
+}
+
+// Inline markup that changes how a text looks: bold, italics, underlines, colours. Word and WPS
+// name a font in nearly every cell, which a reader does not see as formatting of the seller's;
+// `faced` tells of such a face, that the face of the cell's plain text is not known.
+bool formattingAttributes(const Token& t, Element element, PageCharacters& characters, const StyleSheet& sheet,
+                          Answers& answers, bool& faced);
+
+inline bool isFormatting(const Token& t, Element element, PageCharacters& characters, const StyleSheet& sheet,
+                         Answers& answers, bool& faced) {
+  if (t.kind != Token::startTag) return false;
+  if (element == Element::formatting) return true;
+  return !t.attributes.empty() && formattingAttributes(t, element, characters, sheet, answers, faced);
+}
+
+// What a start tag's attributes say of the look.
+bool formattingAttributes(const Token& t, Element element, PageCharacters& characters, const StyleSheet& sheet,
+                          Answers& answers, bool& faced) {
+  if (!sheet.empty())
+    if (const html::Attribute* classes = t.attribute("class");
+        classes && Answers::of(answers.classes, classes->value,
+                               [&] { return sheet.formats(characters.value(classes->value)); }))
+      return true;
+  if (element == Element::font) {
+    if (t.attribute("color") || t.attribute("size")) return true;
+    if (t.attribute("face")) faced = true;
+  }
+  if (t.is("a") && t.attribute("href")) return true;
+  const html::Attribute* style = t.attribute("style");
+  if (!style) return false;
+  StyleSays says = Answers::of(answers.styles, style->value, [&] { return styleSays(style->value, characters, sheet); });
+  if (says.faced) faced = true;
+  return says.formats;
 }
 
 void takeText(CellText& text, const Token& t, Element element, PageCharacters& characters) {
@@ -275,25 +359,38 @@ void takeText(CellText& text, const Token& t, Element element, PageCharacters& c
 // rows to come: the page's rows never stand in memory all at once.
 class RowReader {
  public:
-  RowReader(RowSink* sink, PageCharacters& characters) : sink_(sink), characters_(characters) {}
+  RowReader(RowSink* sink, PageCharacters& characters, std::string_view bytes)
+      : sink_(sink), characters_(characters), outsideParagraphs_(&sheet_), bytes_(bytes) {}
 
   PageText finish(std::size_t end) {
     while (!open_.empty()) closeTable(end);
     outsideText_.finish(outside_.emplace_back());
+    paragraphs_.push_back(outsideParagraphs_.finish());
     handOver();
     PageText page;
     page.rows = std::move(rows_);
     page.outside = std::move(outside_);
+    page.paragraphs = std::move(paragraphs_);
+    page.common = sheet_.common();
     return page;
   }
 
   void take(const Token& t) {
     bool start = t.kind == Token::startTag, end = t.kind == Token::endTag;
+    // The classes of the page's style sheets, wherever they stand, give texts their looks.
+    if ((start || end) && t.name.size() == 5 && t.is("style")) styleOpen_ = start && !t.selfClosing;
+    if (t.kind == Token::rawText && styleOpen_) {
+      sheet_.read(t.data, characters_);
+      answers_.clear();
+    }
     Element element = start || end ? elementOf(t.name) : Element::other;
     if (element == Element::table) {
       if (start) {
-        if (!open_.empty() && open_.back().cellOpen) open_.back().cell.irregular = true;
-        if (open_.empty()) outsideText_.finish(outside_.emplace_back());
+        if (!open_.empty() && open_.back().cellOpen) cellOf(open_.back()).irregular = true;
+        if (open_.empty()) {
+          outsideText_.finish(outside_.emplace_back());
+          paragraphs_.push_back(outsideParagraphs_.finish());
+        }
         open_.emplace_back();
       } else if (!open_.empty()) {
         closeTable(t.begin);
@@ -318,21 +415,27 @@ class RowReader {
       if (end) return;
       if (!table.row) openRow(table);
       table.cellOpen = true;
-      openCell(table.cell);
-      table.cell.begin = t.end;
+      TableCell& cell = openCell(table);
+      cell.begin = t.end;
       table.text.clear();
-      long columns = spanOf(t, "colspan", characters_), rows = spanOf(t, "rowspan", characters_);
-      if (columns != 1 || rows != 1) table.cell.irregular = true;
-      if (rows != 1) table.coveredRows = std::max(table.coveredRows, rows == 0 ? 100000 : rows - 1);
+      auto [columns, rows] = spansOf(t, characters_);
+      place(table, static_cast<std::size_t>(std::clamp(columns, 1L, 1000L)), rows);
+      table.cellLook.reset();
+      if (isFormatting(t, element, characters_, sheet_, answers_, cell.faced)) {
+        cell.formatted = true;
+        table.cellLook = lookInside(t, {}, characters_, &sheet_);
+      }
       return;
     }
     if (!table.cellOpen) return;
-    if (isFormatting(t, element, characters_)) table.cell.formatted = true;
+    TableCell& cell = cellOf(table);
+    if (isFormatting(t, element, characters_, sheet_, answers_, cell.faced)) cell.formatted = true;
     if (element == Element::image) {
       if (start) {
-        std::u16string& source = table.cell.sources.emplace_back(spare(spareSources_));
+        std::u16string& source = cell.sources.emplace_back(spare(spareSources_));
         source.clear();
         if (const html::Attribute* src = t.attribute("src")) characters_.appendValue(source, src->value);
+        cell.sizes.push_back(shownSize(t, characters_));
       }
       return;
     }
@@ -345,6 +448,25 @@ class RowReader {
     if (element == Element::head) inHead_ = t.kind == Token::startTag;
     if (element == Element::body) inHead_ = false;
     if (!inHead_) takeText(outsideText_, t, element, characters_);
+    outsideParagraphs_.take(t, characters_);
+  }
+
+  // The open cell's place in the grid: the first column no cell takes yet, `columns` from there,
+  // and the rows below it reaches into.
+  void place(OpenTable& table, std::size_t columns, long rows) {
+    while (table.column < table.taken.size() && table.taken[table.column]) ++table.column;
+    TableCell& cell = cellOf(table);
+    cell.column = table.column;
+    cell.columns = columns;
+    cell.rows = rows == 0 ? 0 : static_cast<std::size_t>(rows);
+    std::size_t end = table.column + columns;
+    if (table.taken.size() < end) table.taken.resize(end);
+    if (table.reaching.size() < end) table.reaching.resize(end);
+    for (std::size_t c = table.column; c < end; ++c) {
+      table.taken[c] = true;
+      if (rows != 1) table.reaching[c] = std::max(table.reaching[c], rows == 0 ? 100000 : rows - 1);
+    }
+    table.column = end;
   }
 
   // One of the spare things, with the room it had, or a new one.
@@ -362,25 +484,47 @@ class RowReader {
     row.cells.reserve(lastCells_);
     row.nested = open_.size() > 1;
     row.table = outside_.size() - 1;
-    row.covered = table.coveredRows > 0;
-    if (table.coveredRows > 0) --table.coveredRows;
+    row.coveredColumns.clear();
+    table.taken.assign(table.reaching.size(), false);
+    table.column = 0;
+    for (std::size_t c = 0; c < table.reaching.size(); ++c)
+      if (table.reaching[c] > 0) {
+        --table.reaching[c];
+        table.taken[c] = true;
+        row.coveredColumns.push_back(c);
+      }
+    row.covered = !row.coveredColumns.empty();
     table.row = handed_ + rows_.size() - 1;
   }
 
-  void openCell(TableCell& cell) {
-    cell = spare(spareCells_);
+  // The open cell stands last in its row.
+  TableCell& cellOf(OpenTable& table) { return rows_[*table.row - handed_].cells.back(); }
+
+  TableCell& openCell(OpenTable& table) {
+    std::vector<TableCell>& cells = rows_[*table.row - handed_].cells;
+    TableCell& cell = spareCells_.empty() ? cells.emplace_back() : cells.emplace_back(std::move(spareCells_.back()));
+    if (!spareCells_.empty()) spareCells_.pop_back();
     cell.text.clear();
-    cell.irregular = cell.formatted = false;
+    cell.sizes.clear();
+    cell.pieces.clear();
+    cell.irregular = cell.formatted = cell.faced = false;
+    return cell;
   }
 
   // The open cell ends where `at` begins.
   void closeCell(OpenTable& table, std::size_t at) {
     if (!table.cellOpen) return;
     table.cellOpen = false;
-    table.text.finish(table.cell.text);
-    table.cell.end = at;
     std::vector<TableCell>& cells = rows_[*table.row - handed_].cells;
-    cells.push_back(std::move(table.cell));
+    TableCell& cell = cells.back();
+    table.text.finish(cell.text);
+    cell.end = at;
+    // Only a cell that looks otherwise than plain text is read once more, for its looks.
+    if (cell.formatted && !cell.text.empty()) {
+      cell.pieces = gatherMarkup(bytes_.substr(cell.begin, at - cell.begin), table.cellLook ? *table.cellLook : Look(),
+                                 characters_, &sheet_);
+      if (!anyLook(cell.pieces)) cell.pieces.clear();
+    }
     lastCells_ = cells.size();
   }
 
@@ -422,12 +566,17 @@ class RowReader {
   std::vector<std::u16string> spareSources_;
   std::vector<Text> outside_;
   CellText outsideText_;
-  bool inHead_ = false;
+  std::vector<std::vector<Paragraph>> paragraphs_;
+  StyleSheet sheet_;
+  Answers answers_;
+  Paragraphs outsideParagraphs_;
+  std::string_view bytes_;
+  bool inHead_ = false, styleOpen_ = false;
 };
 
 PageText readWith(ReadableBytes read, CodePage936& gbk, RowSink* sink) {
   PageCharacters characters(read.encoding, gbk);
-  RowReader reader(sink, characters);
+  RowReader reader(sink, characters, read.bytes());
   std::string_view bytes = read.bytes();
   html::Tokenizer tokens(bytes);
   while (const Token* t = tokens.next()) reader.take(*t);

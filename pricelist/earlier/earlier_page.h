@@ -10,6 +10,8 @@
 
 #include "pricelist/codec.h"
 #include "pricelist/earlier/characters.h"
+#include "pricelist/earlier/gathered.h"
+#include "pricelist/earlier/look.h"
 #include "pricelist/text.h"
 
 namespace pricelist {
@@ -25,15 +27,24 @@ struct TableCell {
   // "&nbsp;" but counts as space at the ends. Two texts are the same when their forms are.
   Text text;
   std::vector<std::u16string> sources;  // the image sources, references resolved
+  std::vector<ShownSize> sizes;         // the size each picture is shown at
+  // The same text with its look, where some of it looks otherwise than plain text: bold,
+  // italics, underline, colour, size, background, a link.
+  std::vector<TextPiece> pieces;
   std::size_t begin = 0, end = 0;       // its content, in the bytes read
-  bool irregular = false;               // spans columns or rows, or holds a table of its own
+  // Where it stands in its table's grid: its first column, and the columns and rows it spans (0
+  // rows: to the table's end).
+  std::size_t column = 0, columns = 1, rows = 1;
+  bool irregular = false;               // holds a table of its own
   bool formatted = false;               // bold, italics, colours, fonts: what plain text loses
+  bool faced = false;                   // its markup names a face, which its plain text may have
   bool operator==(const TableCell&) const = default;
 };
 
 struct TableRow {
   std::vector<TableCell> cells;
   bool covered = false;  // a cell of a row above reaches into it
+  std::vector<std::size_t> coveredColumns;  // the columns of its grid such cells take
   bool nested = false;   // of a table inside a cell
   std::size_t table = 0;  // which of the page's outermost tables holds it, from 0
   bool operator==(const TableRow&) const = default;
@@ -44,6 +55,10 @@ struct PageText {
   // The body's text outside its tables, read as a cell's: outside[i] stands before outermost
   // table i, the last one after the last table.
   std::vector<Text> outside;
+  // The same as paragraphs with their looks and pictures, Word's and WPS's marks of list items
+  // left out.
+  std::vector<std::vector<Paragraph>> paragraphs;
+  Look common;  // the size and face the page's style sheet gives most of its text
   // The bytes read, which the cells' places count in: the page's own, or the page converted to GBK.
   ReadableBytes read;
 };

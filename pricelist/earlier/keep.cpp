@@ -1,5 +1,6 @@
 #include "pricelist/earlier/keep.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "pricelist/earlier/sources.h"
 #include "pricelist/earlier/told.h"
 #include "pricelist/page.h"
+#include "pricelist/picture_size.h"
 #include "pricelist/text.h"
 
 namespace pricelist {
@@ -47,7 +49,104 @@ std::vector<std::u16string> sourceCharacters(const WorkSheet& sheet, TextCodec& 
   return out;
 }
 
-Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const Text& folderField) {
+// The names of pictures that could not be carried, by their place, for a NameIndex of them.
+struct UncarriedAt {
+  const std::vector<std::u16string>& names;
+  std::u16string_view operator()(std::size_t at) const { return names[at]; }
+};
+
+// Per row of the new page: whether its picture is one the earlier page shows outside its table.
+std::vector<bool> shownOutside(const EarlierRows& e, FolderNames& names, std::size_t count, std::u16string_view folder,
+                               TextCodec& codec) {
+  std::vector<bool> outside(count);
+  for (const std::vector<Paragraph>* side : {&e.paragraphsBefore, &e.paragraphsAfter})
+    for (const Paragraph& paragraph : *side)
+      for (const std::u16string& source : paragraph.sources) {
+        SourceTarget target = sourceTarget(std::u16string(source), folder, codec);
+        if (target.kind != SourceTarget::file) continue;
+        if (std::size_t k = names.find(target.name); k != FolderNames::none) outside[k] = true;
+      }
+  return outside;
+}
+
+// The rows of the new page as the seller ordered them: the rows kept in the earlier page's
+// order; each other row right behind the row of the picture before it in the folder, wherever
+// the seller moved that one, or first. A page in the folder's order stays in it.
+std::vector<std::size_t> sellersOrder(const Plan& p) {
+  std::size_t n = p.names.size();
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  // A list through the rows: first, then next[] from each.
+  std::vector<std::size_t> next(n, none);
+  std::size_t first = none, last = none;
+  std::vector<std::size_t> kept;
+  for (std::size_t k = 0; k < n; ++k)
+    if (p.carried[k]) kept.push_back(k);
+  if (!std::is_sorted(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) { return p.carried[a]->row < p.carried[b]->row; }))
+    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) { return p.carried[a]->row < p.carried[b]->row; });
+  for (std::size_t k : kept) {
+    (last == none ? first : next[last]) = k;
+    last = k;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (p.carried[k]) continue;
+    if (k == 0) {
+      next[k] = first;
+      first = k;
+    } else {
+      next[k] = next[k - 1];
+      next[k - 1] = k;
+    }
+  }
+  std::vector<std::size_t> order;
+  order.reserve(n);
+  for (std::size_t k = first; k != none; k = next[k])
+    if (!p.outside[k]) order.push_back(k);
+  return order;
+}
+
+// The width most of the earlier page's pictures are shown at: the page's own.
+unsigned pageWidth(const EarlierRows& e) {
+  std::vector<std::pair<unsigned, std::size_t>> widths;
+  for (const Carried& c : e.pictures) {
+    if (!c.matched || !c.size.width) continue;
+    auto it = std::find_if(widths.begin(), widths.end(), [&](const auto& w) { return w.first == c.size.width; });
+    if (it == widths.end()) widths.emplace_back(c.size.width, 1);
+    else ++it->second;
+  }
+  auto most = std::max_element(widths.begin(), widths.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == widths.end() ? 0 : most->first;
+}
+
+// A row whose picture the page shows at another width than its own was resized by the seller,
+// and keeps that size; unless it shows the picture at the picture's own size in pixels, which is
+// what Writer writes of a picture given no height.
+void keepResizedPictures(Plan& p, Platform& platform, const Text& folderField, std::string_view width) {
+  unsigned page = pageWidth(p.earlier);
+  if (!page) return;
+  // Only a width of pixels can be given again; the page's width is then the field's.
+  if (width.empty() || width.find_first_not_of("0123456789") != std::string_view::npos) return;
+  std::vector<Carried*> resized;
+  std::vector<std::u16string> names;
+  for (const Carried* c : p.carried)
+    if (c && c->size.width && c->size.width != page) {
+      resized.push_back(&p.earlier.pictures[c->row]);
+      names.push_back(*p.earlier.pictureNames[c->row]);
+    }
+  if (resized.empty()) return;
+  std::vector<std::optional<PictureSize>> own = pictureSizes(platform, folderField, names);
+  for (std::size_t i = 0; i < resized.size(); ++i) {
+    Carried& c = *resized[i];
+    if (own[i] && own[i]->width == c.size.width && (!c.size.height || own[i]->height == c.size.height)) continue;
+    unsigned height = c.size.height;
+    if (!height && own[i]) height = static_cast<unsigned>(heightAt(c.size.width, *own[i]));
+    Text& kept = c.made().keptSize;
+    kept = decimal(c.size.width);
+    if (height) kept.append(heightAttributeText).append(decimal(height));
+  }
+}
+
+Plan plan(const Text& earlier, Platform& platform, const WorkSheet& sheet, const Text& folderField) {
+  TextCodec& codec = platform;
   Plan p;
   std::string unreadable;
   p.shape = rowShape(sheet);
@@ -60,8 +159,10 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   }
   p.places = std::move(*places);
   p.footerSize = sheet.read(footerTemplate).size();
+  p.widthAttributeSize = sheet.read(widthAttributeText).size();
   p.header = headerShape(sheet, *p.shape, codec);
   std::u16string folder = codec.fromGbk(folderField);
+  p.folder = folder;
   std::vector<std::u16string> sources = sourceCharacters(sheet, codec);
   p.names.reserve(files);
   for (std::size_t r = 0; r < files; ++r) {
@@ -92,7 +193,14 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
   // Most pages hold the pictures in the folder's order: the row after the one matched last is
   // tried before the table of names, whose look-ups each go to memory far apart.
   std::size_t next = 0;
-  for (const std::optional<std::u16string>& name : p.names) {
+  p.outside = shownOutside(e, folderNames, p.names.size(), folder, codec);
+  NameIndex<FoldedName> uncarried;
+  if (!e.uncarried.empty()) {
+    uncarried.reserve(e.uncarried.size());
+    for (std::size_t u = 0; u < e.uncarried.size(); ++u) uncarried.add(e.uncarried[u], u, UncarriedAt{e.uncarried});
+  }
+  for (std::size_t k = 0; k < p.names.size(); ++k) {
+    const std::optional<std::u16string>& name = p.names[k];
     Carried* c = nullptr;
     if (name) {
       if (next < e.pictures.size() && e.pictures[next].matched && *e.pictureNames[next] == *name)
@@ -102,9 +210,13 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
     }
     if (!c) {
       p.carried.push_back(nullptr);
+      if (p.outside[k]) continue;
       ++p.added;
+      if (name && uncarried.find(*name, UncarriedAt{e.uncarried}) != uncarried.none) ++p.uncarried;
     } else {
       p.carried.push_back(c);
+      // A picture with a row of its own keeps it, shown outside the table as well or not.
+      p.outside[k] = false;
       c->inFolder = true;
       ++p.kept;
       p.filled += c->filled();
@@ -113,21 +225,26 @@ Plan plan(const Text& earlier, TextCodec& codec, const WorkSheet& sheet, const T
     }
   }
   p.leftOut = e.matched - matched;
-  p.notCarried = e.irregular + e.elsewhere + e.repeated;
+  p.notCarried = e.irregular.rows + e.twoPictures.rows + e.elsewhere + e.repeated;
   if (p.kept == 0) {
     p.whyNot = nothingMatched(e, codec);
     return p;
   }
+  p.order = sellersOrder(p);
+  p.base = e.looks.base();
+  // A face the style sheet gives the text is the page's, whatever the cells say of it.
+  if (!e.common.font.empty()) p.base.font = e.common.font;
+  keepResizedPictures(p, platform, folderField, sheet.read(imageWidth));
   p.notes = leftBehind(p, codec);
   return p;
 }
 
 // `own`: what isOwnPage said of the earlier page, which the page to write is when it said so.
-void keepTexts(Replacing& r, const WorkSheet& sheet, const Plan& p, const Text& earlier, Own own) {
+void keepTexts(Replacing& r, const WorkSheet& sheet, const Plan& p, const Text& earlier, Own own, TextCodec& codec) {
   if (own == Own::asItIs)
     r.page = earlier;
   else
-    r.page = carriedPage(sheet.read(codeText), p);
+    r.page = carriedPage(sheet.read(codeText), p, codec);
   r.report += keptReport(p);
 }
 
@@ -176,7 +293,7 @@ Replacing prepareReplacement(Platform& platform, const WorkSheet& sheet, const T
     r.copy = *kept.path;
     r.madeFolder = kept.folder == FolderMade::made;
   }
-  if (keep) keepTexts(r, sheet, p, *earlier, own);
+  if (keep) keepTexts(r, sheet, p, *earlier, own, platform);
   return r;
 }
 

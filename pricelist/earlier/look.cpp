@@ -1,7 +1,6 @@
 #include "pricelist/earlier/look.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <tuple>
 
 #include "pricelist/names.h"
@@ -38,7 +37,7 @@ constexpr Named namedColours[] = {
     {"navy", "#000080"},   {"olive", "#808000"},  {"orange", "#ffa500"},   {"purple", "#800080"},
     {"red", "#ff0000"},    {"silver", "#c0c0c0"}, {"teal", "#008080"},     {"white", "#ffffff"},
     {"yellow", "#ffff00"}, {"darkred", "#8b0000"}, {"darkblue", "#00008b"}, {"darkgreen", "#006400"},
-    {"windowtext", "#000000"},
+    {"grey", "#808080"},
 };
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
@@ -96,17 +95,31 @@ Text colourOf(std::u32string_view value) {
   if (v.size() == 7 && v[0] == '#' && std::all_of(v.begin() + 1, v.end(), isHex)) return v;
   if (v.size() == 4 && v[0] == '#' && std::all_of(v.begin() + 1, v.end(), isHex))
     return Text{'#', v[1], v[1], v[2], v[2], v[3], v[3]};
-  unsigned r, g, b;
-  char end;
-  if (std::sscanf(v.c_str(), "rgb(%u ,%u ,%u %c", &r, &g, &b, &end) == 4 && end == ')' && r < 256 && g < 256 && b < 256) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", r, g, b);
-    return hex;
+  // "rgb(r, g, b)", each from 0 to 255, spaces about the numbers allowed.
+  if (!v.starts_with("rgb(")) return {};
+  std::size_t at = 4;
+  auto spaces = [&] {
+    while (at < v.size() && (v[at] == ' ' || v[at] == '\t')) ++at;
+  };
+  Text hex = "#";
+  for (int part = 0; part < 3; ++part) {
+    spaces();
+    unsigned n = 0;
+    std::size_t digits = 0;
+    for (; at < v.size() && v[at] >= '0' && v[at] <= '9' && digits < 4; ++at, ++digits) n = n * 10 + unsigned(v[at] - '0');
+    if (digits == 0 || n > 255) return {};
+    spaces();
+    if (at >= v.size() || v[at] != (part < 2 ? ',' : ')')) return {};
+    ++at;
+    const char* hexDigits = "0123456789abcdef";
+    hex += hexDigits[n / 16];
+    hex += hexDigits[n % 16];
   }
-  return {};
+  return at == v.size() ? hex : Text();
 }
 
 void addDeclarations(Look& look, std::u32string_view style) {
+  bool eastAsianFace = false;
   for (std::size_t start = 0; start < style.size();) {
     std::size_t end = std::min(style.find(';', start), style.size());
     std::u32string_view declaration = style.substr(start, end - start);
@@ -124,11 +137,18 @@ void addDeclarations(Look& look, std::u32string_view style) {
     } else if (name == "text-decoration" || name == "text-decoration-line") {
       look.underline = v.find("underline") != Text::npos;
     } else if (name == "color") {
-      if (Text c = colourOf(value); !c.empty()) look.colour = c;
+      if (Text c = colourOf(value); !c.empty())
+        look.colour = c;
+      else if (v == "windowtext" || v == "auto" || v == "inherit")
+        look.colour.clear();  // the colour of the text as it is
     } else if (name == "font-size") {
       if (Text s = sizeOf(v); !s.empty()) look.size = s;
-    } else if (name == "font-family") {
-      if (std::u16string f = faceOf(value); !f.empty()) look.font = f;
+    } else if (name == "font-family" || name == "mso-fareast-font-family") {
+      // The face of Chinese text, which Word and WPS name for East Asian scripts apart from the
+      // face of Latin letters, is the one a seller sees.
+      bool eastAsian = name != "font-family";
+      if (std::u16string f = faceOf(value); !f.empty() && (eastAsian || !eastAsianFace)) look.font = f;
+      eastAsianFace = eastAsianFace || eastAsian;
     } else if (name == "background" || name == "background-color" || name == "mso-highlight") {
       // The colour among the shorthand's words; none or transparent takes it away.
       Text found;
@@ -191,7 +211,24 @@ void appendText(Text& out, std::u16string_view text, TextCodec& codec) {
 
 }  // namespace
 
-void appendPieces(Text& out, const std::vector<TextPiece>& pieces, TextCodec& codec) {
+namespace {
+
+// Blanks show no look but a background's or an underline's.
+Look shownLook(const TextPiece& piece) {
+  bool blank = std::all_of(piece.text.begin(), piece.text.end(), [](char16_t c) { return c == u' ' || c == 0xA0; });
+  if (!blank) return piece.look;
+  Look look;
+  look.background = piece.look.background;
+  look.underline = piece.look.underline;
+  look.link = piece.look.link;
+  return look;
+}
+
+}  // namespace
+
+void appendPieces(Text& out, const std::vector<TextPiece>& given, TextCodec& codec) {
+  std::vector<TextPiece> pieces = given;
+  for (TextPiece& piece : pieces) piece.look = shownLook(piece);
   for (std::size_t i = 0; i < pieces.size();) {
     const Look& look = pieces[i].look;
     std::size_t end = i;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pricelist/codec.h"
 #include "pricelist/text.h"
 
 namespace pricelist {
@@ -46,6 +47,7 @@ Text colourOf(std::u32string_view value);
 struct TextPiece {
   std::u16string text;
   Look look = {};
+  bool operator==(const TextPiece&) const = default;
 };
 
 // The pieces as markup of the page: next pieces that look alike as one, each look in its elements

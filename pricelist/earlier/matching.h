@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,13 +25,41 @@ struct AddedColumn {
   std::optional<std::size_t> behind;  // the column of the new page it follows, else it goes first
 };
 
-// A row of the earlier page without a picture, with the picture row it followed.
+// A text of a cell with its look, where it has one: what carrying writes.
+struct LookedText {
+  Text text;                      // in the new page's form
+  std::vector<TextPiece> pieces;  // empty where it looks as plain text does
+  bool faced = false;             // its markup named a face: its plain text's is not known
+  bool operator==(const LookedText&) const = default;
+};
+
+// A row of the earlier page without a picture (a heading), with the picture row it stood before.
 struct PlainRow {
-  std::vector<Text> cells;  // by the new page's columns, added ones after them; or
-  Text whole;               // when its cells do not line up: all of its text
+  std::vector<LookedText> cells;  // by the new page's columns, added ones after them; or
+  LookedText whole;               // when its cells do not line up: all of its text
   bool lined = false;
-  std::size_t after = 0;              // picture rows before it
+  std::size_t after = 0;              // picture rows before it: it stands before the next one
   bool aboveHeader = false;
+};
+
+// How often each size and face stands in the page's texts: the one most of its characters have is
+// the page's own, which says nothing of the seller's.
+struct LookCounts {
+  std::vector<std::pair<Text, std::size_t>> sizes;
+  std::vector<std::pair<std::u16string, std::size_t>> faces;
+  // Plain text has no size of its own: it counts by its bytes, near enough its characters. A
+  // face says nothing to make a text formatted (Word, WPS and Writer name one in nearly every
+  // cell): plain text in markup that names one has a face not known, and does not count for one.
+  std::size_t plain = 0, plainWithoutFace = 0;
+  void add(const LookedText& t) { add(t.text, t.pieces, t.faced); }
+  void add(std::string_view text, const std::vector<TextPiece>& pieces, bool faced) {
+    if (!pieces.empty()) return add(pieces);
+    plain += text.size();
+    if (!faced) plainWithoutFace += text.size();
+  }
+  void add(const std::vector<TextPiece>& pieces);
+  // The size and face most characters have; empty where most have none.
+  Look base() const;
 };
 
 // Positions of names held elsewhere, found by name: open addressing in a table of at least twice
@@ -133,16 +163,49 @@ class RowTexts {
 };
 
 // What one picture row of the earlier page holds.
+// What few rows carry: looks of their own, a size the seller gave the picture.
+struct CarriedAsMade {
+  // The looks of those of the row's texts that look otherwise than plain text: by their place
+  // among them.
+  std::vector<std::pair<std::size_t, std::vector<TextPiece>>> looks;
+  // The width, and the height attribute and height, its row keeps in the new page where the
+  // seller resized the picture; empty: the page's width.
+  Text keptSize;
+};
+
 struct Carried {
   // The text written beside the picture in its cell, then one per text cell of the new page,
   // then one per added column.
   RowTexts texts;
-  bool inFolder = false;  // its picture is one of the new page's
-  bool matched = false;   // matched by its file: known, and shown by no other row
-  std::size_t row = 0;    // which of the picture rows it is, from 0
+  std::unique_ptr<CarriedAsMade> asMade;  // null for a row with neither
+  ShownSize size;            // the size the page shows its picture at
+  std::uint32_t row = 0;     // which of the picture rows it is, from 0
+  bool inFolder = false;     // its picture is one of the new page's
+  bool matched = false;      // matched by its file: known, and shown by no other row
   std::string_view beside() const { return texts[0]; }
   std::string_view text(std::size_t cell) const { return texts[1 + cell]; }
+  CarriedAsMade& made() {
+    if (!asMade) asMade = std::make_unique<CarriedAsMade>();
+    return *asMade;
+  }
+  // The pieces of texts[i] where it has a look of its own, else null.
+  const std::vector<TextPiece>* looksOf(std::size_t i) const {
+    if (asMade)
+      for (const auto& [at, pieces] : asMade->looks)
+        if (at == i) return &pieces;
+    return nullptr;
+  }
+  std::string_view keptSize() const { return asMade ? std::string_view(asMade->keptSize) : std::string_view(); }
   bool filled() const { return texts.any(); }
+};
+
+// Rows left out for one reason, and the picture of the first of them, which the seller is told.
+struct LeftOut {
+  std::size_t rows = 0;
+  std::u16string example;
+  void add(std::u16string_view picture) {
+    if (rows++ == 0) example = picture;
+  }
 };
 
 // The picture rows of the earlier page.
@@ -172,16 +235,27 @@ struct EarlierRows {
   std::vector<PlainRow> plain;
   std::vector<AddedColumn> added;
   bool addedCarried = false;
+  // Per column of the new page: the text the seller's header row gives it in place of the
+  // template's (a header renamed), else empty.
+  std::vector<LookedText> renamed;
   std::size_t pictureRows = 0;
-  std::size_t irregular = 0;  // cells merged, split, added or removed
+  LeftOut irregular;     // cells that do not line up with the header's columns
+  LeftOut merged;        // a cell of the row above reaches into the row: its text went with that row
+  LeftOut twoPictures;   // rows showing more than one picture
   std::size_t elsewhere = 0;  // the picture is not one of the folder, or lies in another folder
   std::size_t repeated = 0;   // rows showing the same picture as another row
+  std::u16string repeatedExample;
   std::size_t otherTables = 0;  // rows with text in other tables, or in tables inside a cell
-  std::size_t formatted = 0;  // cells carried whose formatting stays behind
   std::u16string elsewhereExample;
   Text otherExample;
   Text before, after;  // the text above and below the table
+  std::vector<Paragraph> paragraphsBefore, paragraphsAfter;  // the same, with their looks and pictures
   Text outsideLeft;    // text between further tables, which has no place
+  LookCounts looks;    // of the texts carried
+  Look common;         // the size and face the page's style sheet gives most of its text
+  // The pictures of rows that could not be carried, as the files they show: they get blank rows
+  // in the new page, which are no new pictures'.
+  std::vector<std::u16string> uncarried;
 };
 
 // Folder names as Windows finds them: the name itself first, else the one name that differs

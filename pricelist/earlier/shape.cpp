@@ -112,7 +112,10 @@ HeaderShape headerShape(const WorkSheet& sheet, const RowShape& shape, TextCodec
     return h;
   h.found = true;
   for (const TableCell& c : rows.back().cells) h.names.push_back(c.text);
-  for (const CellSpan& c : m.cells) h.after.push_back(c.after);
+  for (const CellSpan& c : m.cells) {
+    h.after.push_back(c.after);
+    h.contents.emplace_back(c.begin, c.end);
+  }
   h.first = m.cells[0].start;
   h.rowBegin = m.rowBegin;
   h.tableBegin = m.tableBegin;

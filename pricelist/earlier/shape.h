@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pricelist/codec.h"
@@ -39,6 +40,7 @@ struct RowShape {
 // The header row the header template ends with: its cells' names and places.
 struct HeaderShape {
   std::vector<Text> names;  // one per cell of a row, or none
+  std::vector<std::pair<std::size_t, std::size_t>> contents;  // per cell: where its content begins and ends
   std::vector<std::size_t> after;     // per cell: where a cell added behind it goes
   std::size_t first = 0;              // where a cell added before all goes
   std::size_t rowBegin = 0, tableBegin = 0;

@@ -29,11 +29,18 @@ Text example(std::string_view form, TextCodec& codec) {
 
 Text rowsWhyNot(const EarlierRows& e, TextCodec& codec) {
   std::vector<Text> parts;
-  if (e.irregular) parts.push_back("有 " + decimal(e.irregular) + " 行的格子被合并、拆分或增减过");
+  if (e.irregular.rows)
+    parts.push_back("有 " + decimal(e.irregular.rows) + " 行（例如“" + shown(e.irregular.example, codec) +
+                    "”那一行）的格子和表头的栏对不上");
+  if (e.twoPictures.rows)
+    parts.push_back("有 " + decimal(e.twoPictures.rows) + " 行（例如“" + shown(e.twoPictures.example, codec) +
+                    "”那一行）里有两张或更多的图片，分不清这一行是哪一张的");
   if (e.elsewhere)
     parts.push_back("有 " + decimal(e.elsewhere) + " 行的图片不在这个文件夹里（例如“" + shown(e.elsewhereExample, codec) +
                     "”；Word 或 WPS 另存为网页时，常把图片挪到一个自己的文件夹里）");
-  if (e.repeated) parts.push_back("有 " + decimal(e.repeated) + " 行显示的是同一张图片，分不清哪一行是哪一张的");
+  if (e.repeated)
+    parts.push_back("有 " + decimal(e.repeated) + " 行显示的是同一张图片（例如“" + shown(e.repeatedExample, codec) +
+                    "”），分不清哪一行是哪一张的");
   Text joinedParts;
   for (const Text& p : parts) joinedParts += (joinedParts.empty() ? "" : "；") + p;
   return joinedParts;
@@ -68,8 +75,9 @@ std::vector<Text> leftBehind(const Plan& p, TextCodec& codec) {
     notes.push_back("表格上面的文字（例如“" + example(e.before, codec) + "”）不会带过来");
   if (!e.after.empty() && !footerPlaced)
     notes.push_back("表格下面的文字（例如“" + example(e.after, codec) + "”）不会带过来");
-  if (e.formatted)
-    notes.push_back("有 " + decimal(e.formatted) + " 个格子里的粗体、颜色或字体不会带过来，只带文字和换行");
+  if (e.merged.rows)
+    notes.push_back("有 " + decimal(e.merged.rows) + " 行（例如“" + shown(e.merged.example, codec) +
+                    "”那一行）有格子和上一行合并在一起：合并的格子里的内容只带到上一行");
   return notes;
 }
 
@@ -83,13 +91,15 @@ Text notesText(const Plan& p) {
   return out;
 }
 
-const Text changedPage = "文件夹里已经有一份 报价单.html，而且它被修改过（也许已经填了名称和价格）。\r\n\r\n";
-
-// The question's opening: what the page in the folder holds.
+// The question's opening: what the page in the folder holds, and the rows filled in it, which
+// the seller can count there.
 Text pageHolds(const Plan& p) {
-  if (!p.own) return changedPage;
   const std::vector<Carried>& rows = p.earlier.pictures;
   std::size_t filled = std::count_if(rows.begin(), rows.end(), [](const Carried& row) { return row.matched && row.filled(); });
+  if (!p.own) {
+    if (filled == 0) return "文件夹里已经有一份 报价单.html，而且它被修改过（也许已经填了名称和价格）。\r\n\r\n";
+    return "文件夹里已经有一份 报价单.html，而且它被修改过，里面有 " + decimal(filled) + " 行填好了名称和价格。\r\n\r\n";
+  }
   return "文件夹里已经有一份 报价单.html，是本程序上次做的，里面有 " + decimal(filled) + " 行填好了名称和价格。\r\n\r\n";
 }
 
@@ -110,7 +120,8 @@ Text foundPage(const EarlierPage& page, const Plan& p) {
 
 Text threeWayQuestion(const Text& found, const Plan& p) {
   Text q = found +
-           "点“是”：保留填好的名称和价格，按文件夹里现在的图片更新表格（新图片加空白的行，已经不在文件夹里的图片去掉它的行）。\r\n"
+           "点“是”：保留填好的名称和价格，行的顺序、标题行和格式照旧，按文件夹里现在的图片更新表格（新图片加空白的行，"
+           "已经不在文件夹里的图片去掉它的行）。\r\n"
            "点“否”：做一份全新的、空白的报价单。\r\n"
            "点“取消”：什么都不做，原来的文件保持不变。\r\n\r\n"
            "选“是”或“否”，原来的报价单都会先原样备份到文件夹里的“" +
@@ -166,10 +177,22 @@ Text copyReport(const Text& path, bool already) {
   return "\r\n\r\n原来的报价单已原样备份在：\r\n" + path;
 }
 
+// The blank rows added: for new pictures, where the page is the program's own, which held every
+// picture the folder had; otherwise for new pictures or for rows the seller deleted, which no one
+// can tell apart without the folder's past.
 Text keptReport(const Plan& p) {
-  Text report = "\r\n\r\n保留了 " + decimal(p.filled) + " 行填好的名称和价格；新图片 " + decimal(p.added) +
-                " 张，加了空白的行；已经不在文件夹里的图片 " + decimal(p.leftOut) + " 张，去掉了它们的行（备份里还有）。";
-  if (p.notCarried) report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里。";
+  std::size_t blank = p.added - p.uncarried;
+  Text report = "\r\n\r\n保留了 " + decimal(p.filled) + " 行填好的名称和价格；";
+  if (p.own || blank == 0)
+    report += "新图片 " + decimal(blank) + " 张，加了空白的行；";
+  else
+    report += "加了 " + decimal(blank) + " 行空白的行（给新图片，或者给删掉过行的图片）；";
+  report += "已经不在文件夹里的图片 " + decimal(p.leftOut) + " 张，去掉了它们的行（备份里还有）。";
+  if (p.notCarried) {
+    report += "另有 " + decimal(p.notCarried) + " 行没法对上，它们的内容只在备份里";
+    if (p.uncarried) report += "（它们的图片各加了一行空白的行）";
+    report += "。";
+  }
   return report;
 }
 

@@ -144,7 +144,10 @@ def main():
             expected = {n for n in PICTURES + ADDED if n != REMOVED}
             check_texts(open(page, "rb").read(), by_source, expected, "first rebuild", failures)
             filled = len([n for n in TYPED if n != REMOVED])
-            report = f"保留了 {filled} 行填好的名称和价格；新图片 {len(ADDED)} 张，加了空白的行；已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。"
+            # A page Writer saved is no longer the program's own: who deleted a row from it, if
+            # anyone, no one can tell, and the blank rows are said as that.
+            report = (f"保留了 {filled} 行填好的名称和价格；加了 {len(ADDED)} 行空白的行（给新图片，或者给删掉过行的图片）；"
+                      "已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。")
             if report not in said:
                 failures.append(f"the message does not say: {report}")
 

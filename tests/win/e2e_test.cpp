@@ -52,7 +52,7 @@ TEST(EndToEnd, AnEarlierPageIsReplacedWhenItIsTheProgramsOwnOrTheUserAgrees) {
   std::string edited = fresh;
   edited.replace(edited.find("&nbsp;"), 6, "<b>名称和价格</b>");  // filled in by the user
   std::string carried = fresh;
-  carried.replace(carried.find("&nbsp;"), 6, "名称和价格");
+  carried.replace(carried.find("&nbsp;"), 6, "<b>名称和价格</b>");  // kept as the user made it
   enum Answer { none, yes, no, cancel, closeBox };
   struct Case {
     const char* what;
@@ -174,10 +174,11 @@ TEST(EndToEnd, APageInWordsMarkupKeepsItsNamesAndPrices) {
            "\" width=\"100\"  /></td>\r\n    <td>" + name + "</td>\r\n    <td>" + price + "</td>\r\n  </tr>";
   };
   std::string page = expectedPage({});
-  page.insert(page.rfind("</table>"), row("1", "1.jpg", "红色连衣裙", "99元") +
+  // In the user's order, the bold kept.
+  page.insert(page.rfind("</table>"), row("1", "1.jpg", "红色<b>连衣裙</b>", "99元") +
                                           row("&nbsp;", "2.jpg", "第一行<br />第二行", "&nbsp;") +
-                                          row("4", "a&amp;b.jpg", "&nbsp;", "面议<br />(电话)") +
-                                          row("3", "图 3.jpg", "A&amp;B&nbsp;\"&#x5586;", "10.5元"));
+                                          row("3", "图 3.jpg", "A&amp;B&nbsp;\"&#x5586;", "10.5元") +
+                                          row("4", "a&amp;b.jpg", "&nbsp;", "面议<br />(电话)"));
   EXPECT_EQ(driver::readBytes(pictures / L"报价单.html"), page);
 }
 

@@ -191,10 +191,16 @@ std::string cells(std::string_view page) {
   std::optional<PageText> read = readEarlierPage(page, platform, nullptr);
   if (!read) return "unreadable";
   for (const TableRow& row : read->rows) {
-    out += row.covered ? "[covered" : "[";
-    for (const TableCell& cell : row.cells) {
+    out += "[";
+    for (std::size_t c : row.coveredColumns) out += "covered" + std::to_string(c);
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+      const TableCell& cell = row.cells[i];
       out += "(" + utf8(characters(cell.text));
       for (const std::u16string& s : cell.sources) out += " img:" + utf8(toUtf32(s));
+      // Where it stands in the grid, where that is not where its place among the cells puts it.
+      if (cell.column != i) out += " @" + std::to_string(cell.column);
+      if (cell.columns != 1) out += " columns" + std::to_string(cell.columns);
+      if (cell.rows != 1) out += " rows" + std::to_string(cell.rows);
       out += cell.irregular ? " irregular)" : ")";
     }
     out += "]";
@@ -220,8 +226,13 @@ TEST(TableRows, CellsAsAReaderSeesThem) {
       {"<table><tr><td><span>红</span><b>色</b> <font>裙</font></td></tr></table>", "[({7EA2}{8272} {88D9})]"},
       {"<table><tr><td><img src=\"a.jpg\"><img></td></tr></table>", "[( img:a.jpg img:)]"},
       {"<table><tr><td><style>p{}</style><!--c-->x</td></tr></table>", "[(x)]"},
-      {"<table><tr><td colspan=2>a</td><td colspan=\" 1\">b</td><td rowspan=2>c</td></tr><tr><td>d</td></tr><tr><td>e</td></tr></table>",
-       "[(a irregular)(b)(c irregular)][covered(d)][(e)]"},
+      // The grid: a cell takes the columns its colspan gives it, and one from a row above those
+      // its rowspan reaches into.
+      {"<table><tr><td colspan=2>a</td><td colspan=\" 1\">b</td><td rowspan=2>c</td></tr><tr><td>d</td><td>e</td><td>f</td></tr>"
+       "<tr><td>g</td></tr></table>",
+       "[(a columns2)(b @2)(c @3 rows2)][covered3(d)(e)(f)][(g)]"},
+      {"<table><tr><td rowspan=3>a</td><td>b</td></tr><tr><td>c</td></tr><tr><td colspan=2 rowspan=0>d</td></tr><tr><td>e</td></tr></table>",
+       "[(a rows3)(b)][covered0(c @1)][covered0(d @1 columns2 rows0)][covered1covered2(e)]"},
       {"<table><tr><td>a<table><tr><td>b</td></tr></table>c</td></tr></table>", "[(ac irregular)][(b)]"},
   };
   for (const Case& c : cases) EXPECT_EQ(cells(c.page), c.rows) << c.page;

@@ -34,12 +34,13 @@ TEST_F(Rebuild, KeepBringsTheTextsOfEveryRowWhosePictureIsStillThere) {
   build({u"a.jpg", u"c.jpg", u"d.jpg"}, editedByHand, Answer::yes);
   EXPECT_TRUE(platform.questions.empty());
   ASSERT_EQ(platform.threeWayQuestions.size(), 1u);
-  EXPECT_EQ(written(), page({row("1", "a.jpg", "茶杯", "10元"), row("&nbsp;", "c.jpg", "碗", "5 元"), blankRow("d.jpg")}));
+  EXPECT_EQ(written(), page({row("1", "a.jpg", "<b>茶杯</b>", "10元"), row("&nbsp;", "c.jpg", "碗", "5 元"), blankRow("d.jpg")}));
   EXPECT_EQ(codeText, written());
   EXPECT_EQ(platform.files[copyPath], editedByHand);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0], done + "\r\n\r\n原来的报价单已原样备份在：\r\n" + copyPath +
-                                      "\r\n\r\n保留了 2 行填好的名称和价格；新图片 1 张，加了空白的行；已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。");
+                                      "\r\n\r\n保留了 2 行填好的名称和价格；加了 1 行空白的行（给新图片，或者给删掉过行的图片）；"
+                                      "已经不在文件夹里的图片 1 张，去掉了它们的行（备份里还有）。");
   EXPECT_EQ(platform.opened, std::vector<Text>{folder + "\\"});
 }
 
@@ -57,7 +58,7 @@ TEST_F(Rebuild, TheThreeAnswers) {
     for (const char* says : {"点“是”：保留填好的名称和价格", "点“否”：做一份全新的、空白的报价单", "点“取消”：什么都不做", "报价单备份"})
       EXPECT_NE(q.find(says), Text::npos) << says;
     Text expected = !c.replaced ? editedByHand
-                    : c.carried ? page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")})
+                    : c.carried ? page({row("1", "a.jpg", "<b>茶杯</b>", "10元"), blankRow("b.jpg")})
                                 : page({blankRow("a.jpg"), blankRow("b.jpg")});
     EXPECT_EQ(fresh.files[pagePath], expected);
     EXPECT_EQ(fresh.files.count(copyPath), c.replaced ? 1u : 0u);
@@ -105,7 +106,8 @@ TEST_F(Rebuild, TextsAreWrittenAsThePageWritesText) {
     Text earlierCell, newCell;
   } cases[] = {
       {"a &amp; b &lt;c&gt; \"d\"", "a &amp; b &lt;c&gt; \"d\""},
-      {"<span style='color:red'><font face=\"宋体\">红</font></span>色", "红色"},
+      // What the seller set the text to look like, in the one clean form.
+      {"<span style='color:red'><font face=\"宋体\">红</font></span>色", "<span style=\"color: #ff0000;\">红</span>色"},
       {"第一行<br>第二行<br/><br />第四行", "第一行<br />第二行<br /><br />第四行"},
       {"<p>一</p><p>二</p>", "一<br />二"},
       {"  多个   空格\r\n 换行 ", "多个 空格 换行"},
@@ -186,22 +188,25 @@ TEST_F(Rebuild, RowsThatCannotBeMatchedSafelyAreNotCarried) {
       {"a row with a cell more",
        page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>名</td><td>价</td><td>多</td></tr>",
              row("3", "b.jpg", "三", "3")}),
-       "格子被合并、拆分或增减过", true,
+       "有 1 行（例如“a.jpg”那一行）的格子和表头的栏对不上", true,
        page({blankRow("a.jpg"), row("3", "b.jpg", "三", "3"), blankRow("c.jpg"), blankRow("d.jpg")})},
       {"a row with a cell more, and a picture gone: only that one is counted as gone",
        page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>名</td><td>价</td><td>多</td></tr>",
              row("3", "b.jpg", "三", "3"), row("9", "gone.jpg", "旧", "1")}),
-       "格子被合并、拆分或增减过", true,
+       "有 1 行（例如“a.jpg”那一行）的格子和表头的栏对不上", true,
        page({blankRow("a.jpg"), row("3", "b.jpg", "三", "3"), blankRow("c.jpg"), blankRow("d.jpg")}),
        "已经不在文件夹里的图片 1 张"},
+      // Read as a grid: a cell over two of the header's columns is none of them; one that reaches
+      // into the row below takes its column there, and that row lines up only with the header.
       {"merged cells",
        page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td colspan=\"2\">名</td></tr>",
              "<tr><td rowspan=2>x</td><td><img src=\"b.jpg\"></td><td>名</td><td>价</td></tr>",
              "<tr><td><img src=\"c.jpg\"></td><td>名</td><td>价</td><td>?</td></tr>", row("4", "d.jpg", "四", "4")}),
-       "有 3 行的格子", true, page({blankRow("a.jpg"), blankRow("b.jpg"), blankRow("c.jpg"), row("4", "d.jpg", "四", "4")})},
+       "有 2 行（例如“a.jpg”那一行）的格子和表头的栏对不上", true,
+       page({blankRow("a.jpg"), row("x", "b.jpg", "名", "价"), blankRow("c.jpg"), row("4", "d.jpg", "四", "4")})},
       {"two pictures in a row",
        page({"<tr><td>1</td><td><img src=\"a.jpg\"><img src=\"b.jpg\"></td><td>名</td><td>价</td></tr>"}),
-       "格子被合并", false, {}},
+       "有 1 行（例如“a.jpg”那一行）里有两张或更多的图片", false, {}},
       {"a charset it cannot read",
        "<html><head><meta charset=\"big5\"></head><body><table><tr><td></td><td><img src=\"a.jpg\"></td></tr></table>",
        "字符集（big5）", false, {}},
@@ -460,7 +465,7 @@ TEST_F(Rebuild, ThePageAKilledBuildLeftIsTheEarlierPage) {
   ASSERT_EQ(again.threeWayQuestions.size(), 1u);
   EXPECT_TRUE(again.threeWayQuestions[0].starts_with("文件夹里没有 报价单.html，只有上一次没做完的一份"));
   EXPECT_EQ(again.files[copyPath], editedByHand);
-  EXPECT_EQ(again.files[pagePath], page({row("1", "a.jpg", "茶杯", "10元")}));
+  EXPECT_EQ(again.files[pagePath], page({row("1", "a.jpg", "<b>茶杯</b>", "10元")}));
 }
 
 }  // namespace
@@ -505,7 +510,7 @@ TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
       {"a title and a note paragraph",
        {u"a.jpg"},
        withAfter(withBefore(page({row("1", "a.jpg", "茶杯", "10元")}), "<h1>春季新款</h1>"), "<p>备注：以上价格含运费，量大可议</p>"),
-       withAfter(withBefore(page({row("1", "a.jpg", "茶杯", "10元")}), "<p>春季新款</p>\r\n"),
+       withAfter(withBefore(page({row("1", "a.jpg", "茶杯", "10元")}), "<p><b>春季新款</b></p>\r\n"),
                  "\r\n<p>备注：以上价格含运费，量大可议</p>\r\n"),
        nullptr},
       {"a title row above the header",
@@ -516,15 +521,16 @@ TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
        }(),
        [] {
          Text p = page({row("1", "a.jpg", "茶杯", "10元")});
-         return p.insert(p.find("<tr>"), "  <tr>\r\n    <td colspan=\"4\">夏季报价</td>\r\n  </tr>");
+         return p.insert(p.find("<tr>"), "  <tr>\r\n    <td colspan=\"4\"><b>夏季报价</b></td>\r\n  </tr>");
        }(),
-       "粗体、颜色或字体"},
-      {"a row without a picture goes behind the row it followed, the rows sorted anew",
+       nullptr},
+      {"a row without a picture stays before the row it stood before, the rows in the seller's order",
        {u"a.jpg", u"b.jpg"},
        page({row("2", "b.jpg", "碗", "5元"), "<tr><td></td><td></td><td>二号裤 加大码</td><td>12</td></tr>",
              row("1", "a.jpg", "茶杯", "10元")}),
-       page({row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗", "5元"),
-             "  <tr>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n    <td>二号裤 加大码</td>\r\n    <td>12</td>\r\n  </tr>"}),
+       page({row("2", "b.jpg", "碗", "5元"),
+             "  <tr>\r\n    <td>&nbsp;</td>\r\n    <td>&nbsp;</td>\r\n    <td>二号裤 加大码</td>\r\n    <td>12</td>\r\n  </tr>",
+             row("1", "a.jpg", "茶杯", "10元")}),
        nullptr},
       {"a row without a picture behind a row whose picture is gone stays behind the row before that",
        {u"a.jpg", u"c.jpg"},
@@ -584,13 +590,18 @@ TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
        }(),
        page({row("1", "a.jpg", "茶杯", "10元")}),
        nullptr},
-      {"an added column some picture rows lack is named",
+      {"an added column a picture row lacks: the column kept, the row named",
        {u"a.jpg", u"b.jpg"},
        inHeader(page({"<tr><td>1</td><td><img src=\"a.jpg\"></td><td>茶杯</td><td>红</td><td>10元</td></tr>",
                       row("2", "b.jpg", "碗", "5元")}),
                 "<td>颜色</td>"),
-       page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")}),
-       "后来加的 1 栏（“颜色”）不会带过来"},
+       [] {
+         Text p = inHeader(page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg")}), "\r\n    <td>颜色</td>");
+         p.insert(p.find("茶杯</td>") + 9, "\r\n    <td>红</td>");
+         return p.insert(p.find("</td>", p.find("b.jpg")) + 5 + p.substr(p.find("</td>", p.find("b.jpg")) + 5).find("</td>") + 5,
+                         "\r\n    <td>&nbsp;</td>");
+       }(),
+       "有 1 行（例如“b.jpg”那一行）的格子和表头的栏对不上"},
       {"3.PNG in the page for 3.png in the folder",
        {u"3.png"},
        page({row("1", "3.PNG", "茶杯", "10元")}),
@@ -599,7 +610,7 @@ TEST(EditedPages, WhatTheSellerWroteIsCarriedOrNamed) {
       {"two files that differ only in case: each its own row",
        {u"3.PNG", u"3.png"},
        page({row("1", "3.png", "小", "1元"), row("2", "3.PNG", "大", "2元")}),
-       page({row("2", "3.PNG", "大", "2元"), row("1", "3.png", "小", "1元")}),
+       page({row("1", "3.png", "小", "1元"), row("2", "3.PNG", "大", "2元")}),
        nullptr},
       {"a table of its own beside the price list",
        {u"a.jpg"},

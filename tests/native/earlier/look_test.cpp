@@ -42,11 +42,15 @@ TEST(Look, IsReadFromEachWordProcessorsStyles) {
       {"Word's weight for other scripts is not bold", U"mso-bidi-font-weight:normal", {}},
       {"Word's list spacer says nothing", U"font:7.0pt \"Times New Roman\"", {}},
       {"a face in quotes, then others", U"font-family:'Microsoft YaHei', 宋体, sans-serif", {.font = u"Microsoft YaHei"}},
+      {"the face of Chinese text apart from Latin letters'", U"font-family:Calibri;mso-fareast-font-family:宋体;mso-ascii-font-family:Arial",
+       {.font = u"宋体"}},
+      {"the same the other way round", U"mso-fareast-font-family:宋体;font-family:Calibri", {.font = u"宋体"}},
       {"a face that would end the attribute", U"font-family:a\"b", {}},
       {"sizes told otherwise", U"font-size:large;font-size:120%", {}},
-      {"what the program has no use for", U"margin:0cm;text-align:center;mso-list:l0 level1 lfo1;color:windowtext",
-       {.colour = "#000000"}},
+      {"what the program has no use for", U"margin:0cm;text-align:center;mso-list:l0 level1 lfo1;color:windowtext", {}},
       {"a colour it cannot read", U"color:hsl(0, 100%, 50%)", {}},
+      {"a colour of three numbers, spaced", U"color: rgb( 0 , 128,255 )", {.colour = "#0080ff"}},
+      {"numbers beyond a byte, or too few", U"color:rgb(256,0,0);background:rgb(1,2)", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,8 +1,6 @@
 // Edited pages rebuilt with Yes, each keeping the page as the seller made it: the grid read as a
 // grid, the seller's order, headings, header texts, formatting and picture sizes, the counts said.
 // Each page the rebuild writes comes out the same when it is built once more.
-//
-// DISABLED_: the rebuild does not keep these yet; each case is what it must come to.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -83,7 +81,7 @@ const Text mergedPrice = [] {
   return addedAfterName(p, "<td>颜色</td><td>库存</td>");
 }();
 
-TEST(DISABLED_PageAsMade, TheGridIsReadAsAGrid) {
+TEST(PageAsMade, TheGridIsReadAsAGrid) {
   const Case cases[] = {
       {"every picture cell spanning two columns, the header's too",
        {u"a.jpg", u"b.jpg"},
@@ -107,13 +105,13 @@ TEST(DISABLED_PageAsMade, TheGridIsReadAsAGrid) {
   }
 }
 
-TEST(DISABLED_PageAsMade, TheSellersOrderHeadingsAndHeaderStay) {
+TEST(PageAsMade, TheSellersOrderHeadingsAndHeaderStay) {
   const Case cases[] = {
       {"rows moved: kept in the seller's order, a new picture behind the one before it in the folder",
        {u"a.jpg", u"b.jpg", u"c.jpg", u"d.jpg"},
        page({row("3", "c.jpg", "盘子", "8元"), row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗", "5元")}),
        page({row("3", "c.jpg", "盘子", "8元"), blankRow("d.jpg"), row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗", "5元")}),
-       {"顺序"},
+       {"是本程序上次做的", "行的顺序"},
        {"保留了 3 行填好的名称和价格", "新图片 1 张"}},
       {"a heading before a row stays before it; new pictures go above it",
        {u"a.jpg", u"a2.jpg", u"b.jpg"},
@@ -121,7 +119,7 @@ TEST(DISABLED_PageAsMade, TheSellersOrderHeadingsAndHeaderStay) {
        page({row("1", "a.jpg", "茶杯", "10元"), blankRow("a2.jpg"),
              "  <tr>\r\n    <td colspan=\"4\"><b>夏季新款</b></td>\r\n  </tr>", row("2", "b.jpg", "碗", "5元")}),
        {},
-       {"新图片 1 张"}},
+       {"加了 1 行空白的行"}},
       {"the price header renamed: no empty 价格 column comes back",
        {u"a.jpg"},
        renamed(page({row("1", "a.jpg", "茶杯", "10元")}), "价格", "单价(元)"),
@@ -130,10 +128,17 @@ TEST(DISABLED_PageAsMade, TheSellersOrderHeadingsAndHeaderStay) {
        {}},
       {"a row deleted whose picture is still there comes back blank, and is not called new",
        {u"a.jpg", u"b.jpg", u"c.jpg"},
+       withBefore(page({row("1", "a.jpg", "茶杯", "10元"), row("3", "c.jpg", "盘子", "8元")}), "<h1>春季</h1>"),
+       withBefore(page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg"), row("3", "c.jpg", "盘子", "8元")}),
+                  "<p><b>春季</b></p>\r\n"),
+       {},
+       {"加了 1 行空白的行（给新图片，或者给删掉过行的图片）"}},
+      {"on the program's own page, a picture without a row is a new one",
+       {u"a.jpg", u"b.jpg", u"c.jpg"},
        page({row("1", "a.jpg", "茶杯", "10元"), row("3", "c.jpg", "盘子", "8元")}),
        page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg"), row("3", "c.jpg", "盘子", "8元")}),
-       {},
-       {"空白的行", "删掉过"}},
+       {"是本程序上次做的"},
+       {"新图片 1 张"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,22 +147,37 @@ TEST(DISABLED_PageAsMade, TheSellersOrderHeadingsAndHeaderStay) {
   }
 }
 
-TEST(DISABLED_PageAsMade, PictureSizesTheSellerChangedStay) {
+TEST(PageAsMade, PictureSizesTheSellerChangedStay) {
   using picture_files::png;
+  // The page's width is the one most rows have; a row shown at another was resized, unless that
+  // is its picture's own size, which Writer gives a picture the page gave no height.
   const Case c{"one picture shown larger, one at its own size as Writer writes a page without heights",
-               {u"a.png", u"b.png", u"c.png"},
+               {u"a.png", u"b.png", u"c.png", u"d.png"},
                page({row("1", "a.png", "茶杯", "10元", "100", "75"), row("2", "b.png", "碗", "5元", "150", "112"),
-                     row("3", "c.png", "盘子", "8元", "800", "600")}),
+                     row("3", "c.png", "盘子", "8元", "800", "600"), row("4", "d.png", "勺子", "2元", "100", "75")}),
                page({row("1", "a.png", "茶杯", "10元", "100", "75"), row("2", "b.png", "碗", "5元", "150", "112"),
-                     row("3", "c.png", "盘子", "8元", "100", "75")}),
+                     row("3", "c.png", "盘子", "8元", "100", "75"), row("4", "d.png", "勺子", "2元", "100", "75")}),
                {},
                {}};
   FakePlatform fresh;
-  for (const char* name : {"a.png", "b.png", "c.png"}) fresh.files[folder + "\\" + name] = png(800, 600);
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) fresh.files[folder + "\\" + name] = png(800, 600);
   expectKept(c, fresh);
+  // A new width in the field sizes the rows at the page's width; the one the seller resized stays.
+  FakePlatform wider;
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) wider.files[folder + "\\" + name] = png(800, 600);
+  Program program{wider};
+  program.sheet().write(Field::imageWidth, "120");
+  wider.folders[folder + "\\*.*"] = c.files;
+  wider.pickerAnswers.push_back(folder);
+  wider.files[pagePath] = c.page;
+  wider.threeWayAnswer = Answer::yes;
+  program.build();
+  EXPECT_EQ(wider.files[pagePath],
+            page({row("1", "a.png", "茶杯", "10元", "120", "90"), row("2", "b.png", "碗", "5元", "150", "112"),
+                  row("3", "c.png", "盘子", "8元", "120", "90"), row("4", "d.png", "勺子", "2元", "120", "90")}));
 }
 
-TEST(DISABLED_PageAsMade, FormattingIsCarriedInItsCleanForm) {
+TEST(PageAsMade, FormattingIsCarriedInItsCleanForm) {
   const Case cases[] = {
       {"font sizes, a link, a highlight, bold and colour",
        {u"a.jpg", u"b.jpg"},
@@ -180,6 +200,12 @@ TEST(DISABLED_PageAsMade, FormattingIsCarriedInItsCleanForm) {
                  "<p><img src=\"二维码.png\" width=\"120\" height=\"120\" /></p>\r\n"),
        {},
        {}},
+      {"a picture with a row of its own shown below the table too: both stay",
+       {u"a.jpg", u"b.jpg"},
+       withAfter(page({row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗", "5元")}), "<p><img src=\"b.jpg\"></p>"),
+       withAfter(page({row("1", "a.jpg", "茶杯", "10元"), row("2", "b.jpg", "碗", "5元")}), "\r\n<p><img src=\"b.jpg\" /></p>\r\n"),
+       {},
+       {"保留了 2 行填好的名称和价格"}},
       {"Word's bullets and numbers as lists",
        {u"a.jpg"},
        withAfter(page({row("1", "a.jpg", "茶杯", "10元")}),
@@ -202,15 +228,15 @@ TEST(DISABLED_PageAsMade, FormattingIsCarriedInItsCleanForm) {
   }
 }
 
-TEST(DISABLED_PageAsMade, EveryNumberSaidIsOneTheSellerCanCheck) {
+TEST(PageAsMade, EveryNumberSaidIsOneTheSellerCanCheck) {
   const Case cases[] = {
       {"one new picture when a row cannot be matched is one new picture, and the row is counted once",
        {u"a.jpg", u"b.jpg", u"d.jpg"},
        page({row("1", "a.jpg", "茶杯", "10元"), "<tr><td>2</td><td><img src=\"b.jpg\"><img src=\"b-back.jpg\"></td><td>碗</td><td>5元</td></tr>"}),
        page({row("1", "a.jpg", "茶杯", "10元"), blankRow("b.jpg"), blankRow("d.jpg")}),
-       {"两张图片", "“b.jpg”"},
-       {"新图片 1 张"},
-       {"合并、拆分", "另有"}},
+       {"两张或更多的图片", "“b.jpg”"},
+       {"加了 1 行空白的行", "另有 1 行没法对上"},
+       {"合并、拆分"}},
       {"the same picture twice is said as that",
        {u"a.jpg", u"b.jpg"},
        page({row("1", "a.jpg", "茶杯", "10元"), row("2", "a.jpg", "杯", "12元"), row("3", "b.jpg", "碗", "5元")}),
@@ -235,7 +261,7 @@ Text writerFixture(const char* name) {
   return bytes.str();
 }
 
-TEST(DISABLED_PageAsMade, PagesWriterSavedComeBackAsTheSellerLeftThem) {
+TEST(PageAsMade, PagesWriterSavedComeBackAsTheSellerLeftThem) {
   using picture_files::jpeg;
   using picture_files::jfif;
   // c.jpg moved to the top, a heading above b.jpg, a column added, the price renamed, a link, a
