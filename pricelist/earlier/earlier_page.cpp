@@ -13,7 +13,9 @@ namespace {
 using html::Token;
 
 // What the reader tells elements apart by, told once for each tag.
-enum class Element { other, table, row, cell, lineBreak, image, block, formatting, font, head, body };
+// unshown: a look the clean markup the texts are written back in has no form for (struck
+// through, raised, lowered), which the seller is told of.
+enum class Element { other, table, row, cell, lineBreak, image, block, formatting, unshown, font, head, body };
 
 // A name of up to eight letters as one number, its letters in lower case.
 constexpr std::uint64_t packed(std::string_view name) {
@@ -38,9 +40,10 @@ Element elementOf(std::string_view name) {
     case packed("figure"): case packed("address"): case packed("section"): case packed("article"):
     case packed("caption"): case packed("fieldset"):
       return block;
-    case packed("b"): case packed("i"): case packed("u"): case packed("s"): case packed("em"): case packed("strong"):
-    case packed("strike"): case packed("ins"):
+    case packed("b"): case packed("i"): case packed("u"): case packed("em"): case packed("strong"): case packed("ins"):
       return formatting;
+    case packed("s"): case packed("strike"): case packed("del"): case packed("sup"): case packed("sub"):
+      return unshown;
     case packed("br"): return lineBreak;
     case packed("img"): return image;
     case packed("font"): return font;
@@ -247,12 +250,13 @@ struct OpenTable {
   std::vector<long> reaching;
   std::vector<bool> taken;
   std::size_t column = 0;
+  bool reachingAny = false;  // some column's count of rows reached into is above 0
 };
 
 // What a style attribute says of the look: whether it formats the text, and whether it names a
 // face, which leaves the face of the cell's plain text unknown.
 struct StyleSays {
-  bool formats = false, faced = false;
+  bool formats = false, faced = false, unshown = false;
 };
 
 // The answers for the class and style attributes met so far, by their values as written: a
@@ -287,7 +291,7 @@ StyleSays styleSays(std::string_view value, PageCharacters& characters, const St
   }
   static constexpr std::string_view formatting[] = {"color", "font-weight", "font-style", "text-decoration", "font-size",
                                                     "background", "mso-highlight"};
-  bool face = false;
+  bool face = false, formats = false, unshown = false;
   // Each declaration's property, by the start of its name ("mso-bidi-font-weight" is Word's own,
   // for right-to-left text, and no weight of the text's).
   for (std::size_t at = 0; at < declarations.size();) {
@@ -296,37 +300,49 @@ StyleSays styleSays(std::string_view value, PageCharacters& characters, const St
     at = end + 1;
     std::size_t b = 0;
     while (b < d.size() && html::isSpace(static_cast<unsigned char>(d[b]))) ++b;
-    std::string_view name = d.substr(b, d.find(':', b) == std::string_view::npos ? 0 : d.find(':', b) - b);
+    std::size_t colon = d.find(':', b);
+    std::string_view name = d.substr(b, colon == std::string_view::npos ? 0 : colon - b);
+    std::string_view value = colon == std::string_view::npos ? std::string_view() : d.substr(colon + 1);
     while (!name.empty() && html::isSpace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+    auto valueHas = [&](std::string_view word) {
+      for (std::size_t i = 0; i + word.size() <= value.size(); ++i)
+        if (html::sameName(value.substr(i, word.size()), word)) return true;
+      return false;
+    };
+    if ((name.size() >= 15 && html::sameName(name.substr(0, 15), "text-decoration") && valueHas("line-through")) ||
+        (html::sameName(name, "vertical-align") && (valueHas("super") || valueHas("sub"))))
+      unshown = true;
     for (std::string_view property : formatting)
-      if (name.size() >= property.size() && html::sameName(name.substr(0, property.size()), property)) return {true, false};
+      if (name.size() >= property.size() && html::sameName(name.substr(0, property.size()), property)) formats = true;
     if (name.size() >= 11 && html::sameName(name.substr(name.size() - 11), "font-family")) face = true;
   }
-  if (!face) return {};
+  if (formats || !face) return {formats, false, unshown};
   // A face other than the one the page's style sheet gives its text is the seller's, and so is
   // one on a page without a style sheet's face, as the program's own pages write only those.
-  if (sheet.common().font.empty()) return {true, true};
+  if (sheet.common().font.empty()) return {true, true, unshown};
   Look look;
   addDeclarations(look, toUtf32(characters.value(value)));
-  return {!look.font.empty() && look.font != sheet.common().font, true};
+  return {!look.font.empty() && look.font != sheet.common().font, true, unshown};
 }
 
 // Inline markup that changes how a text looks: bold, italics, underlines, colours. Word and WPS
 // name a font in nearly every cell, which a reader does not see as formatting of the seller's;
 // `faced` tells of such a face, that the face of the cell's plain text is not known.
+// The cell's `faced` and `unshown` take what the tag says of them.
 bool formattingAttributes(const Token& t, Element element, PageCharacters& characters, const StyleSheet& sheet,
-                          Answers& answers, bool& faced);
+                          Answers& answers, TableCell& cell);
 
 inline bool isFormatting(const Token& t, Element element, PageCharacters& characters, const StyleSheet& sheet,
-                         Answers& answers, bool& faced) {
+                         Answers& answers, TableCell& cell) {
   if (t.kind != Token::startTag) return false;
   if (element == Element::formatting) return true;
-  return !t.attributes.empty() && formattingAttributes(t, element, characters, sheet, answers, faced);
+  if (element == Element::unshown) cell.unshown = true;
+  return !t.attributes.empty() && formattingAttributes(t, element, characters, sheet, answers, cell);
 }
 
 // What a start tag's attributes say of the look.
 bool formattingAttributes(const Token& t, Element element, PageCharacters& characters, const StyleSheet& sheet,
-                          Answers& answers, bool& faced) {
+                          Answers& answers, TableCell& cell) {
   if (!sheet.empty())
     if (const html::Attribute* classes = t.attribute("class");
         classes && Answers::of(answers.classes, classes->value,
@@ -334,13 +350,14 @@ bool formattingAttributes(const Token& t, Element element, PageCharacters& chara
       return true;
   if (element == Element::font) {
     if (t.attribute("color") || t.attribute("size")) return true;
-    if (t.attribute("face")) faced = true;
+    if (t.attribute("face")) cell.faced = true;
   }
   if (t.is("a") && t.attribute("href")) return true;
   const html::Attribute* style = t.attribute("style");
   if (!style) return false;
   StyleSays says = Answers::of(answers.styles, style->value, [&] { return styleSays(style->value, characters, sheet); });
-  if (says.faced) faced = true;
+  if (says.faced) cell.faced = true;
+  if (says.unshown) cell.unshown = true;
   return says.formats;
 }
 
@@ -421,7 +438,7 @@ class RowReader {
       auto [columns, rows] = spansOf(t, characters_);
       place(table, static_cast<std::size_t>(std::clamp(columns, 1L, 1000L)), rows);
       table.cellLook.reset();
-      if (isFormatting(t, element, characters_, sheet_, answers_, cell.faced)) {
+      if (isFormatting(t, element, characters_, sheet_, answers_, cell)) {
         cell.formatted = true;
         table.cellLook = lookInside(t, {}, characters_, &sheet_);
       }
@@ -429,7 +446,8 @@ class RowReader {
     }
     if (!table.cellOpen) return;
     TableCell& cell = cellOf(table);
-    if (isFormatting(t, element, characters_, sheet_, answers_, cell.faced)) cell.formatted = true;
+    // A picture has no look of a text's.
+    if (element != Element::image && isFormatting(t, element, characters_, sheet_, answers_, cell)) cell.formatted = true;
     if (element == Element::image) {
       if (start) {
         std::u16string& source = cell.sources.emplace_back(spare(spareSources_));
@@ -464,7 +482,10 @@ class RowReader {
     if (table.reaching.size() < end) table.reaching.resize(end);
     for (std::size_t c = table.column; c < end; ++c) {
       table.taken[c] = true;
-      if (rows != 1) table.reaching[c] = std::max(table.reaching[c], rows == 0 ? 100000 : rows - 1);
+      if (rows != 1) {
+        table.reaching[c] = std::max(table.reaching[c], rows == 0 ? 100000 : rows - 1);
+        table.reachingAny = true;
+      }
     }
     table.column = end;
   }
@@ -485,14 +506,20 @@ class RowReader {
     row.nested = open_.size() > 1;
     row.table = outside_.size() - 1;
     row.coveredColumns.clear();
-    table.taken.assign(table.reaching.size(), false);
     table.column = 0;
-    for (std::size_t c = 0; c < table.reaching.size(); ++c)
-      if (table.reaching[c] > 0) {
-        --table.reaching[c];
-        table.taken[c] = true;
-        row.coveredColumns.push_back(c);
-      }
+    // Most tables have no cell that reaches into the rows below.
+    if (table.reachingAny) {
+      table.taken.assign(table.reaching.size(), false);
+      table.reachingAny = false;
+      for (std::size_t c = 0; c < table.reaching.size(); ++c)
+        if (table.reaching[c] > 0) {
+          table.reachingAny |= --table.reaching[c] > 0;
+          table.taken[c] = true;
+          row.coveredColumns.push_back(c);
+        }
+    } else if (!table.taken.empty()) {
+      std::fill(table.taken.begin(), table.taken.end(), false);
+    }
     row.covered = !row.coveredColumns.empty();
     table.row = handed_ + rows_.size() - 1;
   }
@@ -507,7 +534,7 @@ class RowReader {
     cell.text.clear();
     cell.sizes.clear();
     cell.pieces.clear();
-    cell.irregular = cell.formatted = cell.faced = false;
+    cell.irregular = cell.formatted = cell.faced = cell.unshown = false;
     return cell;
   }
 

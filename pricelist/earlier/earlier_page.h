@@ -38,6 +38,7 @@ struct TableCell {
   bool irregular = false;               // holds a table of its own
   bool formatted = false;               // bold, italics, colours, fonts: what plain text loses
   bool faced = false;                   // its markup names a face, which its plain text may have
+  bool unshown = false;                 // struck through, raised or lowered: looks not carried
   bool operator==(const TableCell&) const = default;
 };
 

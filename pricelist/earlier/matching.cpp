@@ -315,7 +315,9 @@ class EarlierRowsReader : public RowSink {
         }
       return;
     }
-    SourceTarget target = sourceTarget(std::u16string(pictureCell->sources[0]), folder_, codec_);
+    // The row is done with once read: its source is taken, not copied.
+    SourceTarget target = sourceTarget(std::move(row.cells[static_cast<std::size_t>(pictureCell - row.cells.data())].sources[0]),
+                                       folder_, codec_);
     if (target.kind != SourceTarget::file) {
       if (found.elsewhere++ == 0) found.elsewhereExample = target.name;
       return;
@@ -353,7 +355,9 @@ class EarlierRowsReader : public RowSink {
     for (const AddedColumn& a : found.added)
       if (const TableCell* k = under(row, a.earlier)) characters += k->text.size();
     c.texts.reserve(characters);
+    bool unshown = false;
     auto add = [&](const TableCell* cell) {
+      if (cell && cell->unshown && !cell->text.empty()) unshown = true;
       if (cell && !cell->pieces.empty()) c.made().looks.emplace_back(c.texts.size(), cell->pieces);
       if (cell) found.looks.add(cell->text, cell->pieces, cell->faced);
       c.texts.add(cell ? std::string_view(cell->text) : std::string_view());
@@ -361,6 +365,7 @@ class EarlierRowsReader : public RowSink {
     add(pictureCell);
     for (const TextCellPlace& place : shape_.texts) add(under(row, from_[place.column]));
     for (const AddedColumn& a : found.added) add(under(row, a.earlier));
+    if (unshown) found.unshown.add(*found.pictureNames[q]);
   }
 
   // A picture's source as the seller is told of it: its file's name, where it is one.

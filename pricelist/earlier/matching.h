@@ -242,6 +242,7 @@ struct EarlierRows {
   LeftOut irregular;     // cells that do not line up with the header's columns
   LeftOut merged;        // a cell of the row above reaches into the row: its text went with that row
   LeftOut twoPictures;   // rows showing more than one picture
+  LeftOut unshown;       // rows carried with text struck through, raised or lowered, which is carried plain
   std::size_t elsewhere = 0;  // the picture is not one of the folder, or lies in another folder
   std::size_t repeated = 0;   // rows showing the same picture as another row
   std::u16string repeatedExample;

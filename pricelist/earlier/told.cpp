@@ -75,6 +75,9 @@ std::vector<Text> leftBehind(const Plan& p, TextCodec& codec) {
     notes.push_back("表格上面的文字（例如“" + example(e.before, codec) + "”）不会带过来");
   if (!e.after.empty() && !footerPlaced)
     notes.push_back("表格下面的文字（例如“" + example(e.after, codec) + "”）不会带过来");
+  if (e.unshown.rows)
+    notes.push_back("有 " + decimal(e.unshown.rows) + " 行（例如“" + shown(e.unshown.example, codec) +
+                    "”那一行）里有删除线、上标或下标，这些不会带过来，文字和别的格式照旧");
   if (e.merged.rows)
     notes.push_back("有 " + decimal(e.merged.rows) + " 行（例如“" + shown(e.merged.example, codec) +
                     "”那一行）有格子和上一行合并在一起：合并的格子里的内容只带到上一行");
