@@ -453,7 +453,7 @@ class RowReader {
         std::u16string& source = cell.sources.emplace_back(spare(spareSources_));
         source.clear();
         if (const html::Attribute* src = t.attribute("src")) characters_.appendValue(source, src->value);
-        cell.sizes.push_back(shownSize(t, characters_));
+        if (cell.sources.size() == 1) cell.size = shownSize(t, characters_);
       }
       return;
     }
@@ -532,7 +532,7 @@ class RowReader {
     TableCell& cell = spareCells_.empty() ? cells.emplace_back() : cells.emplace_back(std::move(spareCells_.back()));
     if (!spareCells_.empty()) spareCells_.pop_back();
     cell.text.clear();
-    cell.sizes.clear();
+    cell.size = {};
     cell.pieces.clear();
     cell.irregular = cell.formatted = cell.faced = cell.unshown = false;
     return cell;

@@ -27,7 +27,7 @@ struct TableCell {
   // "&nbsp;" but counts as space at the ends. Two texts are the same when their forms are.
   Text text;
   std::vector<std::u16string> sources;  // the image sources, references resolved
-  std::vector<ShownSize> sizes;         // the size each picture is shown at
+  ShownSize size;                       // the size its first picture is shown at
   // The same text with its look, where some of it looks otherwise than plain text: bold,
   // italics, underline, colour, size, background, a link.
   std::vector<TextPiece> pieces;

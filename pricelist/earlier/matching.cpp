@@ -346,7 +346,7 @@ class EarlierRowsReader : public RowSink {
     Carried& c = found.pictures[q];
     c.matched = true;
     ++found.matched;
-    if (!pictureCell->sizes.empty()) c.size = pictureCell->sizes[0];
+    c.size = pictureCell->size;
     if (std::any_of(at_.begin(), at_.end(), [](std::size_t a) { return a == covered; })) found.merged.add(*found.pictureNames[q]);
     // The cells keep their room for the rows to come: the texts are copied, into room made once.
     std::size_t characters = pictureCell->text.size() + shape_.texts.size() + found.added.size();
