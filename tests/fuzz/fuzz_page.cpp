@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "pricelist/page.h"
 
@@ -47,9 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = (static_cast<unsigned char>(inserted[0]) << 8 | static_cast<unsigned char>(inserted[1])) % (page.size() + 1);
   inserted.erase(0, 2);
   std::size_t widthAttribute = sheet.read(Field::widthAttributeText).size();
+  std::string_view written = page;
   for (const RowPlace& row : *places) {
     std::size_t widthAt = row.nameEnd + widthAttribute;
     if ((at >= row.name && at <= row.nameEnd) || (at >= widthAt && at <= row.tail)) return 0;
+    // Nor text that begins with the rest of the template before a name, or ends with what of the
+    // template after it stands before the text: the template is then whole, and the text part of
+    // the name ("方形图片标注" inserted into the middle of the row's own "方形图片标注").
+    if (at >= row.begin && at < row.name && inserted.starts_with(written.substr(at, row.name - at))) return 0;
+    if (at > row.nameEnd && at < widthAt && inserted.ends_with(written.substr(row.nameEnd, at - row.nameEnd))) return 0;
   }
   std::string edited = page;
   edited.insert(at, inserted);
