@@ -25,16 +25,19 @@ Text example(std::string_view form, TextCodec& codec) {
   return shown(piece, codec);
 }
 
+// Rows left out for one reason, said with the picture of one of them: "有 2 行（例如“a.jpg”那一行）" and why.
+Text rowsSaid(const LeftOut& rows, std::string_view why, TextCodec& codec) {
+  return "有 " + decimal(rows.rows) + " 行（例如“" + shown(rows.example, codec) + "”那一行）" + Text(why);
+}
+
 }  // namespace
 
 Text rowsWhyNot(const EarlierRows& e, TextCodec& codec) {
   std::vector<Text> parts;
   if (e.irregular.rows)
-    parts.push_back("有 " + decimal(e.irregular.rows) + " 行（例如“" + shown(e.irregular.example, codec) +
-                    "”那一行）的格子和表头的栏对不上");
+    parts.push_back(rowsSaid(e.irregular, "的格子和表头的栏对不上", codec));
   if (e.twoPictures.rows)
-    parts.push_back("有 " + decimal(e.twoPictures.rows) + " 行（例如“" + shown(e.twoPictures.example, codec) +
-                    "”那一行）里有两张或更多的图片，分不清这一行是哪一张的");
+    parts.push_back(rowsSaid(e.twoPictures, "里有两张或更多的图片，分不清这一行是哪一张的", codec));
   if (e.elsewhere)
     parts.push_back("有 " + decimal(e.elsewhere) + " 行的图片不在这个文件夹里（例如“" + shown(e.elsewhereExample, codec) +
                     "”；Word 或 WPS 另存为网页时，常把图片挪到一个自己的文件夹里）");
@@ -76,11 +79,9 @@ std::vector<Text> leftBehind(const Plan& p, TextCodec& codec) {
   if (!e.after.empty() && !footerPlaced)
     notes.push_back("表格下面的文字（例如“" + example(e.after, codec) + "”）不会带过来");
   if (e.unshown.rows)
-    notes.push_back("有 " + decimal(e.unshown.rows) + " 行（例如“" + shown(e.unshown.example, codec) +
-                    "”那一行）里有删除线、上标或下标，这些不会带过来，文字和别的格式照旧");
+    notes.push_back(rowsSaid(e.unshown, "里有删除线、上标或下标，这些不会带过来，文字和别的格式照旧", codec));
   if (e.merged.rows)
-    notes.push_back("有 " + decimal(e.merged.rows) + " 行（例如“" + shown(e.merged.example, codec) +
-                    "”那一行）有格子和上一行合并在一起：合并的格子里的内容只带到上一行");
+    notes.push_back(rowsSaid(e.merged, "有格子和上一行合并在一起：合并的格子里的内容只带到上一行", codec));
   return notes;
 }
 
