@@ -3,37 +3,40 @@
 #include <algorithm>
 #include <utility>
 
+#include "pricelist/gbk_literals.h"
 #include "pricelist/text.h"
 
 namespace pricelist {
 namespace {
 
+using namespace literals;
+
 // The page's header up to and including the header row; its DOCTYPE and namespace are those of
 // XHTML 1.0 Transitional.
-constexpr const char* headerTemplate =
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
-    "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
-    "<head>\r\n"
-    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\r\n"
-    "<title>价目表</title>\r\n"
-    "</head>\r\n"
-    "\r\n"
-    "<body>\r\n"
-    " \r\n"
-    "<table width=\"563\" height=\"146\" border=\"1\">\r\n"
-    "  <tr>\r\n"
-    "    <td width=\"42\" height=\"34\">序号</td>\r\n"
-    "    <td width=\"93\">图片</td>\r\n"
-    "    <td width=\"178\">名称</td>\r\n"
-    "    <td width=\"222\">价格</td>\r\n"
-    "  </tr>";
+constexpr std::string_view headerTemplate =
+    u8"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+    u8"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
+    u8"<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
+    u8"<head>\r\n"
+    u8"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\" />\r\n"
+    u8"<title>价目表</title>\r\n"
+    u8"</head>\r\n"
+    u8"\r\n"
+    u8"<body>\r\n"
+    u8" \r\n"
+    u8"<table width=\"563\" height=\"146\" border=\"1\">\r\n"
+    u8"  <tr>\r\n"
+    u8"    <td width=\"42\" height=\"34\">序号</td>\r\n"
+    u8"    <td width=\"93\">图片</td>\r\n"
+    u8"    <td width=\"178\">名称</td>\r\n"
+    u8"    <td width=\"222\">价格</td>\r\n"
+    u8"  </tr>"_gbk;
 
 // A row is: row head, placeholder number and "_", width attribute text, width, row tail.
-constexpr const char* rowHeadTemplate =
-    "  <tr>\r\n"
-    "    <td height=\"104\">&nbsp;</td>\r\n"
-    "    <td><img src=\"方形图片标注";
+constexpr std::string_view rowHeadTemplate =
+    u8"  <tr>\r\n"
+    u8"    <td height=\"104\">&nbsp;</td>\r\n"
+    u8"    <td><img src=\"方形图片标注"_gbk;
 constexpr const char* widthAttributeText = "\" width=\"";
 constexpr const char* rowTailTemplate =
     "\"  /></td>\r\n"
@@ -41,13 +44,13 @@ constexpr const char* rowTailTemplate =
     "    <td>&nbsp;</td>\r\n"
     "  </tr>";
 constexpr const char* footerTemplate = "</table>\r\n</body>\r\n</html>";
-constexpr const char* sampleRow =
-    "  <tr>\r\n"
-    "    <td height=\"104\">&nbsp;</td>\r\n"
-    "    <td><img src=\"方形图片标注\" width=\"100\" height=\"100\" /></td>\r\n"
-    "    <td>&nbsp;</td>\r\n"
-    "    <td>&nbsp;</td>\r\n"
-    "  </tr>";
+constexpr std::string_view sampleRow =
+    u8"  <tr>\r\n"
+    u8"    <td height=\"104\">&nbsp;</td>\r\n"
+    u8"    <td><img src=\"方形图片标注\" width=\"100\" height=\"100\" /></td>\r\n"
+    u8"    <td>&nbsp;</td>\r\n"
+    u8"    <td>&nbsp;</td>\r\n"
+    u8"  </tr>"_gbk;
 
 const FieldDefinition fieldDefinitions[fieldCount] = {
     {Field::folderField, false, ""},
@@ -56,18 +59,18 @@ const FieldDefinition fieldDefinitions[fieldCount] = {
     {Field::prefixField, false, ""},
     {Field::codeText, true, ""},
     {Field::rowBuffer, true, ""},
-    {Field::lastRow, true, sampleRow},
-    {Field::headerTemplate, true, headerTemplate},
-    {Field::rowHeadTemplate, true, rowHeadTemplate},
+    {Field::lastRow, true, sampleRow.data()},
+    {Field::headerTemplate, true, headerTemplate.data()},
+    {Field::rowHeadTemplate, true, rowHeadTemplate.data()},
     {Field::widthAttributeText, false, widthAttributeText},
     {Field::rowTailTemplate, true, rowTailTemplate},
     {Field::footerTemplate, true, footerTemplate},
 };
 
 const TableDefinition tableDefinitions[tableCount] = {
-    {Table::addressTable, {{"图片在淘宝相册中的地址", 200}}},
-    {Table::fileTable, {{"图片在本地的名称", 0}, {"带后缀名", 210}}},
-    {Table::pairingTable, {{"图片在淘宝相册中的地址", 150}, {"图片在本地的名称", 200}}},
+    {Table::addressTable, {{u8"图片在淘宝相册中的地址"_gbk.data(), 200}}},
+    {Table::fileTable, {{u8"图片在本地的名称"_gbk.data(), 0}, {u8"带后缀名"_gbk.data(), 210}}},
+    {Table::pairingTable, {{u8"图片在淘宝相册中的地址"_gbk.data(), 150}, {u8"图片在本地的名称"_gbk.data(), 200}}},
 };
 
 const Text emptyText;
