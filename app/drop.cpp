@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/win/handles.h"
-#include "pricelist/gbk_literals.h"
+#include "app/told.h"
 
 namespace app {
 namespace {
@@ -25,13 +25,6 @@ std::wstring folderOfFile(const std::wstring& path) {
   if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
   return folder;
 }
-
-using namespace pricelist::literals;
-
-constexpr const char* severalItems =
-    (u8"一次只能给一个文件夹做报价单，这次交给本程序的却有好几个（文件夹或者文件），所以什么都没有做。\r\n\r\n"
-     u8"请只把一个放图片的文件夹拖到程序的图标上，或者在程序里点“选择图片文件夹”。"_gbk)
-        .data();
 
 bool isRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':'; }
 
@@ -86,7 +79,7 @@ std::optional<StartItem> startItem(const wchar_t* commandLine) {
     if (*arguments.h[i]) items.emplace_back(arguments.h[i]);
   arguments.close();
   if (items.empty()) return std::nullopt;
-  if (items.size() > 1) return StartItem{.path = {}, .refusal = severalItems};
+  if (items.size() > 1) return StartItem{.path = {}, .refusal = told::severalStartItems()};
   return StartItem{.path = wholePath(items.front())};
 }
 

@@ -608,22 +608,6 @@ Made run(const Job& job) {
   return made;
 }
 
-std::string gbk(const std::wstring& text) { return toGbk(text); }
-
-bool earlierAsItWas(const Made& made) { return made.astray.empty() && made.placedNew.empty() && !made.unsettled; }
-
-// What is in 报价单图片 after a failure: the earlier pictures as they were, or exactly what is not.
-std::string earlierPictures(const Made& made) {
-  if (earlierAsItWas(made)) return "原来的报价单图片没有被改动。";
-  std::string text = made.unsettled     ? "原来的报价单图片可能有一部分被挪开了。"
-                     : made.lastRunsSet ? "上一次生成报价单图片时没有做完，那时挪开的原来的图片现在还没能全部放回原处："
-                                        : "原来的报价单图片没能全部放回原处：";
-  for (const auto& [name, now] : made.astray) text += "\r\n原来的 " + gbk(name) + " 现在的名字是 " + gbk(now);
-  for (const std::wstring& name : made.placedNew)
-    text += "\r\n" + gbk(name) + (made.lastRunsSet ? " 是那一次新做的图片" : " 是这次新做的图片");
-  return text + "\r\n下次点“生成报价单图片”时，程序会先把它们放回原处。";
-}
-
 }  // namespace
 
 Made makePictures(const Job& job) {
@@ -633,69 +617,6 @@ Made makePictures(const Job& job) {
     // Memory running out over a huge page, say: nothing was put in place.
     return {};
   }
-}
-
-std::string noFolderNamed() {
-  return "请先选择图片文件夹（或者把文件夹的路径填进上面的框里），做好报价单并在 Word 或 WPS 里填好、保存，再点“生成报价单图片”。";
-}
-
-std::string messageOf(const Made& made, const std::wstring& folder) {
-  const std::string page = gbk(folder + L"\\报价单.html");
-  const std::string unchanged = "\r\n\r\n报价单图片没有生成，原来的报价单图片没有被改动。";
-  switch (made.outcome) {
-    case Outcome::made: {
-      std::string text = "报价单图片做好了，一共 " + std::to_string(made.numbered + made.longParts) + " 张，在这个文件夹里：\r\n" +
-                         gbk(folder + L"\\" + std::wstring(setFolderName)) + "\r\n\r\n";
-      text += made.numbered == 1 ? gbk(numberedName(1, 1))
-                                 : gbk(numberedName(1, made.numbered)) + " 到 " + gbk(numberedName(made.numbered, made.numbered));
-      text += "：每张宽 750 像素，高不超过 1500 像素，不超过 1 MB，按顺序上传到网店的详情页即可。\r\n";
-      text += made.longParts == 1 ? gbk(longName(1, 1))
-                                  : gbk(longName(1, made.longParts)) + " 到 " + gbk(longName(made.longParts, made.longParts));
-      text += "：整份报价单连成" + std::string(made.longParts == 1 ? "一张长图" : "几张长图") + "，可以发给客户。";
-      if (!made.missing.empty()) {
-        text += "\r\n\r\n注意：有 " + std::to_string(made.missing.size()) +
-                " 张图片没找到或者打不开，图上画的是一个灰色的框，写着它的名字：";
-        for (std::size_t i = 0; i < made.missing.size() && i < 5; ++i) text += (i ? "、" : "") + gbk(made.missing[i]);
-        if (made.missing.size() > 5) text += " 等";
-      }
-      return text;
-    }
-    case Outcome::noFolder:
-      return "找不到这个文件夹：\r\n" + gbk(folder) + "\r\n请先选择图片文件夹，再点“生成报价单图片”。";
-    case Outcome::setFolderGone:
-      return "“报价单图片”文件夹在生成的时候不见了（被移走或者删掉了），报价单图片没有生成：\r\n" +
-             gbk(folder + L"\\" + std::wstring(setFolderName)) + "\r\n请再点一次“生成报价单图片”。" +
-             (earlierAsItWas(made) ? "" : "\r\n" + earlierPictures(made));
-    case Outcome::noPage:
-      return "这个文件夹里还没有 报价单.html：\r\n" + gbk(folder) +
-             "\r\n\r\n请先点“选择图片文件夹”做好报价单，在 Word 或 WPS 里填好名称和价格并保存，再点“生成报价单图片”。";
-    case Outcome::pageHeld:
-      return "报价单.html 正被其他程序（例如 Word 或 WPS）占用着，读不出来：\r\n" + page +
-             "\r\n请先在那个程序里保存并关掉它，再点“生成报价单图片”。" + unchanged;
-    case Outcome::unreadableCharset:
-      return "读不懂这个 报价单.html 的编码（" + made.charset + "）：\r\n" + page +
-             "\r\n请在 Word 或 WPS 里把它另存为网页（编码选简体中文或 UTF-8），再试。" + unchanged;
-    case Outcome::noPictureRows:
-      return "报价单.html 里没有带图片的行，没法生成报价单图片：\r\n" + page +
-             "\r\n请先点“选择图片文件夹”做好报价单，再在 Word 或 WPS 里填好。";
-    case Outcome::setIsAFile:
-      return "没法生成报价单图片：文件夹里有一个名叫“报价单图片”的文件（不是文件夹）挡着。请把它改名或者移走，再试。\r\n" + gbk(folder);
-    case Outcome::setIsALink:
-      return "没法生成报价单图片：“报价单图片”是一个链接（或交接点），指向别的地方，本程序不往那里写。请把它移走，再试。\r\n" +
-             gbk(folder);
-    case Outcome::diskFull:
-      return "磁盘空间不足，报价单图片没有生成。请清理一下磁盘空间后再试。\r\n" + earlierPictures(made);
-    case Outcome::accessDenied:
-      return "没有在这个文件夹里写文件的权限，报价单图片没有生成：\r\n" + gbk(folder) + "\r\n" + earlierPictures(made);
-    case Outcome::held:
-      return "报价单图片没有生成：" + gbk(made.held) +
-             " 正被其他程序（例如看图的程序）打开着。请先关掉它，再点“生成报价单图片”。\r\n" + earlierPictures(made);
-    case Outcome::stopped:
-    case Outcome::failed:
-      break;
-  }
-  if (!earlierAsItWas(made)) return "出现了意外的错误，报价单图片没有生成。\r\n" + earlierPictures(made);
-  return "出现了意外的错误，报价单图片没有生成。\r\n原来的报价单图片没有被改动，可以再试一次。";
 }
 
 }  // namespace app::pictures

@@ -69,12 +69,7 @@ struct Made {
   bool lastRunsSet = false;  // the failure was in putting right what a run killed or failed before left
 };
 
-// Needs COM on the calling thread.
+// Needs COM on the calling thread. What the seller is told of the run: app/told.h.
 Made makePictures(const Job& job);
-
-// What the seller is told afterwards (GBK); `folder`: the picture folder as the seller reads it.
-std::string messageOf(const Made& made, const std::wstring& folder);
-// What the seller is told when the folder field is empty.
-std::string noFolderNamed();
 
 }  // namespace app::pictures

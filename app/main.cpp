@@ -9,6 +9,7 @@
 #include "app/drop.h"
 #include "app/gbk.h"
 #include "app/modal.h"
+#include "app/told.h"
 #include "app/win32_platform.h"
 #include "app/window.h"
 #include "pricelist/program.h"
@@ -38,7 +39,7 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS* crash) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   // The window catches what its commands throw; these catch the rest (a fault, a C++ exception
   // outside a command).
-  crashText = app::toWide("程序遇到意外错误，需要关闭。已经保存的报价单不受影响。");
+  crashText = app::toWide(app::told::crashed());
   crashTitle = app::boxTitle;
   SetUnhandledExceptionFilter(onCrash);
   std::set_terminate([] { endAfterCrash(3); });

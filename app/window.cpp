@@ -16,9 +16,11 @@
 #include "app/modal.h"
 #include "app/picture_run.h"
 #include "app/picture_set.h"
+#include "app/told.h"
 #include "app/win/controls.h"
 #include "app/win/handles.h"
 #include "app/win/newer_api.h"
+#include "pricelist/gbk_literals.h"
 
 namespace app {
 namespace {
@@ -26,9 +28,10 @@ namespace {
 using pricelist::Caption;
 using pricelist::Field;
 using pricelist::Table;
+using namespace pricelist::literals;
 
 constexpr wchar_t className[] = L"DrovikPriceListMaker";
-constexpr const char* title = "Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作";
+constexpr std::string_view title = u8"Drovik报价单图表制作器-Drovik工作室 Tolvern部 友情制作"_gbk;
 // The outer size, title bar and frame included, shows just the top band of the controls.
 constexpr Size outerSize{715, 173};
 constexpr Point firstPlace{50, 50};  // where the window opens on the screen
@@ -36,19 +39,11 @@ constexpr Point firstPlace{50, 50};  // where the window opens on the screen
 constexpr DWORD frameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 // The default Chinese face; 标签7 names this same face, so one font serves both.
-constexpr const char* fontFace = "宋体";
+constexpr std::string_view fontFace = u8"宋体"_gbk;
 constexpr int fontPoints = 9;  // 12 pixels at 96 DPI
 constexpr COLORREF redText = RGB(255, 0, 0);
 // Wine's SysLink draws its links in its own colour whatever the parent says; Windows' takes this.
 constexpr COLORREF linkBlue = RGB(0, 0, 255);
-
-constexpr const char* unexpectedError = "出现了意外的错误，这一步没有完成：";
-constexpr const char* nothingChanged = "。\r\n您的文件没有被改动，可以继续使用。";
-constexpr const char* pageUnavailable =
-    "没能打开这个页面：系统的临时文件夹里写不进文件。请清理一下磁盘空间后再试。";
-constexpr const char* folderNameUnusable =
-    "这个文件夹的名字（或者它所在的路径）里有本程序不能使用的字符，没法做报价单。\r\n"
-    "请把文件夹改一个名字（只用汉字、字母和数字），再把它拖进来。";
 
 int scale(int pixelsAt96, UINT dpi) { return MulDiv(pixelsAt96, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
 
@@ -377,20 +372,20 @@ void MainWindow::onCommand(int id, UINT code) {
 // reported and abandoned; the window carries on, and the page on disk is untouched, because it is
 // only ever replaced whole.
 void MainWindow::run(const std::function<void()>& step) {
-  std::string what;
+  told::Unexpected why;
   try {
     step();
     refresh();
     return;
   } catch (const std::bad_alloc&) {
-    what = "内存不够用了";
+    why = told::Unexpected::outOfMemory;
   } catch (const std::exception&) {
     // A library's own text is English and means nothing to the user.
-    what = "程序内部出了错";
+    why = told::Unexpected::libraryError;
   } catch (...) {
-    what = "未知错误";
+    why = told::Unexpected::unknown;
   }
-  say(unexpectedError + what + nothingChanged);
+  say(told::stepFailed(why));
   refresh();
 }
 
@@ -447,7 +442,7 @@ void MainWindow::openLink(const LinkTarget& target) {
   }
   std::optional<std::wstring> page = unpackShippedPage(target.shipped, resources_);
   if (!page) {
-    say(pageUnavailable);
+    say(told::shippedPageUnavailable());
     return;
   }
   ShellExecuteW(hwnd_, L"open", page->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
@@ -468,7 +463,7 @@ void MainWindow::onDropFiles(HDROP drop) {
     bool lossless = true;
     folder = toGbk(dropped.folder, &lossless);
     if (!lossless) {
-      say(folderNameUnusable);
+      say(told::folderNameUnusable());
       return;
     }
   }
@@ -490,7 +485,7 @@ void MainWindow::startPictures() {
   if (pictures_.running()) return;
   const std::string& field = sheet_.read(Field::folderField);
   if (field.find_first_not_of(" \t") == std::string::npos) {
-    say(pictures::noFolderNamed());
+    say(told::noFolderForPictures());
     focusField(Field::folderField);
     return;
   }
@@ -504,7 +499,7 @@ void MainWindow::startPictures() {
   // A disabled control keeps no focus: the keyboard would go dead.
   if (GetFocus() == button) SetFocus(picturesFocus_ = GetNextDlgTabItem(hwnd_, button, FALSE));
   EnableWindow(button, FALSE);
-  SetWindowTextW(button, L"生成中…");
+  SetWindowTextW(button, toWide(told::picturesUnderWay()).c_str());
   if (!pictures_.start(hwnd_, {.folder = folder, .calls = {}})) {
     onPicturesDone();
   }
@@ -512,8 +507,7 @@ void MainWindow::startPictures() {
 
 void MainWindow::onPicturesProgress(std::size_t done, std::size_t rows) {
   if (!pictures_.running()) return;
-  SetWindowTextW(control(Control::picturesButton),
-                 (L"生成中 " + std::to_wstring(done) + L"/" + std::to_wstring(rows)).c_str());
+  SetWindowTextW(control(Control::picturesButton), toWide(told::picturesProgress(done, rows)).c_str());
 }
 
 void MainWindow::onPicturesDone() {
@@ -529,10 +523,10 @@ void MainWindow::onPicturesDone() {
       focus_ = button;
   }
   if (made.outcome != pictures::Made::Outcome::stopped) {
-    say(pictures::messageOf(made, picturesFolder_));
+    say(told::picturesMade(made, picturesFolder_));
     if (made.outcome == pictures::Made::Outcome::made && openFolder_ &&
         !openFolder_(picturesField_ + "\\" + toGbk(std::wstring(pictures::setFolderName))))
-      say("报价单图片已经做好了，但是没能打开它们所在的文件夹。请自己在“我的电脑”里打开它。");
+      say(told::picturesFolderNotOpened());
   }
   if (std::function<void()> step = std::exchange(afterPictures_, nullptr)) step();
 }

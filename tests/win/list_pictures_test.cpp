@@ -12,6 +12,7 @@
 #include "app/list_drawing.h"
 #include "app/list_pictures.h"
 #include "app/picture_set.h"
+#include "app/told.h"
 #include "app/win/handles.h"
 #include "tests/win/list_fixture.h"
 #include "tests/win/placing_steps.h"
@@ -351,7 +352,7 @@ TEST(ListPictures, AFailingWriteMakesNothingAndKeepsTheEarlierSet) {
     std::map<std::wstring, std::string> earlier = earlierSet(pictures.path());
     app::pictures::Made made = madeHere(pictures.path(), c.calls);
     EXPECT_EQ(made.outcome, c.outcome);
-    std::wstring said = wide(app::pictures::messageOf(made, pictures.path()));
+    std::wstring said = wide(app::told::picturesMade(made, pictures.path()));
     EXPECT_TRUE(said.starts_with(c.says)) << driver::utf8(said);
     EXPECT_EQ(filesOf(pictures / L"报价单图片"), earlier);
   }
@@ -554,7 +555,7 @@ TEST(ListPictures, AFailedMoveLeavesTheEarlierSetWholeOrSaysWhereEachPictureIs) 
     const std::wstring set = pictures / setFolder;
     const PlantedSet planted = plantSet(set);
     app::pictures::Made made = madeHere(pictures.path(), placing_steps::calls(c.failing, c.error, c.onto ? c.onto : L""));
-    std::wstring said = wide(app::pictures::messageOf(made, pictures.path()));
+    std::wstring said = wide(app::told::picturesMade(made, pictures.path()));
     EXPECT_TRUE(said.starts_with(c.says)) << driver::utf8(said);
     std::map<std::wstring, std::string> after = withoutTheSellers(set, planted);
     switch (c.after) {
@@ -584,7 +585,7 @@ TEST(ListPictures, AFailedMoveLeavesTheEarlierSetWholeOrSaysWhereEachPictureIs) 
         EXPECT_FALSE(after.contains(L"报价单-长图-2.jpg"));
         // A run while it still cannot go back makes nothing, and says so again.
         made = madeHere(pictures.path(), placing_steps::calls(0, ERROR_ACCESS_DENIED, L"报价单-长图-2.jpg"));
-        said = wide(app::pictures::messageOf(made, pictures.path()));
+        said = wide(app::told::picturesMade(made, pictures.path()));
         EXPECT_TRUE(said.ends_with(L"\r\n上一次生成报价单图片时没有做完，那时挪开的原来的图片现在还没能全部放回原处：\r\n原来的 报价单-长图-2.jpg 现在的名字是 " +
                                    now + L"\r\n下次点“生成报价单图片”时，程序会先把它们放回原处。"))
             << driver::utf8(said);
@@ -671,7 +672,7 @@ TEST(ListPictures, TheLimitsCutThePicturesShorterAndTheLongOneIntoParts) {
       for (const Seen& s : coloursIn(*d, all)) seenInParts.push_back(s.product);
     }
     EXPECT_EQ(seenInParts, order);
-    std::wstring said = wide(app::pictures::messageOf(made, pictures.path()));
+    std::wstring said = wide(app::told::picturesMade(made, pictures.path()));
     if (parts.size() > 1) {
       EXPECT_NE(said.find(L"\r\n报价单-长图-1.jpg 到 " + parts.back() + L"：整份报价单连成几张长图"), std::wstring::npos) << driver::utf8(said);
     }
