@@ -67,10 +67,16 @@ const FieldDefinition fieldDefinitions[fieldCount] = {
     {Field::footerTemplate, true, footerTemplate},
 };
 
+// The columns' titles. (Made here rather than in the table below: clang 14 crashes on the table's
+// dynamic initialisation when a conversion is made inside it.)
+constexpr std::string_view addressTitle = u8"图片在淘宝相册中的地址"_gbk;
+constexpr std::string_view localNameTitle = u8"图片在本地的名称"_gbk;
+constexpr std::string_view withExtensionTitle = u8"带后缀名"_gbk;
+
 const TableDefinition tableDefinitions[tableCount] = {
-    {Table::addressTable, {{u8"图片在淘宝相册中的地址"_gbk.data(), 200}}},
-    {Table::fileTable, {{u8"图片在本地的名称"_gbk.data(), 0}, {u8"带后缀名"_gbk.data(), 210}}},
-    {Table::pairingTable, {{u8"图片在淘宝相册中的地址"_gbk.data(), 150}, {u8"图片在本地的名称"_gbk.data(), 200}}},
+    {Table::addressTable, {{addressTitle.data(), 200}}},
+    {Table::fileTable, {{localNameTitle.data(), 0}, {withExtensionTitle.data(), 210}}},
+    {Table::pairingTable, {{addressTitle.data(), 150}, {localNameTitle.data(), 200}}},
 };
 
 const Text emptyText;
