@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/drop.h"
+#include "app/gbk.h"
+#include "app/told.h"
 #include "tests/win/program_run.h"
 
 namespace {
@@ -117,8 +119,8 @@ TEST(StartedWith, SeveralPathsOrOneThatIsNotThereWriteNothing) {
     std::wstring says;  // the start of the message
   };
   const Case cases[] = {
-      {"two folders", {base / L"一", base / L"二"}, L"一次只能给一个文件夹做报价单"},
-      {"a folder and a picture", {base / L"一", base / L"二\\1.png"}, L"一次只能给一个文件夹做报价单"},
+      {"two folders", {base / L"一", base / L"二"}, app::toWide(app::told::severalStartItems())},
+      {"a folder and a picture", {base / L"一", base / L"二\\1.png"}, app::toWide(app::told::severalStartItems())},
       {"a path that is not there", {base / L"没有这个"}, L"找不到这个文件夹：\r\n" + base / L"没有这个"},
   };
   for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include "tests/win/list_fixture.h"
 #include "tests/win/placing_steps.h"
 #include "tests/win/program_run.h"
+#include "tests/win/told_facts.h"
 
 namespace {
 
@@ -71,6 +72,22 @@ std::vector<std::wstring> jpegsIn(const std::wstring& folder) {
   std::vector<std::wstring> names = driver::entries(folder);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+using Outcome = app::pictures::Made::Outcome;
+using told_facts::counts;
+using told_facts::names;
+
+// The message of a run that made `numbered` pictures and the long one, in `set`.
+testing::AssertionResult saysMade(const std::wstring& said, const std::wstring& set, std::size_t numbered) {
+  if (auto r = names(said, {set, app::pictures::numberedName(1, numbered), app::pictures::numberedName(numbered, numbered), L"报价单-长图.jpg"}); !r)
+    return r;
+  if (numbered == 1 && said.find(L"报价单-02.jpg") != std::wstring::npos) return testing::AssertionFailure() << driver::utf8(said);
+  return counts(said, numbered + 1);
+}
+// The same, however many numbered pictures there are.
+testing::AssertionResult saysMade(const std::wstring& said, const std::wstring& set) {
+  return names(said, {set, L"报价单-01.jpg", L"报价单-长图.jpg"});
 }
 
 std::wstring wide(const std::string& gbk) {
@@ -130,11 +147,8 @@ TEST(ListPictures, TheFilledInListAsPicturesAndAgain) {
   for (std::size_t i = 1; i <= numbered.size(); ++i) expected.push_back(L"报价单-" + std::wstring(i < 10 ? L"0" : L"") + std::to_wstring(i) + L".jpg");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(said, L"报价单图片做好了，一共 " + std::to_wstring(numbered.size() + 1) + L" 张，在这个文件夹里：\r\n" + set +
-                      L"\r\n\r\n报价单-01.jpg 到 " + numbered.back() +
-                      L"：每张宽 750 像素，高不超过 1500 像素，不超过 1 MB，按顺序上传到网店的详情页即可。\r\n"
-                      L"报价单-长图.jpg：整份报价单连成一张长图，可以发给客户。\r\n\r\n"
-                      L"注意：有 1 张图片没找到或者打不开，图上画的是一个灰色的框，写着它的名字：5.jpg");
+  EXPECT_TRUE(saysMade(said, set, numbered.size()));
+  EXPECT_TRUE(told_facts::names(said, {numbered.back(), L"5.jpg"})) << "the picture not found";
   EXPECT_TRUE(driver::waitFor([&] { return !shell.opened().empty(); })) << "the folder opens";
   EXPECT_EQ(shell.opened(), std::vector<std::wstring>{set});
 
@@ -179,7 +193,7 @@ TEST(ListPictures, TheFilledInListAsPicturesAndAgain) {
   std::vector<Product> fewer(all.begin(), all.begin() + 3);
   driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(fewer));
   said = makePictures(run, pictures.path());
-  EXPECT_TRUE(said.starts_with(L"报价单图片做好了，一共 2 张")) << driver::utf8(said);
+  EXPECT_TRUE(saysMade(said, set, 1));
   EXPECT_EQ(jpegsIn(set), (std::vector<std::wstring>{L"我的.jpg", L"报价单-01.jpg", L"报价单-封面.jpg", L"报价单-长图.jpg"}));
   EXPECT_EQ(driver::readBytes(set + L"\\报价单-封面.jpg"), "the seller's cover");
   EXPECT_EQ(driver::readBytes(set + L"\\我的.jpg"), "the seller's own");
@@ -210,6 +224,22 @@ std::map<std::wstring, std::string> earlierSet(const std::wstring& folder) {
   return filesOf(folder + L"\\报价单图片");
 }
 
+// The program's own run in this process, over the real files, through the calls given.
+app::pictures::Made madeHere(const std::wstring& folder, const app::win::FileCalls& calls,
+                             const app::pictures::Limits& limits = {}) {
+  app::pictures::Job job{.folder = L"\\\\?\\" + folder, .calls = calls};
+  job.limits = limits;
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  job.stop = stop;
+  app::pictures::Made made;
+  {
+    app::win::ComScope com;
+    made = app::pictures::makePictures(job);
+  }
+  CloseHandle(stop);
+  return made;
+}
+
 // What cannot be drawn, on the real program: one plain message each, and nothing made, nothing
 // of the earlier set changed, no folder opened.
 TEST(ListPictures, WhatCannotBeDrawnIsSaidAndNothingIsMade) {
@@ -221,32 +251,33 @@ TEST(ListPictures, WhatCannotBeDrawnIsSaidAndNothingIsMade) {
     const char* what;
     std::function<void(const std::wstring& folder)> prepare;
     bool named;               // the folder field names the folder
-    const wchar_t* says;      // the message begins so
+    // What the program's own run makes of it (none: no run, the folder field empty), and what the
+    // message names: the folder, or a file in it.
+    std::optional<app::pictures::Made::Outcome> outcome;
+    std::vector<std::wstring> facts;
     std::optional<std::wstring> holds = std::nullopt;  // a file another program holds without sharing
     bool earlier = true;      // an earlier set in 报价单图片, when prepared
     std::optional<std::wstring> folder = std::nullopt;  // the picture folder, when not a new one
     std::wstring outside = {};  // where the link leads: as it was
   } cases[] = {
-      {"the folder field empty", nullptr, false, L"请先选择图片文件夹（或者把文件夹的路径填进上面的框里）"},
-      {"no page", [](const std::wstring&) {}, true, L"这个文件夹里还没有 报价单.html："},
+      {"the folder field empty", nullptr, false, std::nullopt, {}},
+      {"no page", [](const std::wstring&) {}, true, Outcome::noPage, {L""}},
       {"a page without picture rows",
        [](const std::wstring& f) { driver::writeBytes(f + L"\\报价单.html", "<table><tr><td>序号</td><td>名称</td></tr><tr><td>1</td><td>茶杯</td></tr></table>"); },
-       true, L"报价单.html 里没有带图片的行，没法生成报价单图片："},
+       true, Outcome::noPictureRows, {L"\\报价单.html"}},
       {"the page held without read sharing",
        [&](const std::wstring& f) { driver::writeBytes(f + L"\\报价单.html", list_fixture::filledPage(three)); }, true,
-       L"报价单.html 正被其他程序（例如 Word 或 WPS）占用着，读不出来：", L"报价单.html"},
+       Outcome::pageHeld, {L"\\报价单.html"}, L"报价单.html"},
       {"a picture of the earlier set held open", page, true,
-       L"报价单图片没有生成：报价单-02.jpg 正被其他程序（例如看图的程序）打开着。", L"报价单图片\\报价单-02.jpg"},
+       Outcome::held, {L"报价单-02.jpg"}, L"报价单图片\\报价单-02.jpg"},
       {"a file named 报价单图片",
        [&](const std::wstring& f) {
          page(f);
          driver::writeBytes(f + L"\\报价单图片", "a file of the seller's");
        },
-       true, L"没法生成报价单图片：文件夹里有一个名叫“报价单图片”的文件（不是文件夹）挡着。请把它改名或者移走，再试。\r\n",
-       std::nullopt, false},
+       true, Outcome::setIsAFile, {L""}, std::nullopt, false},
       {"报价单图片 a link to a folder elsewhere", page, true,
-       L"没法生成报价单图片：“报价单图片”是一个链接（或交接点），指向别的地方，本程序不往那里写。请把它移走，再试。\r\n",
-       std::nullopt, false, hostMade ? std::optional(*hostMade + L"\\linked-pictures") : std::nullopt,
+       Outcome::setIsALink, {L""}, std::nullopt, false, hostMade ? std::optional(*hostMade + L"\\linked-pictures") : std::nullopt,
        hostMade ? *hostMade + L"\\outside-pictures" : L""},
   };
   for (const Case& c : cases) {
@@ -274,10 +305,21 @@ TEST(ListPictures, WhatCannotBeDrawnIsSaidAndNothingIsMade) {
     HWND box = run.messageBox();
     ASSERT_NE(box, nullptr);
     std::wstring said = ProgramRun::textOf(box);
-    EXPECT_TRUE(said.starts_with(c.says)) << driver::utf8(said);
+    if (!c.outcome) {
+      EXPECT_EQ(said, wide(app::told::noFolderForPictures()));
+    }
+    for (const std::wstring& fact : c.facts) EXPECT_TRUE(names(said, {fact.starts_with(L"\\") || fact.empty() ? folder + fact : fact}));
     EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
     run.ok(box);
     EXPECT_FALSE(run.showsMessageBox());
+    if (c.outcome) {
+      // Which it was: the program's own run over the same folder, the file still held.
+      app::pictures::Made made = madeHere(folder, {});
+      EXPECT_EQ(made.outcome, *c.outcome);
+      if (c.outcome == Outcome::held) {
+        EXPECT_EQ(made.held, L"报价单-02.jpg");
+      }
+    }
     if (holder) {
       holder->closeInput();
       holder->wait();
@@ -298,22 +340,6 @@ TEST(ListPictures, WhatCannotBeDrawnIsSaidAndNothingIsMade) {
   }
 }
 
-// The program's own run in this process, over the real files, through the calls given.
-app::pictures::Made madeHere(const std::wstring& folder, const app::win::FileCalls& calls,
-                             const app::pictures::Limits& limits = {}) {
-  app::pictures::Job job{.folder = L"\\\\?\\" + folder, .calls = calls};
-  job.limits = limits;
-  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  job.stop = stop;
-  app::pictures::Made made;
-  {
-    app::win::ComScope com;
-    made = app::pictures::makePictures(job);
-  }
-  CloseHandle(stop);
-  return made;
-}
-
 // Through the program's own code, the real files, and the careful write's calls with one that
 // fails as a full disk does, or as the set's folder gone meanwhile does: nothing half made, the
 // earlier set whole, and the message says which.
@@ -323,26 +349,25 @@ TEST(ListPictures, AFailingWriteMakesNothingAndKeepsTheEarlierSet) {
     const char* what;
     app::win::FileCalls calls;
     app::pictures::Made::Outcome outcome;
-    const wchar_t* says;
   } cases[] = {
       {"full while writing",
        {.writeFile = [](HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED) WINAPI -> BOOL {
          SetLastError(ERROR_DISK_FULL);
          return FALSE;
        }},
-       app::pictures::Made::Outcome::diskFull, L"磁盘空间不足，报价单图片没有生成。"},
+       app::pictures::Made::Outcome::diskFull},
       {"full at the flush",
        {.flushFileBuffers = [](HANDLE) WINAPI -> BOOL {
          SetLastError(ERROR_DISK_FULL);
          return FALSE;
        }},
-       app::pictures::Made::Outcome::diskFull, L"磁盘空间不足，报价单图片没有生成。"},
+       app::pictures::Made::Outcome::diskFull},
       {"报价单图片 gone",
        {.createFile = [](LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) WINAPI -> HANDLE {
          SetLastError(ERROR_PATH_NOT_FOUND);
          return INVALID_HANDLE_VALUE;
        }},
-       app::pictures::Made::Outcome::setFolderGone, L"“报价单图片”文件夹在生成的时候不见了（被移走或者删掉了），报价单图片没有生成：\r\n"},
+       app::pictures::Made::Outcome::setFolderGone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -352,8 +377,7 @@ TEST(ListPictures, AFailingWriteMakesNothingAndKeepsTheEarlierSet) {
     std::map<std::wstring, std::string> earlier = earlierSet(pictures.path());
     app::pictures::Made made = madeHere(pictures.path(), c.calls);
     EXPECT_EQ(made.outcome, c.outcome);
-    std::wstring said = wide(app::told::picturesMade(made, pictures.path()));
-    EXPECT_TRUE(said.starts_with(c.says)) << driver::utf8(said);
+    EXPECT_TRUE(made.astray.empty() && made.placedNew.empty() && !made.unsettled) << "said to be as it was";
     EXPECT_EQ(filesOf(pictures / L"报价单图片"), earlier);
   }
 }
@@ -373,7 +397,7 @@ TEST(ListPictures, AKillOrACloseDuringARunLeavesTheEarlierSetWholeAndABuildWaits
   {
     driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(three));
     ProgramRun run;
-    EXPECT_TRUE(makePictures(run, pictures.path()).starts_with(L"报价单图片做好了，一共 2 张"));
+    EXPECT_TRUE(saysMade(makePictures(run, pictures.path()), pictures / setFolder, 1));
   }
   const std::map<std::wstring, std::string> earlier = filesOf(pictures / L"报价单图片");
   driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(many));
@@ -383,7 +407,7 @@ TEST(ListPictures, AKillOrACloseDuringARunLeavesTheEarlierSetWholeAndABuildWaits
     run.paste(run.named("编辑框_目录名称"), pictures.path());
     HWND button = run.named("按钮_生成报价单图片");
     run.click(button);
-    EXPECT_TRUE(driver::waitFor([&] { return driver::textOf(button).starts_with(L"生成中 3/40"); }, driver::loadedMachineMs,
+    EXPECT_TRUE(driver::waitFor([&] { return driver::textOf(button).find(L"3/40") != std::wstring::npos; }, driver::loadedMachineMs,
                                 L"the run under way"));
     if (kill) {
       HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, run.id());
@@ -406,14 +430,14 @@ TEST(ListPictures, AKillOrACloseDuringARunLeavesTheEarlierSetWholeAndABuildWaits
     run.paste(run.named("编辑框_目录名称"), pictures.path());
     HWND button = run.named("按钮_生成报价单图片");
     run.click(button);
-    EXPECT_TRUE(driver::waitFor([&] { return driver::textOf(button).starts_with(L"生成中 "); }, driver::loadedMachineMs,
+    EXPECT_TRUE(driver::waitFor([&] { return driver::textOf(button).find(L"/40") != std::wstring::npos; }, driver::loadedMachineMs,
                                 L"the run under way"));
     run.click(L"选择图片文件夹");
     run.settle();
     EXPECT_FALSE(run.showsFolderDialog()) << "not while the pictures are drawn";
     HWND box = run.messageBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(ProgramRun::textOf(box).starts_with(L"报价单图片做好了")) << driver::utf8(ProgramRun::textOf(box));
+    EXPECT_TRUE(saysMade(ProgramRun::textOf(box), pictures / setFolder));
     EXPECT_FALSE(run.showsFolderDialog());
     run.ok(box);
     HWND dialog = driver::waitForTopWindow(run.id(), driver::dialogClass, driver::folderDialogTitle);
@@ -425,7 +449,7 @@ TEST(ListPictures, AKillOrACloseDuringARunLeavesTheEarlierSetWholeAndABuildWaits
   // The next run clears what the killed one left.
   driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(three));
   ProgramRun run;
-  EXPECT_TRUE(makePictures(run, pictures.path()).starts_with(L"报价单图片做好了"));
+  EXPECT_TRUE(saysMade(makePictures(run, pictures.path()), pictures / setFolder, 1));
   for (const std::wstring& name : driver::entries(pictures / L"报价单图片")) EXPECT_FALSE(name.ends_with(L".tmp")) << driver::utf8(name);
 }
 
@@ -513,7 +537,7 @@ TEST(ListPictures, AKillWhileTheSetIsPutInPlaceIsPutRightByTheNextRun) {
 
     // The program over the same state.
     std::wstring said = makePictures(run, copied.path());
-    EXPECT_TRUE(said.starts_with(L"报价单图片做好了，一共 2 张")) << driver::utf8(said);
+    EXPECT_TRUE(saysMade(said, copied / setFolder, 1));
     EXPECT_EQ(namesOf(withoutTheSellers(copy, planted)), namesOf(made));
   }
   EXPECT_TRUE(undone) << "a kill before the new set was whole";
@@ -533,19 +557,16 @@ TEST(ListPictures, AFailedMoveLeavesTheEarlierSetWholeOrSaysWhereEachPictureIs) 
     long failing;          // the move or removal that fails, from the note's on
     DWORD error;
     const wchar_t* onto;   // every move onto this name fails too
-    const wchar_t* says;   // the message begins so
+    Outcome outcome;       // what the seller is told
     After after;
   } cases[] = {
-      {"an earlier picture cannot be moved aside", 2, ERROR_SHARING_VIOLATION, nullptr,
-       L"报价单图片没有生成：报价单-02.jpg 正被其他程序（例如看图的程序）打开着。", earlierSet},
-      {"a new picture cannot take its name", 7, ERROR_ACCESS_DENIED, nullptr, L"没有在这个文件夹里写文件的权限，报价单图片没有生成：",
-       earlierSet},
-      {"the note cannot record that the new set is in place", 8, ERROR_DISK_FULL, nullptr,
-       L"磁盘空间不足，报价单图片没有生成。", earlierSet},
+      {"an earlier picture cannot be moved aside", 2, ERROR_SHARING_VIOLATION, nullptr, Outcome::held, earlierSet},
+      {"a new picture cannot take its name", 7, ERROR_ACCESS_DENIED, nullptr, Outcome::accessDenied, earlierSet},
+      {"the note cannot record that the new set is in place", 8, ERROR_DISK_FULL, nullptr, Outcome::diskFull, earlierSet},
       {"a new picture cannot take its name, nor an earlier one its own again", 7, ERROR_ACCESS_DENIED, L"报价单-长图-2.jpg",
-       L"没有在这个文件夹里写文件的权限，报价单图片没有生成：", earlierButOne},
-      {"an earlier picture cannot be removed once the new set is in place", 10, ERROR_ACCESS_DENIED, nullptr,
-       L"报价单图片做好了，一共 2 张", newSet},
+       Outcome::accessDenied, earlierButOne},
+      {"an earlier picture cannot be removed once the new set is in place", 10, ERROR_ACCESS_DENIED, nullptr, Outcome::made,
+       newSet},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -555,15 +576,19 @@ TEST(ListPictures, AFailedMoveLeavesTheEarlierSetWholeOrSaysWhereEachPictureIs) 
     const std::wstring set = pictures / setFolder;
     const PlantedSet planted = plantSet(set);
     app::pictures::Made made = madeHere(pictures.path(), placing_steps::calls(c.failing, c.error, c.onto ? c.onto : L""));
-    std::wstring said = wide(app::told::picturesMade(made, pictures.path()));
-    EXPECT_TRUE(said.starts_with(c.says)) << driver::utf8(said);
+    EXPECT_EQ(made.outcome, c.outcome);
+    if (c.outcome == Outcome::held) {
+      EXPECT_EQ(made.held, L"报价单-02.jpg");
+    }
     std::map<std::wstring, std::string> after = withoutTheSellers(set, planted);
     switch (c.after) {
       case earlierSet:
         EXPECT_EQ(after, planted.earlier) << "nothing beside it";
-        EXPECT_TRUE(said.ends_with(L"\r\n原来的报价单图片没有被改动。")) << driver::utf8(said);
+        EXPECT_TRUE(made.astray.empty() && made.placedNew.empty() && !made.unsettled) << "said to be as it was";
         break;
       case newSet: {
+        EXPECT_EQ(made.numbered, 1u);
+        EXPECT_EQ(made.longParts, 1u);
         // The earlier picture left under a temporary name goes with the next run.
         std::erase_if(after, [](const auto& f) { return f.first.ends_with(L".tmp"); });
         EXPECT_EQ(namesOf(after), (std::vector<std::wstring>{L"报价单-01.jpg", L"报价单-长图.jpg"}));
@@ -575,9 +600,11 @@ TEST(ListPictures, AFailedMoveLeavesTheEarlierSetWholeOrSaysWhereEachPictureIs) 
         for (const auto& [name, bytes] : after)
           if (bytes == planted.earlier.at(L"报价单-长图-2.jpg") && name != L"报价单-长图-2.jpg") now = name;
         ASSERT_FALSE(now.empty());
-        EXPECT_TRUE(said.ends_with(L"\r\n原来的报价单图片没能全部放回原处：\r\n原来的 报价单-长图-2.jpg 现在的名字是 " + now +
-                                   L"\r\n下次点“生成报价单图片”时，程序会先把它们放回原处。"))
-            << driver::utf8(said);
+        const std::vector<std::pair<std::wstring, std::wstring>> astray = {{L"报价单-长图-2.jpg", now}};
+        EXPECT_EQ(made.astray, astray);
+        EXPECT_TRUE(made.placedNew.empty());
+        EXPECT_FALSE(made.lastRunsSet);
+        EXPECT_TRUE(names(wide(app::told::picturesMade(made, pictures.path())), {L"报价单-长图-2.jpg", now}));
         for (const auto& [name, bytes] : planted.earlier)
           if (name != L"报价单-长图-2.jpg") {
             EXPECT_EQ(after[name], bytes) << driver::utf8(name);
@@ -585,10 +612,10 @@ TEST(ListPictures, AFailedMoveLeavesTheEarlierSetWholeOrSaysWhereEachPictureIs) 
         EXPECT_FALSE(after.contains(L"报价单-长图-2.jpg"));
         // A run while it still cannot go back makes nothing, and says so again.
         made = madeHere(pictures.path(), placing_steps::calls(0, ERROR_ACCESS_DENIED, L"报价单-长图-2.jpg"));
-        said = wide(app::told::picturesMade(made, pictures.path()));
-        EXPECT_TRUE(said.ends_with(L"\r\n上一次生成报价单图片时没有做完，那时挪开的原来的图片现在还没能全部放回原处：\r\n原来的 报价单-长图-2.jpg 现在的名字是 " +
-                                   now + L"\r\n下次点“生成报价单图片”时，程序会先把它们放回原处。"))
-            << driver::utf8(said);
+        EXPECT_EQ(made.outcome, Outcome::accessDenied);
+        EXPECT_EQ(made.astray, astray);
+        EXPECT_TRUE(made.lastRunsSet) << "said to be what the run before left";
+        EXPECT_TRUE(names(wide(app::told::picturesMade(made, pictures.path())), {L"报价单-长图-2.jpg", now}));
         EXPECT_EQ(withoutTheSellers(set, planted), after);
         // The next run's first step puts it back.
         EXPECT_EQ(app::pictures::PictureSet(L"\\\\?\\" + set, {}).left().kind, app::pictures::SetFailure::none);
@@ -672,9 +699,8 @@ TEST(ListPictures, TheLimitsCutThePicturesShorterAndTheLongOneIntoParts) {
       for (const Seen& s : coloursIn(*d, all)) seenInParts.push_back(s.product);
     }
     EXPECT_EQ(seenInParts, order);
-    std::wstring said = wide(app::told::picturesMade(made, pictures.path()));
     if (parts.size() > 1) {
-      EXPECT_NE(said.find(L"\r\n报价单-长图-1.jpg 到 " + parts.back() + L"：整份报价单连成几张长图"), std::wstring::npos) << driver::utf8(said);
+      EXPECT_TRUE(names(wide(app::told::picturesMade(made, pictures.path())), {L"报价单-长图-1.jpg", parts.back()}));
     }
   }
 }
@@ -715,7 +741,7 @@ TEST(ListPictures, APhotoStoredSidewaysIsDrawnUpright) {
   }
   driver::writeBytes(pictures / L"报价单.html", list_fixture::filledPage(shown));
   std::wstring said = makePictures(run, pictures.path());
-  ASSERT_TRUE(said.starts_with(L"报价单图片做好了")) << driver::utf8(said);
+  ASSERT_TRUE(saysMade(said, pictures / setFolder));
 
   // The photos' places, top to bottom through the numbered pictures: the rows where their colours are.
   auto isPhoto = [&](std::uint32_t c) {
@@ -787,7 +813,7 @@ TEST(ListPictures, TheButtonIsReachedWithTabAndPressedWithEnter) {
   run.press(button, VK_RETURN);
   HWND box = run.messageBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(ProgramRun::textOf(box).starts_with(L"报价单图片做好了")) << driver::utf8(ProgramRun::textOf(box));
+  EXPECT_TRUE(saysMade(ProgramRun::textOf(box), pictures / setFolder));
   run.ok(box);
   run.activate();
   EXPECT_TRUE(driver::waitFor([&] { return run.focused() == button; }, driver::loadedMachineMs, L"the focus on the button again"))

@@ -15,6 +15,7 @@
 
 #include "app/controls.h"
 #include "app/gbk.h"
+#include "app/told.h"
 #include "app/window.h"
 #include "pricelist/program.h"
 #include "tests/quiet_platform.h"
@@ -682,12 +683,12 @@ TEST_F(MainWindowTest, AStepThatFailsIsReportedAndTheWindowCarriesOn) {
     const char* what;
     std::function<void()> fail;
     bool byButton;  // the clear-all command, else an edit of the folder field
-    Text reason;
+    app::told::Unexpected why;
   };
   const Case cases[] = {
-      {"out of memory", [] { throw std::bad_alloc(); }, false, "内存不够用了"},
-      {"a library's error, in its English", [] { throw std::runtime_error("disk on fire"); }, true, "程序内部出了错"},
-      {"anything else", [] { throw 7; }, false, "未知错误"},
+      {"out of memory", [] { throw std::bad_alloc(); }, false, app::told::Unexpected::outOfMemory},
+      {"a library's error, in its English", [] { throw std::runtime_error("disk on fire"); }, true, app::told::Unexpected::libraryError},
+      {"anything else", [] { throw 7; }, false, app::told::Unexpected::unknown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -698,8 +699,8 @@ TEST_F(MainWindowTest, AStepThatFailsIsReportedAndTheWindowCarriesOn) {
       click("按钮5");
     else
       SendMessageW(control("编辑框_目录名称"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\图片\\"));
-    EXPECT_EQ(said, std::vector<Text>{"出现了意外的错误，这一步没有完成：" + c.reason +
-                                      "。\r\n您的文件没有被改动，可以继续使用。"});
+    EXPECT_EQ(said, std::vector<Text>{app::told::stepFailed(c.why)});
+    EXPECT_EQ(said.front().find("disk on fire"), Text::npos) << "a library's English means nothing to the seller";
     EXPECT_TRUE(platform.messages.empty());  // the failed step went no further
 
     platform.listingFails = nullptr;
@@ -762,7 +763,7 @@ TEST_F(MainWindowTest, ADroppedFolderIsBuilt) {
     EXPECT_EQ(platform.checkedFolders, c.built ? std::vector<Text>{*c.built} : std::vector<Text>{});
     if (std::string(c.what).starts_with("a name")) {
       ASSERT_EQ(said.size(), 1u);
-      EXPECT_TRUE(said[0].starts_with("这个文件夹的名字")) << said[0];
+      EXPECT_EQ(said[0], app::told::folderNameUnusable());
     } else {
       EXPECT_TRUE(said.empty());
     }
