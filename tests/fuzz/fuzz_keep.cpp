@@ -21,15 +21,9 @@ namespace {
 const Text folder = "C:\\pictures";
 const Text pagePath = "C:\\pictures\\\\报价单.html";
 
-// clang keeps narrow literals UTF-8, where the program's texts are GBK: the pages here are made
-// GBK, the program's templates among them, as the real build has them.
+// clang keeps narrow literals UTF-8, where the program's texts are GBK: the texts written here are
+// made GBK. (The work sheet's templates are GBK already, made so by the compiler.)
 Text gbk(const Text& utf8) { return testing_support::convert(utf8, "UTF-8", "GBK"); }
-
-void gbkTemplates(WorkSheet& sheet) {
-  // The row templates hold no text but the placeholder stem, which stays as the build writes it.
-  for (Field f : {Field::headerTemplate, Field::footerTemplate})
-    sheet.write(f, gbk(sheet.read(f)));
-}
 
 struct Rebuilt {
   Text page, question;
@@ -40,7 +34,6 @@ struct Rebuilt {
 std::optional<Rebuilt> rebuild(const Text& earlier) {
   testing_support::FakePlatform platform;
   Program program{platform};
-  gbkTemplates(program.sheet());
   platform.folders[folder + "\\*.*"] = {u"a.jpg", u"b.jpg"};
   platform.pickerAnswers.push_back(folder);
   platform.files[pagePath] = earlier;
@@ -85,7 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string typed = fragments[data[0] / 5 % std::size(fragments)];
   typed.append(reinterpret_cast<const char*>(data + 1), size - 1);
   WorkSheet sheet;
-  gbkTemplates(sheet);
   std::string head = sheet.read(Field::rowHeadTemplate);
   head.resize(head.size() - placeholderStem.size());
   const std::string tail = "\"  /></td>\r\n    <td>";
