@@ -264,7 +264,7 @@ void MainWindow::setUp(const ControlRow& row, HWND h) {
   if (const Table* t = std::get_if<Table>(&row.shows)) {
     const auto& columns = pricelist::tableDefinition(*t).columns;
     for (std::size_t i = 0; i < columns.size(); ++i)
-      win::listView::addColumn(h, static_cast<int>(i), toWide(columns[i].title), scale(columns[i].width, dpi_));
+      win::listView::addColumn(h, static_cast<int>(i), toWide(columns[i].title.bytes()), scale(columns[i].width, dpi_));
     win::listView::setRowCount(h, sheet_.rowCount(*t));
   }
 }

@@ -13,7 +13,7 @@ using namespace literals;
 
 // The page's header up to and including the header row; its DOCTYPE and namespace are those of
 // XHTML 1.0 Transitional.
-constexpr std::string_view headerTemplate =
+constexpr GbkView headerTemplate{
     u8"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
     u8"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n"
     u8"<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n"
@@ -30,38 +30,38 @@ constexpr std::string_view headerTemplate =
     u8"    <td width=\"93\">图片</td>\r\n"
     u8"    <td width=\"178\">名称</td>\r\n"
     u8"    <td width=\"222\">价格</td>\r\n"
-    u8"  </tr>"_gbk;
+    u8"  </tr>"_gbk};
 
 // A row is: row head, placeholder number and "_", width attribute text, width, row tail.
-constexpr std::string_view rowHeadTemplate =
+constexpr GbkView rowHeadTemplate{
     u8"  <tr>\r\n"
     u8"    <td height=\"104\">&nbsp;</td>\r\n"
-    u8"    <td><img src=\"方形图片标注"_gbk;
-constexpr const char* widthAttributeText = "\" width=\"";
-constexpr const char* rowTailTemplate =
+    u8"    <td><img src=\"方形图片标注"_gbk};
+constexpr GbkView widthAttributeText{"\" width=\""};
+constexpr GbkView rowTailTemplate{
     "\"  /></td>\r\n"
     "    <td>&nbsp;</td>\r\n"
     "    <td>&nbsp;</td>\r\n"
-    "  </tr>";
-constexpr const char* footerTemplate = "</table>\r\n</body>\r\n</html>";
-constexpr std::string_view sampleRow =
+    "  </tr>"};
+constexpr GbkView footerTemplate{"</table>\r\n</body>\r\n</html>"};
+constexpr GbkView sampleRow{
     u8"  <tr>\r\n"
     u8"    <td height=\"104\">&nbsp;</td>\r\n"
     u8"    <td><img src=\"方形图片标注\" width=\"100\" height=\"100\" /></td>\r\n"
     u8"    <td>&nbsp;</td>\r\n"
     u8"    <td>&nbsp;</td>\r\n"
-    u8"  </tr>"_gbk;
+    u8"  </tr>"_gbk};
 
 const FieldDefinition fieldDefinitions[fieldCount] = {
-    {Field::folderField, false, ""},
-    {Field::imageWidth, false, "100"},
-    {Field::placeholderList, true, ""},
-    {Field::prefixField, false, ""},
-    {Field::codeText, true, ""},
-    {Field::rowBuffer, true, ""},
-    {Field::lastRow, true, sampleRow.data()},
-    {Field::headerTemplate, true, headerTemplate.data()},
-    {Field::rowHeadTemplate, true, rowHeadTemplate.data()},
+    {Field::folderField, false, {}},
+    {Field::imageWidth, false, GbkView{"100"}},
+    {Field::placeholderList, true, {}},
+    {Field::prefixField, false, {}},
+    {Field::codeText, true, {}},
+    {Field::rowBuffer, true, {}},
+    {Field::lastRow, true, sampleRow},
+    {Field::headerTemplate, true, headerTemplate},
+    {Field::rowHeadTemplate, true, rowHeadTemplate},
     {Field::widthAttributeText, false, widthAttributeText},
     {Field::rowTailTemplate, true, rowTailTemplate},
     {Field::footerTemplate, true, footerTemplate},
@@ -69,14 +69,14 @@ const FieldDefinition fieldDefinitions[fieldCount] = {
 
 // The columns' titles. (Made here rather than in the table below: clang 14 crashes on the table's
 // dynamic initialisation when a conversion is made inside it.)
-constexpr std::string_view addressTitle = u8"图片在淘宝相册中的地址"_gbk;
-constexpr std::string_view localNameTitle = u8"图片在本地的名称"_gbk;
-constexpr std::string_view withExtensionTitle = u8"带后缀名"_gbk;
+constexpr GbkView addressTitle{u8"图片在淘宝相册中的地址"_gbk};
+constexpr GbkView localNameTitle{u8"图片在本地的名称"_gbk};
+constexpr GbkView withExtensionTitle{u8"带后缀名"_gbk};
 
 const TableDefinition tableDefinitions[tableCount] = {
-    {Table::addressTable, {{addressTitle.data(), 200}}},
-    {Table::fileTable, {{localNameTitle.data(), 0}, {withExtensionTitle.data(), 210}}},
-    {Table::pairingTable, {{addressTitle.data(), 150}, {localNameTitle.data(), 200}}},
+    {Table::addressTable, {{addressTitle, 200}}},
+    {Table::fileTable, {{localNameTitle, 0}, {withExtensionTitle, 210}}},
+    {Table::pairingTable, {{addressTitle, 150}, {localNameTitle, 200}}},
 };
 
 const Text emptyText;
@@ -94,7 +94,7 @@ bool Changes::any() const {
 WorkSheet::WorkSheet() {
   for (const FieldDefinition& definition : fieldDefinitions) {
     FieldState& field = fields_[index(definition.id)];
-    field.text = definition.initialText;
+    field.text = Text(definition.initialText.bytes());
     field.multiLine = definition.multiLine;
   }
   for (const TableDefinition& definition : tableDefinitions) table(definition.id).columns = definition.columns.size();

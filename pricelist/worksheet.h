@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pricelist/gbk_text.h"
 #include "pricelist/text.h"
 
 namespace pricelist {
@@ -48,14 +49,14 @@ enum class Table : unsigned char {
 inline constexpr std::size_t tableCount = 3;
 
 struct ColumnDefinition {
-  const char* title;
+  GbkView title;
   int width;  // 96-DPI pixels
 };
 
 struct FieldDefinition {
   Field id;
   bool multiLine;
-  const char* initialText;
+  GbkView initialText;  // the templates' are pieces of the page
 };
 
 struct TableDefinition {

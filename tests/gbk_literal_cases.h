@@ -7,9 +7,12 @@
 
 #include <cstdio>
 #include <string>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "pricelist/gbk_literals.h"
+#include "pricelist/gbk_text.h"
 #include "pricelist/page.h"
 
 namespace gbk_literal_cases {
@@ -59,5 +62,13 @@ inline std::string hex(std::string_view bytes) {
   }
   return out;
 }
+
+// GBK text is a type of its own: bytes become it, and it gives them, only when asked.
+static_assert(!std::is_convertible_v<std::string_view, pricelist::GbkView>);
+static_assert(!std::is_convertible_v<std::string, pricelist::GbkView>);
+static_assert(!std::is_convertible_v<const char*, pricelist::GbkView>);
+static_assert(!std::is_convertible_v<pricelist::GbkView, std::string_view>);
+static_assert(!std::is_convertible_v<pricelist::GbkView, std::string>);
+static_assert(pricelist::GbkView{pricelist::operator""_gbk<u8"报价单备份">()}.bytes() == "\xB1\xA8\xBC\xDB\xB5\xA5\xB1\xB8\xB7\xDD");
 
 }  // namespace gbk_literal_cases

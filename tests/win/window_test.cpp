@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, HasItsFortySixControlsAndThePicturesButtonEachOfItsClassP
     if (e.text)
       EXPECT_EQ(text, e.text);
     else
-      EXPECT_EQ(text, pricelist::fieldDefinition(std::get<Field>(app::controlRow(*driver::controlNamed(e.name)).shows)).initialText);
+      EXPECT_EQ(text, pricelist::fieldDefinition(std::get<Field>(app::controlRow(*driver::controlNamed(e.name)).shows)).initialText.bytes());
 
     RECT r = rectInClient(window, h);
     EXPECT_EQ(r.left, scaled(e.x));
