@@ -1,8 +1,8 @@
 // What the window tells the seller, in one place: each message a function from the facts it
 // names to its text (GBK), so that the wording is read and revised here. Not here: the controls'
-// captions, which are the design's table (app/controls.cpp); what the program's steps say, which
-// the core says (pricelist/); what the platform's files and the careful write of the page say,
-// which they still say where they are (app/win32_platform.cpp, app/careful_write.cpp).
+// captions and the window's title, which are the design's (app/controls.cpp, app/window.cpp), the
+// boxes' title (app/modal.h), and what the program's steps say, which the core says (pricelist/)
+// and the platform shows.
 #pragma once
 
 #include <cstddef>
