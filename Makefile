@@ -8,6 +8,8 @@
 #                64- and 32-bit program pricelist.exe, the Win32 tests and the programs they start); make test
 #                builds $(BUILD)/asan too, make dist the zip's own Release tree $(BUILD)/dist-win32
 #   make fuzz    run the fuzz targets longer (FUZZ_SECONDS, default 300 each)
+#   make faults  the long sweeps of faults: the real program frozen, killed and raced from outside
+#                at every moment of a rebuild (scripts/faults.sh says how to choose)
 #   make screenshot DPI=144   a picture of the program's window at that DPI
 #   make bench   run the benchmarks: the core build natively, the real program under Wine
 #                (make build compiles them, so make test fails when one does not compile)
@@ -27,7 +29,7 @@ export BUILD DPI JOBS
 # cmake --build runs make too: keep its output to the build lines
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build native win win32 asan test fuzz run screenshot dist season clean
+.PHONY: all deps build native win win32 asan test fuzz faults run screenshot dist season clean
 
 all: build
 
@@ -45,6 +47,9 @@ test: deps
 
 fuzz: deps
 	@scripts/fuzz.sh $${FUZZ_SECONDS:-300}
+
+faults: deps
+	@scripts/faults.sh
 
 run: deps
 	@scripts/build.sh win

@@ -13,6 +13,7 @@
 #include "app/win/files.h"
 #include "app/win/handles.h"
 #include "pricelist/names.h"
+#include "pricelist/page.h"
 
 namespace app {
 namespace {
@@ -43,10 +44,25 @@ bool waitOut(Try done) {
   }
 }
 
+std::uint64_t timeOf(const FILETIME& t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+// When the process started, as the system counts time; 0 when it cannot say.
+std::uint64_t startOf(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return timeOf(created);
+}
+
+// This process, as the names of its temporary files say it.
+const pricelist::Writer& thisProcess() {
+  static const pricelist::Writer self{GetCurrentProcessId(), startOf(GetCurrentProcess())};
+  return self;
+}
+
 }  // namespace
 
 std::wstring ownTemporary(const std::wstring& folder, const std::wstring& file, unsigned attempt, bool whole) {
-  return folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(file), GetCurrentProcessId(), attempt, whole)));
+  return folder + L"\\" + std::wstring(asWide(pricelist::temporaryName(asU16(file), thisProcess(), attempt, whole)));
 }
 
 namespace {
@@ -57,23 +73,37 @@ bool exists(const std::wstring& path) { return attributesOf(path) != INVALID_FIL
 std::wstring folderOf(const std::wstring& target) { return target.substr(0, target.find_last_of(L'\\')); }
 std::wstring nameOf(const std::wstring& target) { return target.substr(target.find_last_of(L'\\') + 1); }
 
-std::uint64_t timeOf(const FILETIME& t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
-
-std::vector<std::wstring> namesMatching(const std::wstring& folder, const std::wstring& pattern) {
-  std::vector<std::wstring> names;
+std::vector<Beside::Entry> filesMatching(const std::wstring& folder, const std::wstring& pattern) {
+  std::vector<Beside::Entry> files;
   WIN32_FIND_DATAW entry;
   FindHandle search{FindFirstFileExW((folder + L"\\" + pattern).c_str(), FindExInfoBasic, &entry,
                                      FindExSearchNameMatch, nullptr, 0)};
-  if (!search) return names;
+  if (!search) return files;
   do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(entry.cFileName);
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back({entry.cFileName, timeOf(entry.ftLastWriteTime)});
   } while (FindNextFileW(search.h, &entry));
-  return names;
+  return files;
 }
 
 bool sameName(std::wstring_view a, std::wstring_view b) {
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
          CSTR_EQUAL;
+}
+
+// Wine's ReplaceFileW, given no backup name, moves the target aside to a "rf*.tmp" file that it
+// makes first and deletes once the new file has the name; a process killed in between leaves
+// it, empty or holding the whole earlier page. Windows makes none, and this program now always
+// gives a backup name; older versions of it did not.
+bool isReplaceTemporary(std::wstring_view name) {
+  constexpr std::wstring_view ending = L".tmp";
+  if (name.size() < 2 + 1 + ending.size() || !sameName(name.substr(0, 2), L"rf") ||
+      !sameName(name.substr(name.size() - ending.size()), ending))
+    return false;
+  // As GetTempFileNameW makes them: up to four hexadecimal digits.
+  std::wstring_view digits = name.substr(2, name.size() - 2 - ending.size());
+  return digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), [](wchar_t c) {
+           return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+         });
 }
 
 }  // namespace
@@ -84,10 +114,18 @@ bool Beside::has(std::wstring_view name) const {
 
 void Beside::note(std::wstring_view target, const WIN32_FIND_DATAW& entry) {
   std::wstring_view found = entry.cFileName;
+  if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (sameName(found, target)) this->target = entry.dwFileAttributes;
+    return;
+  }
+  if (isReplaceTemporary(found)) {
+    replaceFiles.push_back({std::wstring(found), timeOf(entry.ftLastWriteTime)});
+    return;
+  }
   if (found.size() < target.size() || !sameName(found.substr(0, target.size()), target)) return;
   if (found.size() == target.size())
     this->target = entry.dwFileAttributes;
-  else if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+  else
     files.push_back({std::wstring(found), timeOf(entry.ftLastWriteTime)});
 }
 
@@ -95,6 +133,7 @@ namespace {
 
 Beside lookBeside(const std::wstring& target) {
   Beside beside;
+  beside.sawReplaceFiles = false;
   const std::wstring name = nameOf(target);
   WIN32_FIND_DATAW entry;
   FindHandle search{FindFirstFileExW((target + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
@@ -112,18 +151,73 @@ Beside lookBeside(const std::wstring& target) {
   return beside;
 }
 
-// A process that is gone leaves its id free; one of another user's answers, but is not gone.
-bool isRunning(DWORD process) {
-  win::ProcessHandle handle{OpenProcess(SYNCHRONIZE, FALSE, process)};
+// Whether the writer that named a copy is still at work. Windows gives a process's id again once
+// it is gone, and Wine often gives the id of a killed program to the next one: a process of that
+// id is the writer only when it started when the name says. A name that says no time, as older
+// versions wrote them, counts the id alone, unless it is this process's, which names its copies
+// with its time.
+bool isRunning(const pricelist::Writer& writer) {
+  if (writer.process == GetCurrentProcessId()) return writer == thisProcess();
+  win::ProcessHandle handle{OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, writer.process)};
+  // One of another user's answers, but is not gone; when it started is not ours to ask.
   if (!handle) return GetLastError() != ERROR_INVALID_PARAMETER;
-  return WaitForSingleObject(handle.h, 0) == WAIT_TIMEOUT;
+  if (WaitForSingleObject(handle.h, 0) != WAIT_TIMEOUT) return false;
+  if (writer.started == 0) return true;
+  std::uint64_t started = startOf(handle.h);
+  return started == 0 || started == writer.started;
 }
 
 }  // namespace
 
-bool isOwnOrGone(unsigned long process) { return process == GetCurrentProcessId() || !isRunning(process); }
+bool isOwnOrGone(const pricelist::Writer& writer) { return writer == thisProcess() || !isRunning(writer); }
 
 namespace {
+
+// Opened for reading while others read or write it too; a moment's hold without read sharing
+// (another instance checking or replacing the page) is waited out.
+FileHandle openToRead(const std::wstring& path) {
+  FileHandle file;
+  waitOut([&] {
+    file = FileHandle{CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr)};
+    return file || GetLastError() != ERROR_SHARING_VIOLATION;
+  });
+  return file;
+}
+
+// The rest of an open file from where it stands; nothing when it cannot be read.
+std::optional<Text> readRest(HANDLE file, std::size_t expected) {
+  Text bytes(expected, '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data() + done, chunk, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;  // it shrank meanwhile
+    done += got;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+// Whether the file at `path` begins as the program's pages begin.
+bool holdsProgramsPage(const std::wstring& path) {
+  FileHandle file = openToRead(path);
+  if (!file) return false;
+  std::string_view opening = pricelist::programsPageOpening();
+  std::optional<Text> start = readRest(file.h, opening.size());
+  return start && *start == opening;
+}
+
+// The files Wine's replace left beside the target that hold a page of this program: killed
+// builds' earlier pages.
+std::vector<Beside::Entry> replaceLeftovers(const std::wstring& target, const Beside& beside) {
+  const std::wstring folder = folderOf(target);
+  std::vector<Beside::Entry> found = beside.sawReplaceFiles ? beside.replaceFiles : filesMatching(folder, L"rf*.tmp");
+  std::erase_if(found, [&](const Beside::Entry& file) {
+    return !isReplaceTemporary(file.name) || !holdsProgramsPage(folder + L"\\" + file.name);
+  });
+  return found;
+}
 
 // The copies beside the target (as found before the write) whose writer was killed before it could
 // remove them, called only once a page is in place: while none is, a whole one may be the only page
@@ -133,34 +227,39 @@ void clearLeftovers(const std::wstring& target, const Beside& beside, const File
   const std::wstring folder = folderOf(target), name = nameOf(target);
   for (const Beside::Entry& found : beside.files) {
     std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(found.name), asU16(name));
-    if (copy && isOwnOrGone(copy->process)) calls.deleteFile((folder + L"\\" + found.name).c_str());
+    if (copy && isOwnOrGone(copy->writer)) calls.deleteFile((folder + L"\\" + found.name).c_str());
   }
 }
 
-// The newest whole copy beside the target that a writer no longer running left: a build killed in
-// the replace, after the earlier page was gone and before its own took the name.
+// The newest whole page beside the target that a writer no longer running left: a build killed in
+// the replace, after the earlier page was off its name and before its own took it. Its whole new
+// page, the earlier page it moved aside, or the earlier page Wine's replace moved aside for an
+// older version.
 std::optional<std::wstring> killedWritersPage(const std::wstring& target, const Beside& beside) {
   const std::wstring folder = folderOf(target), name = nameOf(target);
   const Beside::Entry* newest = nullptr;
   for (const Beside::Entry& file : beside.files) {
     std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(file.name), asU16(name));
-    if (!copy || !copy->whole || copy->process == GetCurrentProcessId() || isRunning(copy->process)) continue;
+    if (!copy || !copy->whole || copy->writer == thisProcess() || isRunning(copy->writer)) continue;
     if (!newest || file.written > newest->written) newest = &file;
   }
+  std::vector<Beside::Entry> replaced = replaceLeftovers(target, beside);
+  for (const Beside::Entry& file : replaced)
+    if (!newest || file.written > newest->written) newest = &file;
   if (!newest) return std::nullopt;
   return folder + L"\\" + newest->name;
 }
 
 // Names beside the target that no other writer uses, the one to write made by creating the file:
-// `part` while it is written, `whole` once it is.
+// `part` while it is written, `whole` once it is; `attempt` the number in both.
 FileHandle createTemporary(const std::wstring& target, const Beside& beside, std::wstring& part, std::wstring& whole,
-                           DWORD& error, const FileCalls& calls) {
+                           unsigned& attempt, DWORD& error, const FileCalls& calls) {
   const std::wstring folder = folderOf(target), file = nameOf(target);
-  for (unsigned attempt = 0;; ++attempt) {
+  for (attempt = 0;; ++attempt) {
     part = ownTemporary(folder, file, attempt, false);
     whole = ownTemporary(folder, file, attempt, true);
-    // A whole one of a process long gone whose id this one has now is a page, and stays. It was
-    // there before this write began: no other writer makes a copy with this process's id.
+    // One of this process's names beside the target already is a page this process could not put
+    // in place before: it stays.
     FileHandle h;
     if (!beside.has(nameOf(whole))) {
       h = FileHandle{calls.createFile(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
@@ -170,6 +269,17 @@ FileHandle createTemporary(const std::wstring& target, const Beside& beside, std
       error = ERROR_FILE_EXISTS;
     }
     if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) return {};
+  }
+}
+
+// The name the replace moves the target to: one of this process's that nothing beside the target
+// has, after the attempt of the new page's own names. No other writer makes a name of this
+// process, so it is chosen before the late check and needs no look of its own.
+std::wstring asideName(const std::wstring& target, const Beside& beside, unsigned after) {
+  const std::wstring folder = folderOf(target), file = nameOf(target);
+  for (unsigned attempt = after + 1;; ++attempt) {
+    std::wstring aside = ownTemporary(folder, file, attempt, true);
+    if (!beside.has(nameOf(aside)) && !beside.has(nameOf(ownTemporary(folder, file, attempt, false)))) return aside;
   }
 }
 
@@ -211,16 +321,59 @@ bool isHeld(const std::wstring& path, const FileCalls& calls) {
 }
 
 // The path the system resolves a handle's file to, links followed; empty when it cannot say.
+std::wstring finalPathOf(HANDLE h) {
+  DWORD n = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
+  if (n == 0) return {};
+  std::wstring resolved(n, L'\0');
+  n = GetFinalPathNameByHandleW(h, resolved.data(), n, FILE_NAME_NORMALIZED);
+  resolved.resize(n);
+  return resolved;
+}
+
 std::wstring finalPath(const std::wstring& path) {
   FileHandle h{CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
   if (!h) return {};
-  DWORD n = GetFinalPathNameByHandleW(h.h, nullptr, 0, FILE_NAME_NORMALIZED);
-  if (n == 0) return {};
-  std::wstring resolved(n, L'\0');
-  n = GetFinalPathNameByHandleW(h.h, resolved.data(), n, FILE_NAME_NORMALIZED);
-  resolved.resize(n);
-  return resolved;
+  return finalPathOf(h.h);
+}
+
+// Where the folder lies when no link leads elsewhere on the way: its parent as the system resolves
+// it, then its own name. Empty when the system cannot say (Wine resolves no path longer than
+// MAX_PATH characters).
+std::wstring ownPlace(const std::wstring& folder) {
+  std::wstring parent = finalPath(folderOf(folder));
+  if (parent.empty()) return {};
+  if (parent.back() != L'\\') parent += L'\\';
+  return parent + nameOf(folder);
+}
+
+// Whether the folder lies where its path says, as far as the system can tell.
+bool isInItsPlace(const std::wstring& folder, const std::wstring& place) {
+  if (place.empty()) return true;
+  std::wstring resolved = finalPath(folder);
+  return resolved.empty() || sameName(resolved, place);
+}
+
+// Whether the open file lies in the folder resolved as `place`, as far as the system can tell.
+bool liesIn(HANDLE file, const std::wstring& place) {
+  if (place.empty()) return true;
+  std::wstring resolved = finalPathOf(file);
+  return resolved.empty() || sameName(folderOf(resolved), place);
+}
+
+// Deletes the file through its open handle: nothing can take its name between a look at it and
+// its going.
+bool deleteOpen(HANDLE file) {
+  FILE_DISPOSITION_INFO gone{TRUE};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &gone, sizeof gone);
+}
+
+// Deletes the file at `path` only while it lies in the folder resolved as `place`: a folder swapped
+// for a link meanwhile leads elsewhere, where nothing is ours to remove.
+void deleteIfIn(const std::wstring& path, const std::wstring& place, const FileCalls& calls) {
+  FileHandle file{calls.createFile(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+  if (file && liesIn(file.h, place)) deleteOpen(file.h);
 }
 
 }  // namespace
@@ -248,89 +401,58 @@ bool isLinked(const std::wstring& path, bool anyReparsePoint) {
 
 namespace {
 
-// Wine's ReplaceFileW moves the target aside to a "rf*.tmp" file that it makes first and then
-// deletes, and leaves that file behind when the move fails, or when another program (another
-// instance's check, say) holds the moved page for that moment. Windows makes none. Only the files
-// of this form that were not there before the replace are its own, or another replace's of this
-// moment, which would delete them too: Wine never reads one back. A listing meanwhile waits for
-// such a file to go (isPassingReplaceFile); every other file is the user's, and is listed.
-bool isReplaceTemporary(std::wstring_view name) {
-  constexpr std::wstring_view ending = L".tmp";
-  if (name.size() < 2 + 1 + ending.size() || !sameName(std::wstring(name.substr(0, 2)), L"rf") ||
-      !sameName(std::wstring(name.substr(name.size() - ending.size())), std::wstring(ending)))
-    return false;
-  // As GetTempFileNameW makes them: up to four hexadecimal digits.
-  std::wstring_view digits = name.substr(2, name.size() - 2 - ending.size());
-  return digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), [](wchar_t c) {
-           return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-         });
-}
-
 bool underWine() {
   static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
   return wine;
 }
 
-class ReplaceLeftovers {
- public:
-  explicit ReplaceLeftovers(const std::wstring& folder) : folder_(folder), before_(namesMatching(folder, pattern)) {}
-  void clear(const FileCalls& calls) const {
-    for (const std::wstring& name : namesMatching(folder_, pattern)) {
-      if (!isReplaceTemporary(name) || std::find(before_.begin(), before_.end(), name) != before_.end())
-        continue;
-      std::wstring path = folder_ + L"\\" + name;
-      waitOut([&] { return calls.deleteFile(path.c_str()) || GetLastError() != ERROR_SHARING_VIOLATION; });
-    }
-  }
-
- private:
-  static constexpr const wchar_t* pattern = L"rf*.tmp";
-  std::wstring folder_;
-  std::vector<std::wstring> before_;
-};
-
 // Puts the finished temporary file in the target's place in one step; `there` says whether the
 // target is there, as asked right before. A target that appears meanwhile is not replaced unasked:
-// it is another writer's.
-bool putInPlace(const std::wstring& temporary, const std::wstring& target, bool there, DWORD& error,
-                const FileCalls& calls) {
+// it is another writer's. The replace gives whatever has the target's name at that moment the
+// name `aside` (ReplaceFileW's backup), and `movedAside` says whether it did: a page saved after
+// the late check lands there and is compared, never replaced unseen. With a backup name the
+// replace makes no file of its own, which Wine would name in the parent folder of a folder deeper
+// than MAX_PATH characters.
+bool putInPlace(const std::wstring& temporary, const std::wstring& target, const std::wstring& aside, bool there,
+                DWORD& error, bool& movedAside, const FileCalls& calls) {
+  movedAside = false;
   if (!there) {
     if (calls.moveFile(temporary.c_str(), target.c_str(), 0)) return true;
     error = GetLastError();
     return false;
   }
-  // Asked as late as can be. Another program may still open the page between this and the
-  // replace's own opening of it; that window is as short as the two calls.
-  ReplaceLeftovers leftovers(folderOf(target));
   bool replaced = false;
   waitOut([&] {
-    if (isHeldNow(target, calls)) {
-      error = ERROR_SHARING_VIOLATION;
-    } else if (calls.replaceFile(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                 nullptr, nullptr)) {
+    if (calls.replaceFile(target.c_str(), temporary.c_str(), aside.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                          nullptr))
       return replaced = true;
-    } else {
-      error = GetLastError();
-    }
-    return error != ERROR_SHARING_VIOLATION && !isHeldNow(target, calls);
+    error = GetLastError();
+    // Another program holding the page for a moment is waited out, as before the late check.
+    return error != ERROR_SHARING_VIOLATION && error != ERROR_UNABLE_TO_REMOVE_REPLACED && !isHeldNow(target, calls);
   });
-  // Wine's ReplaceFileW names its file of the moment after the target's path cut at MAX_PATH
-  // characters, which in a folder that deep can leave no room for the name: it fails on a name it
-  // spelled itself while the page is there as it was. A rename in one step serves there too.
-  if (!replaced && (error == ERROR_INVALID_NAME || error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) &&
-      target.size() > MAX_PATH &&
-      exists(target) && !isHeldNow(target, calls)) {
-    replaced = calls.moveFile(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
-    if (!replaced) error = GetLastError();
-  }
-  leftovers.clear(calls);
+  movedAside = replaced || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
   if (replaced) return true;
-  // Without a backup name this code means the earlier page is already gone and the new one
-  // still under its temporary name: finishing the move is all that is left to do.
-  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT && !exists(target) &&
+  // The earlier page is off its name and the new one still under its temporary name: finishing the
+  // move is all that is left to do.
+  if ((error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) && !exists(target) &&
       calls.moveFile(temporary.c_str(), target.c_str(), 0))
     return true;
   return false;
+}
+
+// Whether what the replace moved aside must stay: it is not what was read, or another program holds
+// it open (an editor that had the page open writes its save into it), or it is empty, as a save
+// that truncates the page first leaves it until it writes (and a program outside Windows' sharing
+// rules holds it unseen). Otherwise it goes, read and deleted through one handle that no other
+// program shares meanwhile.
+bool mustKeep(const std::wstring& aside, const pricelist::FileContent& read) {
+  FileHandle file{CreateFileW(aside.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+  if (!file) return GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND;
+  if (read.bytes.empty()) return true;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file.h, &size) || static_cast<std::uint64_t>(size.QuadPart) != read.bytes.size()) return true;
+  std::optional<Text> bytes = readRest(file.h, read.bytes.size());
+  return !bytes || *bytes != read.bytes || !deleteOpen(file.h);
 }
 
 enum class Step { creating, writing, replacing };
@@ -342,8 +464,7 @@ WriteFailure failureOf(DWORD error, Step step, const std::wstring& target, const
     case ERROR_USER_MAPPED_FILE:
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
       return WriteFailure::inUse;
-    // The earlier page is gone and the new one could not take its place: if a page is there
-    // all the same, another writer put it there.
+    // The new page could not take the name: if a page is there, another writer put it there.
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
       return exists(target) ? WriteFailure::writtenMeanwhile : WriteFailure::inUse;
@@ -384,26 +505,17 @@ void keepAttributes(const std::wstring& target, DWORD earlier) {
   SetFileAttributesW(target.c_str(), (now & settable & ~kept) | (earlier & kept));
 }
 
-// Opened for reading while others read or write it too; a moment's hold without read sharing
-// (another instance checking or replacing the page) is waited out.
-FileHandle openToRead(const std::wstring& path) {
-  FileHandle file;
-  waitOut([&] {
-    file = FileHandle{CreateFileW(path.c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING, 0, nullptr)};
-    return file || GetLastError() != ERROR_SHARING_VIOLATION;
-  });
-  return file;
-}
-
 }  // namespace
 
-// As long as the replace that made it may take to clear it away, its own cleanup included.
-bool isPassingReplaceFile(const std::wstring& folder, std::wstring_view name) {
-  if (!underWine() || !isReplaceTemporary(name)) return false;
+// Another instance's replace (of an older version) has its file there for as long as the replace
+// takes to clear it away; one that holds a page of this program is a killed build's.
+bool isReplaceLeftover(const std::wstring& folder, std::wstring_view name) {
+  if (!isReplaceTemporary(name)) return false;
   std::wstring path = folder;
   if (!path.empty() && path.back() != L'\\') path += L'\\';
   path += name;
-  return waitOut([&] { return !exists(path); });
+  if (holdsProgramsPage(path)) return true;
+  return underWine() && waitOut([&] { return !exists(path); });
 }
 
 namespace {
@@ -426,17 +538,9 @@ pricelist::FileContent readWhole(const std::wstring& path) {
   LARGE_INTEGER size;
   FILETIME written;
   if (!GetFileSizeEx(file.h, &size) || !GetFileTime(file.h, nullptr, nullptr, &written)) return {State::unreadable, {}};
-  Text bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(file.h, bytes.data() + done, chunk, &got, nullptr)) return {State::unreadable, {}};
-    if (got == 0) break;  // it shrank meanwhile
-    done += got;
-  }
-  bytes.resize(done);
-  return {State::read, std::move(bytes), timeOf(written)};
+  std::optional<Text> bytes = readRest(file.h, static_cast<std::size_t>(size.QuadPart));
+  if (!bytes) return {State::unreadable, {}};
+  return {State::read, std::move(*bytes), timeOf(written)};
 }
 
 // The new page stays under its temporary name while no page is in place: it may hold the texts
@@ -508,7 +612,8 @@ WriteFailure putWhereNoneWas(const std::wstring& part, const std::wstring& targe
 }  // namespace
 
 WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const pricelist::FileContent& read,
-                            const FileCalls& calls, bool alone) {
+                            const FileCalls& calls, std::wstring* displaced, bool alone,
+                            const std::vector<std::wstring>& leftovers) {
   alone = alone && read.state == pricelist::FileContent::State::missing;
   const Beside beside = alone ? Beside{} : lookBeside(target);
   const DWORD existing = beside.target;
@@ -523,8 +628,9 @@ WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const
   }
 
   std::wstring part, whole;
+  unsigned attempt = 0;
   DWORD error = 0;
-  FileHandle file = createTemporary(target, beside, part, whole, error, calls);
+  FileHandle file = createTemporary(target, beside, part, whole, attempt, error, calls);
   if (!file) return failureOf(error, Step::creating, target, calls);
   bool written = writeAll(file.h, bytes, error, calls);
   file.close();
@@ -537,15 +643,26 @@ WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const
     calls.deleteFile(part.c_str());
     return failureOf(error, Step::writing, target, calls);
   }
+  // Whatever can be asked before the late check is: between it and the replace stands nothing.
+  const std::wstring aside = asideName(target, beside, attempt);
+  if (read.state == pricelist::FileContent::State::read && !read.leftByAKilledBuild && isHeld(target, calls)) {
+    discardTemporary(whole, target, calls);
+    return WriteFailure::inUse;
+  }
   // As late as can be: what the user was asked about is what is replaced, or nothing is.
   bool there = false;
   if (WriteFailure changed = changedSince(read, target, there); changed != WriteFailure::none) {
     discardTemporary(whole, target, calls);
     return changed;
   }
-  if (putInPlace(whole, target, there, error, calls)) {
+  bool movedAside = false;
+  bool placed = putInPlace(whole, target, aside, there, error, movedAside, calls);
+  if (movedAside && mustKeep(aside, read) && displaced) *displaced = aside;
+  if (placed) {
     keepAttributes(target, existing);
     clearLeftovers(target, beside, calls);
+    for (const std::wstring& left : leftovers)
+      if (holdsProgramsPage(left)) calls.deleteFile(left.c_str());
     return WriteFailure::none;
   }
   discardTemporary(whole, target, calls);
@@ -554,11 +671,11 @@ WriteFailure writeCarefully(const std::wstring& target, const Text& bytes, const
 
 namespace {
 
-// The part of a kept copy that a killed process was writing: "<name>.<process>-<n>.part.tmp".
+// The part of a kept copy that a killed process was writing: "<name>.<process>-…-<n>.part.tmp".
 bool isKilledWritersPart(const std::wstring& found) {
   for (std::size_t dot = found.find(L'.'); dot != std::wstring::npos; dot = found.find(L'.', dot + 1)) {
     std::optional<pricelist::Temporary> copy = pricelist::temporaryOf(asU16(found), asU16(found).substr(0, dot));
-    if (copy) return !copy->whole && isOwnOrGone(copy->process);
+    if (copy) return !copy->whole && isOwnOrGone(copy->writer);
   }
   return false;
 }
@@ -567,16 +684,25 @@ bool isKilledWritersPart(const std::wstring& found) {
 
 pricelist::Created createWhole(const std::wstring& target, const Text& bytes, const FileCalls& calls) {
   const std::wstring folder = folderOf(target), name = nameOf(target);
-  for (const std::wstring& found : namesMatching(folder, L"*.part.tmp"))
-    if (isKilledWritersPart(found)) calls.deleteFile((folder + L"\\" + found).c_str());
+  // Where the folder lies; each file made or removed in it is checked to lie there by its handle,
+  // so that a folder swapped for a link meanwhile leads nothing outside.
+  const std::wstring place = ownPlace(folder);
+  if (!isInItsPlace(folder, place)) return pricelist::Created::failed;
+  for (const Beside::Entry& found : filesMatching(folder, L"*.part.tmp"))
+    if (isKilledWritersPart(found.name)) deleteIfIn(folder + L"\\" + found.name, place, calls);
   std::wstring part;
   FileHandle file;
   for (unsigned attempt = 0; !file && attempt <= 100; ++attempt) {
     part = ownTemporary(folder, name, attempt, false);
-    file = FileHandle{calls.createFile(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    file = FileHandle{calls.createFile(part.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr)};
     if (!file && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   if (!file) return pricelist::Created::failed;
+  if (!liesIn(file.h, place)) {
+    deleteOpen(file.h);
+    return pricelist::Created::failed;
+  }
   DWORD error = 0;
   bool written = writeAll(file.h, bytes, error, calls);
   file.close();
@@ -585,6 +711,22 @@ pricelist::Created createWhole(const std::wstring& target, const Text& bytes, co
   calls.deleteFile(part.c_str());
   if (written && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)) return pricelist::Created::exists;
   return pricelist::Created::failed;
+}
+
+pricelist::Created moveWhole(const std::wstring& from, const std::wstring& to, const FileCalls& calls) {
+  const std::wstring place = ownPlace(folderOf(to));
+  if (!isInItsPlace(folderOf(to), place)) return pricelist::Created::failed;
+  if (calls.moveFile(from.c_str(), to.c_str(), 0)) {
+    // Swapped for a link between the look and the move: the file goes back where it was.
+    FileHandle moved{CreateFileW(to.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING, 0, nullptr)};
+    if (!moved || liesIn(moved.h, place)) return pricelist::Created::made;
+    moved.close();
+    calls.moveFile(to.c_str(), from.c_str(), 0);
+    return pricelist::Created::failed;
+  }
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? pricelist::Created::exists
+                                                                      : pricelist::Created::failed;
 }
 
 }  // namespace app

@@ -228,7 +228,7 @@ PictureSet::PictureSet(std::wstring folder, const win::FileCalls& calls) : folde
   bool unknown = false;              // a note that cannot be read: what it needs is not known
   for (const std::wstring& name : filesIn(folder_, L"*.tmp")) {
     std::optional<pricelist::Temporary> t = pricelist::temporaryOf(asU16(name), asU16(noteName));
-    if (!t || !t->whole || !isOwnOrGone(t->process)) continue;
+    if (!t || !t->whole || !isOwnOrGone(t->writer)) continue;
     const std::wstring note = folder_ + L"\\" + name;
     std::optional<std::string> bytes = readAll(note);
     std::optional<Plan> plan = bytes ? planOf(*bytes) : std::nullopt;
@@ -257,7 +257,7 @@ PictureSet::PictureSet(std::wstring folder, const win::FileCalls& calls) : folde
   // an earlier set that was replaced.
   for (const std::wstring& name : filesIn(folder_, L"*.tmp")) {
     std::optional<pricelist::Temporary> t = temporaryOfSet(name);
-    if (!t || !isOwnOrGone(t->process)) continue;
+    if (!t || !isOwnOrGone(t->writer)) continue;
     if (t->whole && pricelist::temporaryOf(asU16(name), asU16(noteName))) continue;
     if (std::any_of(needed.begin(), needed.end(), [&](const std::wstring& n) { return sameName(n, name); })) continue;
     calls_.deleteFile((folder_ + L"\\" + name).c_str());

@@ -213,9 +213,15 @@ std::vector<std::u16string> Win32Platform::listFiles(const Text& pattern, unsign
     if (isListed(entry, attributeFilter)) names.push_back(asU16(entry.cFileName));
     beside.note(page, entry);
   } while (FindNextFileW(search.h, &entry));
-  if (mask == L"*") listedPage_ = ListedPage{folder + std::wstring(page), std::move(beside)};
-  // Another instance replacing the page under Wine has a file of its own here for a moment.
-  std::erase_if(names, [&](const std::u16string& name) { return isPassingReplaceFile(folder, asWide(name)); });
+  // What Wine's replace leaves of a killed build (an older version's), and what another instance
+  // of one has here for a moment, is no picture.
+  std::vector<std::wstring> leftovers;
+  for (const Beside::Entry& file : beside.replaceFiles) {
+    if (!isReplaceLeftover(folder, file.name)) continue;
+    leftovers.push_back(folder + file.name);
+    std::erase(names, asU16(file.name.c_str()));
+  }
+  if (mask == L"*") listedPage_ = ListedPage{folder + std::wstring(page), std::move(beside), std::move(leftovers)};
 
   // Explorer's order (2 before 10); names that compare equal there, as "A.jpg" and "a.jpg" on a
   // case-sensitive disk do, keep a fixed order all the same.
@@ -265,7 +271,12 @@ pricelist::FileContent Win32Platform::readFile(const Text& path) {
   std::wstring file = systemPath(path);
   bool alone = false;
   std::optional<ListedPage> listed = std::exchange(listedPage_, std::nullopt);
-  pricelist::FileContent content = readCarefully(file, &alone, listed && listed->path == file ? &listed->beside : nullptr);
+  bool seen = listed && listed->path == file;
+  pricelist::FileContent content = readCarefully(file, &alone, seen ? &listed->beside : nullptr);
+  if (seen) {
+    leftovers_ = std::move(listed->leftovers);
+    leftoversOf_ = file;
+  }
   readAlone_ = alone ? std::move(file) : std::wstring();
   return content;
 }
@@ -310,18 +321,25 @@ bool Win32Platform::isAsRead(const Text& path, const pricelist::FileContent& rea
   return app::isAsRead(systemPath(path), read);
 }
 
-WriteFailure Win32Platform::writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) {
+pricelist::Written Win32Platform::writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) {
   std::wstring file = systemPath(path);
   bool alone = !readAlone_.empty() && file == readAlone_;
   readAlone_.clear();
-  return writeCarefully(file, bytes, read, pageCalls, alone);
+  std::vector<std::wstring> leftovers = file == leftoversOf_ ? std::exchange(leftovers_, {}) : std::vector<std::wstring>();
+  std::wstring displaced;
+  pricelist::Written written{writeCarefully(file, bytes, read, pageCalls, &displaced, alone, leftovers), {}};
+  // Beside the page, under its name with an ending of the program's own.
+  if (!displaced.empty()) written.displaced = path + app::toGbk(displaced.substr(file.size()));
+  return written;
 }
 
 pricelist::Created Win32Platform::createFile(const Text& path, const Text& bytes) {
   return createWhole(systemPath(path), bytes, copyCalls);
 }
 
-void Win32Platform::discardCopy(const Text& path) { copyCalls.deleteFile(systemPath(path).c_str()); }
+pricelist::Created Win32Platform::renameFile(const Text& from, const Text& to) {
+  return moveWhole(systemPath(from), systemPath(to), copyCalls);
+}
 
 // Fails, as it should, while the folder holds anything.
 void Win32Platform::discardFolder(const Text& path) { RemoveDirectoryW(systemPath(path).c_str()); }
@@ -341,6 +359,8 @@ pricelist::LocalTime Win32Platform::localTime() {
   GetLocalTime(&t);
   return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
+
+void Win32Platform::pause(unsigned milliseconds) { Sleep(milliseconds); }
 
 void Win32Platform::message(const Text& text) {
   Modal modal(owner_);

@@ -49,17 +49,18 @@ class Win32Platform : public pricelist::Platform {
   void readPieces(const pricelist::Text& folder, const std::vector<pricelist::PieceOfFile>& pieces,
                   const std::function<void(std::size_t, std::string_view)>& take) override;
   // The careful write (app/careful_write.h).
-  pricelist::WriteFailure writeFile(const pricelist::Text& path, const pricelist::Text& bytes,
-                                    const pricelist::FileContent& read) override;
+  pricelist::Written writeFile(const pricelist::Text& path, const pricelist::Text& bytes,
+                               const pricelist::FileContent& read) override;
   void focus(pricelist::Field f) override;
   // Written under a temporary name, then given its own; a file already there is never touched.
   pricelist::Created createFile(const pricelist::Text& path, const pricelist::Text& bytes) override;
-  void discardCopy(const pricelist::Text& path) override;
+  pricelist::Created renameFile(const pricelist::Text& from, const pricelist::Text& to) override;
   void discardFolder(const pricelist::Text& path) override;
   // A folder that is a link, a junction or another reparse point is not used: a copy kept there
   // would lie elsewhere.
   pricelist::FolderMade makeFolder(const pricelist::Text& path) override;
   pricelist::LocalTime localTime() override;
+  void pause(unsigned milliseconds) override;
   void message(const pricelist::Text& text) override;
   bool ask(const pricelist::Text& text) override;
   bool askOkCancel(const pricelist::Text& text) override;
@@ -86,10 +87,15 @@ class Win32Platform : public pricelist::Platform {
   std::wstring readAlone_;  // the file last read, when neither it nor anything beside it was there
   // What the latest listing saw at the page of its folder and beside it, for the reading of the
   // page that follows it (once): a look of its own would read through the whole folder again.
+  // `leftovers`: what Wine's replace left there of a killed build, which the write of the page
+  // clears away once the page is in place.
   struct ListedPage {
     std::wstring path;
     Beside beside;
+    std::vector<std::wstring> leftovers;
   };
+  std::wstring leftoversOf_;  // the page the reading last read, and what it found left of a
+  std::vector<std::wstring> leftovers_;  // killed build there
   std::optional<ListedPage> listedPage_;
 };
 

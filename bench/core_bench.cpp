@@ -70,9 +70,9 @@ struct MemoryPlatform : testing_support::GbkPlatform {
   }
   std::optional<Text> pickFolder(const Text&, const Text&) override { return Text("C:\\店铺图片"); }
   bool folderExists(const Text&) override { return true; }
-  pricelist::WriteFailure writeFile(const Text&, const Text& bytes, const pricelist::FileContent&) override {
+  pricelist::Written writeFile(const Text&, const Text& bytes, const pricelist::FileContent&) override {
     written = bytes;
-    return pricelist::WriteFailure::none;
+    return {};
   }
 };
 

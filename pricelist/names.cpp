@@ -61,24 +61,25 @@ void appendCharacter(Text& out, char32_t code, std::string_view gbk, Escape esca
 constexpr std::u16string_view temporaryEnding = u".tmp";
 constexpr std::u16string_view partEnding = u".part";
 
-void appendDecimal(std::u16string& out, unsigned long n) {
+void appendDecimal(std::u16string& out, std::uint64_t n) {
   char digits[24];
-  int length = std::snprintf(digits, sizeof digits, "%lu", n);
+  int length = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(n));
   out.append(digits, digits + length);
 }
 
 // The number at the start of `text`, which loses its digits; nothing when it starts with none or
-// the number is too large for a process id.
-std::optional<unsigned long> takeDecimal(std::u16string_view& text) {
-  unsigned long long n = 0;
+// the number is above `largest`.
+std::optional<std::uint64_t> takeDecimal(std::u16string_view& text, std::uint64_t largest) {
+  std::uint64_t n = 0;
   std::size_t i = 0;
   for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    n = n * 10 + (text[i] - u'0');
-    if (n > 0xFFFFFFFFull) return std::nullopt;
+    unsigned digit = text[i] - u'0';
+    if (n > (largest - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
   }
   if (i == 0) return std::nullopt;
   text.remove_prefix(i);
-  return static_cast<unsigned long>(n);
+  return n;
 }
 
 // Whether the page takes the GBK bytes of `name` as they are: every character GBK has, none
@@ -233,10 +234,12 @@ bool isPageName(std::u16string_view name) {
   return false;
 }
 
-std::u16string temporaryName(std::u16string_view file, unsigned long process, unsigned attempt, bool whole) {
+std::u16string temporaryName(std::u16string_view file, const Writer& writer, unsigned attempt, bool whole) {
   std::u16string name(file);
   name += u'.';
-  appendDecimal(name, process);
+  appendDecimal(name, writer.process);
+  name += u'-';
+  appendDecimal(name, writer.started);
   name += u'-';
   appendDecimal(name, attempt);
   if (!whole) name += partEnding;
@@ -247,14 +250,25 @@ std::optional<Temporary> temporaryOf(std::u16string_view name, std::u16string_vi
   if (name.size() <= file.size() + 1 || !sameFileName(name.substr(0, file.size()), file) || name[file.size()] != u'.')
     return std::nullopt;
   name.remove_prefix(file.size() + 1);
-  std::optional<unsigned long> process = takeDecimal(name);
+  Temporary found{};
+  std::optional<std::uint64_t> process = takeDecimal(name, 0xFFFFFFFFu);
   if (!process || !name.starts_with(u'-')) return std::nullopt;
+  found.writer.process = static_cast<unsigned long>(*process);
   name.remove_prefix(1);
-  if (!takeDecimal(name)) return std::nullopt;
-  if (sameFileName(name, temporaryEnding)) return Temporary{*process, true};
+  std::optional<std::uint64_t> number = takeDecimal(name, UINT64_MAX);
+  if (!number) return std::nullopt;
+  // Named by a writer that says when it started; older ones name the process alone.
+  if (name.starts_with(u'-')) {
+    name.remove_prefix(1);
+    found.writer.started = *number;
+    if (*number == 0 || !takeDecimal(name, UINT64_MAX)) return std::nullopt;
+  }
+  found.whole = true;
+  if (sameFileName(name, temporaryEnding)) return found;
+  found.whole = false;
   if (name.size() == partEnding.size() + temporaryEnding.size() && sameFileName(name.substr(0, partEnding.size()), partEnding) &&
       sameFileName(name.substr(partEnding.size()), temporaryEnding))
-    return Temporary{*process, false};
+    return found;
   return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // How a file's name goes into the page.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,13 +50,24 @@ inline constexpr std::u16string_view pageFileName = u"报价单.html";
 // while the page is open; compared as Windows compares file names.
 bool isPageName(std::u16string_view name);
 
+// The process that writes a file, told apart from an earlier one that had the same id: Windows
+// gives a process id again once its process is gone, and Wine often gives the next program the
+// id of one that was killed.
+struct Writer {
+  unsigned long process = 0;
+  std::uint64_t started = 0;  // when it started, as the system counts time; 0: not said
+  bool operator==(const Writer&) const = default;
+};
+
 // A file is put in place from a copy written beside it first, named after the file, the process
-// that writes it and its attempt: "报价单.html.1234-0.part.tmp" while it is written, and
-// "报价单.html.1234-0.tmp" once it is whole. The listing never takes one for a picture, and a
-// later write clears away those that a killed process left behind.
-std::u16string temporaryName(std::u16string_view file, unsigned long process, unsigned attempt, bool whole);
+// that writes it with the time that process started, and its attempt:
+// "报价单.html.1234-133801234567890123-0.part.tmp" while it is written, and
+// "报价单.html.1234-133801234567890123-0.tmp" once it is whole. Earlier versions named the process
+// alone ("报价单.html.1234-0.tmp"). The listing never takes one for a picture, and a later write
+// clears away those that a killed process left behind.
+std::u16string temporaryName(std::u16string_view file, const Writer& writer, unsigned attempt, bool whole);
 struct Temporary {
-  unsigned long process;  // the process that wrote it
+  Writer writer;  // started 0 when the name says only the process
   bool whole;
 };
 // What `name` is, when it is such a copy of `file`; names compared as Windows compares them.

@@ -10,6 +10,15 @@ std::string_view rowHeadBeforeName(const WorkSheet& sheet) {
   return rowHead;
 }
 
+std::string_view programsPageOpening() {
+  static const Text opening = [] {
+    const WorkSheet initial;
+    const Text& header = initial.read(Field::headerTemplate);
+    return header.substr(0, header.find("<table"));
+  }();
+  return opening;
+}
+
 namespace {
 
 // Where `what` first stands in `text` from `from` on, when what stands before it could be part of

@@ -34,6 +34,11 @@ struct RowPlace {
 std::optional<std::vector<RowPlace>> programRows(std::string_view page, const WorkSheet& sheet);
 bool isPristinePage(std::string_view page, const WorkSheet& sheet);
 
+// What every page the program writes with its initial templates begins with: the header up to
+// its table (text carried over above the table goes behind it). A page that a build killed in the
+// replace left under a name of no page is told by it.
+std::string_view programsPageOpening();
+
 // The row head template without the placeholder stem it ends with: what stands before the
 // picture's name in the page.
 std::string_view rowHeadBeforeName(const WorkSheet& sheet);

@@ -29,6 +29,15 @@ enum class WriteFailure {
   other,
 };
 
+// What writing the page came to.
+struct Written {
+  WriteFailure failure = WriteFailure::none;
+  // A save in the very moment of the replace: what the replace took off the page's name when
+  // that was not what was read, left beside the page under this path (a file name of the
+  // program's own) for the build to keep; empty when there was none.
+  Text displaced;
+};
+
 // The file attributes the listing takes: archive, read-only, system and hidden (Win32's values,
 // 39 in all). Sub-folders never.
 inline constexpr unsigned listedAttributes = 32 | 1 | 4 | 2;
@@ -94,8 +103,9 @@ struct Platform : TextCodec {
   virtual bool isAsRead(const Text& path, const FileContent& read) { return readFile(path) == read; }
   // Replaces the file's content whole, or leaves it exactly as it was. Only while the file is
   // still what `read` found (a file read is checked right before the replace): changedMeanwhile
-  // otherwise.
-  virtual WriteFailure writeFile(const Text& path, const Text& bytes, const FileContent& read) = 0;
+  // otherwise. Whatever the replace takes off the name is compared with what was read, and left
+  // for the build to keep when it is not that (Written::displaced).
+  virtual Written writeFile(const Text& path, const Text& bytes, const FileContent& read) = 0;
   // Reads the pieces of files of `folder` (a folder field's text, ending in a backslash) and
   // hands each to `take` with its place among `pieces`, one at a time, in any order, before it
   // returns. A piece has fewer bytes where its file ends, and none where the file cannot be read
@@ -110,12 +120,15 @@ struct Platform : TextCodec {
   // A new file with these bytes, or none at all; a file already there is never touched, and the
   // name shows only a whole file.
   virtual Created createFile(const Text& path, const Text& bytes) = 0;
-  // Removes a file the build made (a copy of the earlier page it no longer needs).
-  virtual void discardCopy(const Text& path) = 0;
+  // Gives the file `from` the new name `to` in one step, in the same volume; a file already at
+  // `to` is never touched.
+  virtual Created renameFile(const Text& from, const Text& to) = 0;
   // Removes a folder the build made, when it is empty.
   virtual void discardFolder(const Text& path) = 0;
   virtual FolderMade makeFolder(const Text& path) = 0;
   virtual LocalTime localTime() = 0;
+  // Lets the time go by, for another program to finish what it is doing.
+  virtual void pause(unsigned milliseconds) = 0;
 
   // The keyboard focus into the field's box, for the user to mend what a message then names.
   virtual void focus(Field f) = 0;

@@ -76,6 +76,9 @@ const Text unchanged = "\r\n原来的文件没有被改动。";
 // read for ever.
 constexpr int readings = 5;
 
+// How long a save that truncated the page first is given to finish before the page is read again.
+constexpr unsigned savingMs = 3000;
+
 // What in a width would end the quoted attribute it goes into, and with it the row: the quote
 // itself, markup, a reference, a line or a control. Everything else ("", "50%", "100px", " 120 ")
 // is the user's to choose and goes into every row as typed. No GBK trail byte is below 0x40 or
@@ -119,6 +122,17 @@ std::optional<std::uint64_t> pixels(std::string_view width) {
   }
   if (n == 0) return std::nullopt;
   return n;
+}
+
+// The longest width taken, in characters: a number or a short CSS length ("100", "50%",
+// "12.5em") is far shorter, and a line thousands of characters long in each row keeps the window
+// busy laying out its boxes for minutes.
+constexpr std::size_t longestWidth = 32;
+
+std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); i += gbkCharacterWidth(text, i)) ++count;
+  return count;
 }
 
 }  // namespace
@@ -253,11 +267,17 @@ std::vector<Text> Program::pictureHeights() {
 
 // The field is only ever the user's to change: it is read, never written.
 bool Program::widthIsUsable() {
-  std::optional<Text> fault = widthFault(sheet_.read(imageWidth));
-  if (!fault) return true;
+  const Text& width = sheet_.read(imageWidth);
+  Text why;
+  if (std::optional<Text> fault = widthFault(width))
+    why = "“图片宽度”里不能有" + *fault + "：宽度原样写进报价单的每一行，这样的字符会把报价单弄乱。";
+  else if (characterCount(width) > longestWidth)
+    why = "“图片宽度”太长了，最多只能有 " + decimal(longestWidth) + " 个字符：宽度原样写进报价单的每一行，"
+          "它是一个数字（例如 100），或者一个简短的长度（例如 50%）。";
+  else
+    return true;
   platform_.focus(imageWidth);
-  platform_.message("“图片宽度”里不能有" + *fault + "：宽度原样写进报价单的每一行，这样的字符会把报价单弄乱。\r\n"
-                    "请改好“图片宽度”（例如 100），再做报价单。");
+  platform_.message(why + "\r\n请改好“图片宽度”（例如 100），再做报价单。");
   return false;
 }
 
@@ -280,18 +300,24 @@ void Program::buildFolder(const Text& folder) {
     platform_.message("找不到这个文件夹：\r\n" + folder + "\r\n\r\n请重新选择一个存在的文件夹。");
     return;
   }
-  sheet_.write(folderField, folder + "\\");
-  // Two passes on purpose: the first only writes one placeholder per file into the placeholder
-  // list, which loadAddresses turns into the address table; the second pairs those placeholders
-  // with the files and builds the page that applyReplacements fills in. One pass would pair
-  // nothing.
-  std::vector<Text> heights = pictureHeights();
-  generationPass(heights);
-  loadAddresses();
-  generationPass(heights);
-  // Does nothing, as 按钮4 does nothing; kept so that the build takes the same steps as the buttons.
-  stepThree();
-  applyReplacements();
+  // Each reading of the page comes right after a listing of the folder and a page made of it: the
+  // folder may have changed too while the page was saved again (swapped for another while the
+  // question stood open), and what is asked and written is of the folder as it is then.
+  auto listAndMake = [&] {
+    sheet_.write(folderField, folder + "\\");
+    // Two passes on purpose: the first only writes one placeholder per file into the placeholder
+    // list, which loadAddresses turns into the address table; the second pairs those placeholders
+    // with the files and builds the page that applyReplacements fills in. One pass would pair
+    // nothing.
+    std::vector<Text> heights = pictureHeights();
+    generationPass(heights);
+    loadAddresses();
+    generationPass(heights);
+    // Does nothing, as 按钮4 does nothing; kept so that the build takes the same steps as the buttons.
+    stepThree();
+    applyReplacements();
+  };
+  listAndMake();
 
   const Text& folderText = sheet_.read(folderField);
   // The field already ends in a backslash, so the path holds two in a row: the path is always the
@@ -309,6 +335,7 @@ void Program::buildFolder(const Text& folder) {
   earlier.folder = shownFolder;
   earlier.content = platform_.readFile(path);
   Replacing replacing;
+  Text displacedSaid;  // what became of a save the replace took off the name
   // The page with what was brought over into it is what the code text shows from then on.
   auto showWritten = [&] {
     if (replacing.page) sheet_.write(codeText, std::move(*replacing.page));
@@ -317,54 +344,64 @@ void Program::buildFolder(const Text& folder) {
     // A page whose content could not be checked may hold the user's names and prices: another
     // program holds it open, as when the replace itself is refused.
     if (earlier.content.state == FileContent::State::unreadable) {
-      platform_.message(writeFailureMessage(WriteFailure::inUse, shownPath, unchanged));
+      platform_.message(writeFailureMessage(WriteFailure::inUse, shownPath, unchanged + displacedSaid));
       return;
     }
     replacing = prepareReplacement(platform_, sheet_, folderText, earlier);
     WriteFailure failure = WriteFailure::changedMeanwhile;
     if (replacing.next == Replacing::Next::leave) return;
     if (replacing.next == Replacing::Next::replace) {
-      failure = platform_.writeFile(path, replacing.page ? *replacing.page : sheet_.read(codeText), earlier.content);
+      Written written = platform_.writeFile(path, replacing.page ? *replacing.page : sheet_.read(codeText), earlier.content);
+      failure = written.failure;
+      if (!written.displaced.empty()) displacedSaid += keepDisplaced(platform_, earlier, written.displaced);
       if (failure == WriteFailure::none) break;
     }
     // A copy made of what was read stays: that page is no longer in place.
     if (!replacing.copy.empty()) earlier.keptBefore = replacing.copy;
     if (failure != WriteFailure::changedMeanwhile || reading == readings) {
       showWritten();
-      reportFailure(failure, earlier, replacing, shownPath);
+      reportFailure(failure, earlier, replacing, shownPath, displacedSaid);
       return;
     }
+    // A save that truncates the page first writes it some moments later.
+    earlier.paused = replacing.next == Replacing::Next::readAgainLater;
+    if (earlier.paused) platform_.pause(savingMs);
+    if (earlier.content.state == FileContent::State::read && !earlier.content.bytes.empty())
+      earlier.lastContent = std::move(earlier.content.bytes);
+    listAndMake();
     earlier.content = platform_.readFile(path);
     earlier.changed = true;
   }
   showWritten();
-  platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！" + replacing.report);
+  confirmCopy(platform_, earlier, replacing);
+  platform_.message("在打开的文件夹找到 报价单.html，然后用word打开即可编辑！" + replacing.copyReport + replacing.report +
+                    displacedSaid);
   if (!platform_.openFolder(sheet_.read(folderField)))
     platform_.message("报价单已经做好了，但是没能打开这个文件夹：\r\n" + shownFolder + "\r\n\r\n请自己在“我的电脑”里打开它。");
 }
 
-// The copy of the earlier page goes only when that page is there as it was read, byte for byte;
-// only then is the user told that nothing changed.
-void Program::reportFailure(WriteFailure failure, const EarlierPage& earlier, const Replacing& replacing,
-                            const Text& shownPath) {
+// A copy of the earlier page stays, whatever became of the write: another instance may have found
+// it and made none of its own, and be replacing the page this moment. Nothing changed is said
+// only when the earlier page is there as it was read, byte for byte.
+void Program::reportFailure(WriteFailure failure, const EarlierPage& earlier, Replacing& replacing,
+                            const Text& shownPath, const Text& displacedSaid) {
   Text after;
+  confirmCopy(platform_, earlier, replacing);
+  const Text kept = replacing.copy.empty() ? earlier.keptBefore : replacing.copy;
   if (earlier.content.state != FileContent::State::missing) {
     FileContent now = platform_.readFile(earlier.path);
     if (now.state == earlier.content.state && now.bytes == earlier.content.bytes) {
       after = unchanged;
-      if (!replacing.copy.empty()) {
-        platform_.discardCopy(replacing.copy);
-        if (replacing.madeFolder) platform_.discardFolder(earlier.folder + Text(keptPagesFolder));
-      }
+      if (!replacing.copy.empty()) after += "它也已经原样备份在：\r\n" + replacing.copy;
     } else if (!replacing.copy.empty()) {
       after = "\r\n原来的报价单已经不在原处了（也许另一个程序同时在写它），它原样备份在：\r\n" + replacing.copy;
-    } else if (!earlier.keptBefore.empty()) {
-      after = "\r\n它先前的样子原样备份在：\r\n" + earlier.keptBefore;
+    } else if (!kept.empty()) {
+      after = "\r\n它先前的样子原样备份在：\r\n" + kept;
     }
-  } else if (!earlier.keptBefore.empty()) {
-    after = "\r\n它先前的样子原样备份在：\r\n" + earlier.keptBefore;
+  } else if (!kept.empty()) {
+    after = "\r\n它先前的样子原样备份在：\r\n" + kept;
   }
-  platform_.message(writeFailureMessage(failure, shownPath, after));
+  platform_.message(writeFailureMessage(failure, shownPath, after + displacedSaid));
 }
 
 void Program::clearAll() {

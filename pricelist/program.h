@@ -37,8 +37,8 @@ class Program {
 
   std::vector<Text> pictureHeights();
   void generationPass(const std::vector<Text>& heights);
-  void reportFailure(WriteFailure failure, const EarlierPage& earlier, const Replacing& replacing,
-                     const Text& shownPath);
+  void reportFailure(WriteFailure failure, const EarlierPage& earlier, Replacing& replacing, const Text& shownPath,
+                     const Text& displacedSaid);
   bool widthIsUsable();
 
   Platform& platform_;

@@ -14,15 +14,16 @@ struct QuietPlatform : pricelist::Platform {
   void focus(pricelist::Field) override {}
   bool folderExists(const pricelist::Text&) override { return false; }
   pricelist::FileContent readFile(const pricelist::Text&) override { return {}; }
-  pricelist::WriteFailure writeFile(const pricelist::Text&, const pricelist::Text&, const pricelist::FileContent&) override {
-    return pricelist::WriteFailure::none;
+  pricelist::Written writeFile(const pricelist::Text&, const pricelist::Text&, const pricelist::FileContent&) override {
+    return {};
   }
   pricelist::Created createFile(const pricelist::Text&, const pricelist::Text&) override {
     return pricelist::Created::made;
   }
   pricelist::FolderMade makeFolder(const pricelist::Text&) override { return pricelist::FolderMade::existed; }
   pricelist::LocalTime localTime() override { return {2026, 12, 21, 9, 5, 7}; }
-  void discardCopy(const pricelist::Text&) override {}
+  pricelist::Created renameFile(const pricelist::Text&, const pricelist::Text&) override { return pricelist::Created::made; }
+  void pause(unsigned) override {}
   void discardFolder(const pricelist::Text&) override {}
   void message(const pricelist::Text&) override {}
   bool ask(const pricelist::Text&) override { return false; }

@@ -256,13 +256,42 @@ Replacing then(Replacing::Next next, Text report = {}) {
   return r;
 }
 
+// What the build does next, `bytes` of the earlier page kept first: in a copy made now, or the
+// newest copy when that holds them already. Leaves the page alone, and says why, when no copy can
+// be made.
+Replacing afterTheCopy(Platform& platform, const Text& folderField, const EarlierPage& page, const Text& bytes,
+                       Replacing::Next next) {
+  KeptCopy kept = keepCopy(platform, page.folder, bytes);
+  if (!kept.path) {
+    platform.message(copyFailure(platform, folderField, page, kept));
+    return {};
+  }
+  Replacing r = then(next);
+  r.copy = *kept.path;
+  r.copyReport = copyReport(r.copy, kept.already);
+  return r;
+}
+
+// A page that is empty now held content when the build read it before: another program is saving
+// it, truncating it first (editors outside Windows' sharing rules do, and so do network shares).
+// What was read is kept, and the page is read again after a pause; still empty, the user decides.
+Replacing whileBeingSaved(Platform& platform, const Text& folderField, const EarlierPage& page) {
+  using Next = Replacing::Next;
+  if (!page.paused) return afterTheCopy(platform, folderField, page, page.lastContent, Next::readAgainLater);
+  if (!platform.askOkCancel(emptiedQuestion(page))) return {};
+  if (!platform.isAsRead(page.path, page.content)) return then(Next::readAgain);
+  return then(Next::replace);
+}
+
 }  // namespace
 
 Replacing prepareReplacement(Platform& platform, const WorkSheet& sheet, const Text& folderField, const EarlierPage& page) {
   using Next = Replacing::Next;
-  // An empty page holds nothing to lose. One that could not be read never comes here: the build
-  // refuses to replace what it could not check.
+  // An empty page holds nothing to lose, unless it held something a moment ago. One that could
+  // not be read never comes here: the build refuses to replace what it could not check.
   const FileContent& content = page.content;
+  if (content.state == FileContent::State::read && content.bytes.empty() && !page.lastContent.empty())
+    return whileBeingSaved(platform, folderField, page);
   if (content.state != FileContent::State::read || content.bytes.empty() || isPristinePage(content.bytes, sheet))
     return then(Next::replace);
   const Text* earlier = &content.bytes;
@@ -283,18 +312,27 @@ Replacing prepareReplacement(Platform& platform, const WorkSheet& sheet, const T
   // The question may have stood open while the page was saved once more: the answer was given
   // about what was read, and that is all that may be copied and replaced.
   if (!platform.isAsRead(page.path, content)) return then(Next::readAgain);
-  KeptCopy kept = keepCopy(platform, page.folder, *earlier);
-  if (!kept.path) {
-    platform.message(copyFailure(platform, folderField, page, kept));
-    return {};
-  }
-  Replacing r = then(Next::replace, copyReport(*kept.path, kept.already));
-  if (!kept.already) {
-    r.copy = *kept.path;
-    r.madeFolder = kept.folder == FolderMade::made;
-  }
-  if (keep) keepTexts(r, sheet, p, *earlier, own, platform);
+  Replacing r = afterTheCopy(platform, folderField, page, *earlier, Next::replace);
+  if (keep && r.next == Next::replace) keepTexts(r, sheet, p, *earlier, own, platform);
   return r;
+}
+
+void confirmCopy(Platform& platform, const EarlierPage& page, Replacing& replacing) {
+  if (replacing.copy.empty()) return;
+  FileContent copy = platform.readFile(replacing.copy);
+  if (copy.state == FileContent::State::read && copy.bytes == page.content.bytes) return;
+  KeptCopy kept = keepCopy(platform, page.folder, page.content.bytes);
+  if (!kept.path) {
+    replacing.copyReport = copyGone(replacing.copy);
+    replacing.copy.clear();
+    return;
+  }
+  replacing.copy = *kept.path;
+  replacing.copyReport = copyReport(replacing.copy, kept.already);
+}
+
+Text keepDisplaced(Platform& platform, const EarlierPage& page, const Text& displaced) {
+  return displacedReport(page.content.bytes.empty(), keepAsCopy(platform, page.folder, displaced), displaced);
 }
 
 }  // namespace pricelist

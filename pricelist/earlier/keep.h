@@ -15,4 +15,15 @@ namespace pricelist {
 // earlier rows, and the code text itself stays as it is.
 Replacing prepareReplacement(Platform& platform, const WorkSheet& sheet, const Text& folderField, const EarlierPage& page);
 
+// Makes sure that the copy the build is about to name is still there, holding the earlier page:
+// another instance, or the user, may have removed it meanwhile. The build still has the bytes it
+// read, and a copy gone is made again; what is said of the copy then names the new one.
+void confirmCopy(Platform& platform, const EarlierPage& page, Replacing& replacing);
+
+// Keeps what the write took off the page's name in the replace's last moment (Written::displaced):
+// a save that came after the last check, or an empty page another program may still be saving
+// into, moved as it is into the kept pages' folder, or where that cannot be, beside the page
+// under a name of its own. What to tell the seller of it.
+Text keepDisplaced(Platform& platform, const EarlierPage& page, const Text& displaced);
+
 }  // namespace pricelist

@@ -42,6 +42,24 @@ std::optional<Text> newestCopyHolding(Platform& platform, const Text& pictureFol
   return path;
 }
 
+// A name in `folder` that says when ("报价单-20261221-142218.html", then "…-2.html" and on),
+// given by `make` to a new file: the first it could make, or nothing.
+template <class Make>
+std::optional<Text> newCopy(Platform& platform, const Text& folder, Make make) {
+  LocalTime t = platform.localTime();
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  for (std::size_t n = 1; n <= 100; ++n) {
+    Text path = folder + "\\报价单-" + stamp;
+    if (n > 1) path.append("-").append(decimal(n));
+    path += ".html";
+    Created created = make(path);
+    if (created == Created::made) return path;
+    if (created == Created::failed) break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 KeptCopy keepCopy(Platform& platform, const Text& pictureFolder, const Text& bytes) {
@@ -53,18 +71,24 @@ KeptCopy keepCopy(Platform& platform, const Text& pictureFolder, const Text& byt
     kept.already = kept.path.has_value();
     if (kept.already) return kept;
   }
-  LocalTime t = platform.localTime();
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-  for (std::size_t n = 1; n <= 100 && !kept.path; ++n) {
-    Text path = folder + "\\报价单-" + stamp;
-    if (n > 1) path.append("-").append(decimal(n));
-    path += ".html";
-    Created created = platform.createFile(path, bytes);
-    if (created == Created::made) kept.path = path;
-    if (created == Created::failed) break;
-  }
+  kept.path = newCopy(platform, folder, [&](const Text& path) { return platform.createFile(path, bytes); });
   if (!kept.path && kept.folder == FolderMade::made) platform.discardFolder(folder);
+  return kept;
+}
+
+std::optional<Text> keepAsCopy(Platform& platform, const Text& pictureFolder, const Text& path) {
+  auto moveInto = [&](const Text& folder) {
+    return newCopy(platform, folder, [&](const Text& to) { return platform.renameFile(path, to); });
+  };
+  Text folder = pictureFolder + Text(keptPagesFolder);
+  FolderMade made = platform.makeFolder(folder);
+  std::optional<Text> kept;
+  if (made == FolderMade::made || made == FolderMade::existed) kept = moveInto(folder);
+  if (!kept) {
+    Text pictures = pictureFolder;
+    if (pictures.ends_with("\\")) pictures.pop_back();
+    kept = moveInto(pictures);
+  }
   return kept;
 }
 

@@ -19,14 +19,17 @@ struct Replacing {
     leave,      // the earlier page stays as it is and the build ends here
     replace,
     readAgain,  // the page changed while the user was asked about it: read it and ask again
+    // The page is empty now but was not before: another program is saving it. Read it again
+    // after a pause, and ask again.
+    readAgainLater,
   };
   Next next = Next::leave;
-  Text report;              // what to say after the completion message
+  Text copyReport;  // what to say of the copy, after the completion message
+  Text report;      // what to say after that
   // The page to write in place of the code text: the code text with the earlier page's names
   // and prices brought over. It goes into the code text once it is written.
   std::optional<Text> page;
-  Text copy;                // the copy of the earlier page made for it, if any
-  bool madeFolder = false;  // the kept pages' folder was made for that copy
+  Text copy;  // the copy of the earlier page, made for it or already there, if any
 };
 
 // The page as the build read it.
@@ -36,6 +39,8 @@ struct EarlierPage {
   FileContent content;
   bool changed = false;  // read again: it had changed since it was read before
   Text keptBefore;       // a copy of it as it was before that change, if one was made
+  Text lastContent;      // what a reading before this one found in it, when that was not empty
+  bool paused = false;   // read again after a pause: it was found empty then
 };
 
 }  // namespace pricelist

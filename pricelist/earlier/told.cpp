@@ -141,6 +141,15 @@ Text twoWayQuestion(const Text& found, const Plan& p) {
          "点“取消”：什么都不做，原来的文件保持不变。";
 }
 
+Text emptiedQuestion(const EarlierPage& page) {
+  Text question = "文件夹里的 报价单.html 现在是空的，可是刚才读它的时候它还有内容（也许另一个程序正在保存它，"
+                  "等了几秒钟也没有保存完）。";
+  if (!page.keptBefore.empty()) question += "它刚才的样子已经原样备份在：\r\n" + page.keptBefore + "\r\n";
+  return question +
+         "\r\n点“确定”：做一份全新的、空白的报价单。\r\n"
+         "点“取消”：什么都不做，这个空的报价单保持不变。";
+}
+
 Text copyFailure(Platform& platform, const Text& folderField, const EarlierPage& page, const KeptCopy& kept) {
   const Text folder = page.folder + Text(keptPagesFolder);
   const Text nothingReplaced = "所以没有用新的报价单替换原来的报价单，原来的文件没有被改动。";
@@ -198,6 +207,18 @@ Text keptReport(const Plan& p) {
     report += "。";
   }
   return report;
+}
+
+Text copyGone(const Text& path) {
+  return "\r\n\r\n原来的报价单的备份不见了（也许被另一个程序删掉了），也没能再备份一次：\r\n" + path;
+}
+
+Text displacedReport(bool emptyPage, const std::optional<Text>& kept, const Text& displaced) {
+  // An empty page may be one that another program has only begun to save, and writes into later.
+  const Text said = emptyPage ? "\r\n\r\n原来的 报价单.html 是空的（也许另一个程序正在往里面保存），它原样"
+                              : "\r\n\r\n就在替换报价单的那一刻，报价单.html 又被保存了一次（也许是在 Word 或 WPS 里）。"
+                                "这一次保存的内容没有带到新的报价单里，它原样";
+  return said + (kept ? "备份在：\r\n" + *kept : "留在：\r\n" + displaced);
 }
 
 }  // namespace pricelist

@@ -3,6 +3,7 @@
 // and the report after the page is written. Every number in them is one the seller can check.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +39,19 @@ Text threeWayQuestion(const Text& found, const Plan& p);
 // A fresh page (OK) or leave it (Cancel), when keeping cannot be offered.
 Text twoWayQuestion(const Text& found, const Plan& p);
 
+// The page empty now that held content when it was read, and still empty after a pause: a fresh
+// page (OK) or leave it (Cancel).
+Text emptiedQuestion(const EarlierPage& page);
+
 // Why the copy could not be made, and that nothing was replaced.
 Text copyFailure(Platform& platform, const Text& folderField, const EarlierPage& page, const KeptCopy& kept);
 // After the completion message: where the copy is, and what was kept.
 Text copyReport(const Text& path, bool already);
 Text keptReport(const Plan& p);
+// The copy the build was about to name gone, and no other made in its place.
+Text copyGone(const Text& path);
+// What the replace took off the page's name (a save after the last check, or the empty page
+// another program may be saving into) and where it is now: `kept`, or still at `displaced`.
+Text displacedReport(bool emptyPage, const std::optional<Text>& kept, const Text& displaced);
 
 }  // namespace pricelist

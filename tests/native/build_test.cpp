@@ -184,8 +184,9 @@ TEST_F(Build, AFailedWriteIsSaidWithThePathAndItsReasonAndNeitherToldAsDoneNorOp
 }
 
 // The width goes into every row exactly as typed, whatever the user means by it; only what would
-// end its quoted attribute is said, before the dialog, and the field is never written.
-TEST_F(Build, TheWidthIsBuiltAsTypedUnlessItWouldEndItsAttribute) {
+// end its quoted attribute, or a width longer than any width is, is said, before the dialog, and
+// the field is never written.
+TEST_F(Build, TheWidthIsBuiltAsTypedUnlessItWouldEndItsAttributeOrIsTooLong) {
   struct Case {
     Text typed;
     const char* fault;  // what the message names; nullptr: built with the width as typed
@@ -207,6 +208,11 @@ TEST_F(Build, TheWidthIsBuiltAsTypedUnlessItWouldEndItsAttribute) {
       {"１００", nullptr},
       {"宽度", nullptr},
       {"'100'", nullptr},
+      // As long as a width may be, and one character longer: GBK characters, not bytes, count.
+      {Text(32, '9'), nullptr},
+      {"宽度宽度宽度宽度宽度宽度宽度宽度宽度宽度宽度宽度宽度宽度宽度宽度", nullptr},
+      {Text(33, '9'), "最多只能有 32 个字符"},
+      {Text(10000, '1'), "最多只能有 32 个字符"},
       {"\"><script>alert(1)</script>", "双引号"},
       {"100\" onerror=\"alert(1)", "双引号"},
       {"<b>", "“<”"},
@@ -239,7 +245,8 @@ TEST_F(Build, TheWidthIsBuiltAsTypedUnlessItWouldEndItsAttribute) {
         continue;
       }
       ASSERT_EQ(fresh.messages.size(), 1u);
-      EXPECT_TRUE(fresh.messages[0].starts_with("“图片宽度”里不能有")) << fresh.messages[0];
+      EXPECT_TRUE(fresh.messages[0].starts_with("“图片宽度”")) << fresh.messages[0];
+      EXPECT_TRUE(fresh.messages[0].ends_with("\r\n请改好“图片宽度”（例如 100），再做报价单。")) << fresh.messages[0];
       EXPECT_NE(fresh.messages[0].find(c.fault), Text::npos) << fresh.messages[0];
       EXPECT_EQ(fresh.focused, std::vector<Field>{Field::imageWidth});
       EXPECT_TRUE(fresh.startFolders.empty());  // no dialog

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gbk_posix.h"
@@ -85,14 +86,40 @@ struct FakePlatform : GbkPlatform {
       take(i, there ? std::string_view(it->second).substr(piece.offset, piece.size) : std::string_view());
     }
   }
-  pricelist::WriteFailure writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) override {
+  // What the replace takes off the page's name is set aside under this ending when it is not
+  // what was read, or empty, as the careful write leaves it.
+  static constexpr std::string_view displacedEnding = ".9-1-1.tmp";
+  std::function<void()> inTheReplace;  // what happens after the last check, before the replace
+  pricelist::Written writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) override {
     writes.push_back(path);
     if (beforeReplace) beforeReplace();
-    if (failWith != pricelist::WriteFailure::none) return failWith;
-    if (readFile(path) != read) return pricelist::WriteFailure::changedMeanwhile;
+    if (failWith != pricelist::WriteFailure::none) return {failWith, {}};
+    if (readFile(path) != read) return {pricelist::WriteFailure::changedMeanwhile, {}};
+    pricelist::Written written;
+    if (inTheReplace) std::exchange(inTheReplace, nullptr)();
+    if (auto there = files.find(path); there != files.end() && (readFile(path) != read || read.bytes.empty())) {
+      written.displaced = path + Text(displacedEnding);
+      files[written.displaced] = there->second;
+    }
     files[path] = bytes;
-    return failWith;
+    return written;
   }
+  std::vector<std::pair<Text, Text>> renames;
+  pricelist::Created renameFile(const Text& from, const Text& to) override {
+    renames.emplace_back(from, to);
+    if (files.count(to)) return pricelist::Created::exists;
+    auto it = files.find(from);
+    if (it == files.end() || copyFails) return pricelist::Created::failed;
+    files[to] = std::move(it->second);
+    files.erase(it);
+    return pricelist::Created::made;
+  }
+  std::vector<unsigned> pauses;
+  void pause(unsigned milliseconds) override {
+    pauses.push_back(milliseconds);
+    if (whilePaused) std::exchange(whilePaused, nullptr)();
+  }
+  std::function<void()> whilePaused;
   void focus(pricelist::Field f) override { focused.push_back(f); }
   pricelist::Created createFile(const Text& path, const Text& bytes) override {
     if (copyFails) return pricelist::Created::failed;
@@ -100,7 +127,6 @@ struct FakePlatform : GbkPlatform {
     files[path] = bytes;
     return pricelist::Created::made;
   }
-  void discardCopy(const Text& path) override { files.erase(path); }
   void discardFolder(const Text& path) override { foldersDiscarded.push_back(path); }
   pricelist::FolderMade makeFolder(const Text& path) override {
     foldersMade.push_back(path);

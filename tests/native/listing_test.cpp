@@ -85,8 +85,9 @@ TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
   } cases[] = {
       {u"报价单.html.1234-0.tmp", false},
       {u"报价单.HTML.4294967295-100.TMP", false},
-      {temporaryName(u"报价单.html", 77, 3, true), false},
+      {temporaryName(u"报价单.html", {77, 133801234567890123}, 3, true), false},
       {u"报价单.html.1234-0.part.tmp", false},
+      {u"报价单.html.1234-133801234567890123-0.part.tmp", false},
       {u"报价单.html.4294967296-0.tmp", true},  // no process has that id
       {u"报价单.html.1234.tmp", true},
       {u"报价单.html.-0.tmp", true},
@@ -94,6 +95,9 @@ TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
       {u"报价单.html.1-0.tmp.jpg", true},
       {u"报价单.htm.1-0.tmp", true},
       {u"x报价单.html.1-0.tmp", true},
+      {u"报价单.html.1-0-0.tmp", true},  // a process that started at no time
+      {u"报价单.html.1-18446744073709551616-0.tmp", true},  // a time past what the system counts
+      {u"报价单.html.1-2-3-4.tmp", true},
       // Named like the file Wine's replace makes for a moment, but the user's: the program's own
       // never outlive its write.
       {u"rf12.tmp", true},
@@ -105,20 +109,27 @@ TEST_F(Listing, ThePagesTemporaryCopiesAreNoPictures) {
     sheet.write(Field::folderField, "C:\\p\\");
     EXPECT_EQ(sheet.rowCount(Table::fileTable), c.listed ? 2u : 1u) << sheet.cell(Table::fileTable, 1, 1);
   }
-  EXPECT_EQ(temporaryName(u"报价单.html", 77, 3, true), u"报价单.html.77-3.tmp");
-  EXPECT_EQ(temporaryName(u"报价单.html", 77, 3, false), u"报价单.html.77-3.part.tmp");
+  EXPECT_EQ(temporaryName(u"报价单.html", {77, 133801234567890123}, 3, true), u"报价单.html.77-133801234567890123-3.tmp");
+  EXPECT_EQ(temporaryName(u"报价单.html", {77, 133801234567890123}, 3, false),
+            u"报价单.html.77-133801234567890123-3.part.tmp");
+  // The process that wrote it, with the time it started where the name says it; older versions
+  // named the process alone.
   struct Named {
     std::u16string_view name;
-    std::optional<unsigned long> process;
+    std::optional<Writer> writer;
     bool whole;
-  } named[] = {{u"报价单.html.77-3.tmp", 77, true},     {u"报价单.HTML.77-3.PART.tmp", 77, false},
-               {u"a.txt.77-3.tmp", std::nullopt, false}, {u"报价单.html.77-3.partial.tmp", std::nullopt, false},
+  } named[] = {{u"报价单.html.77-3.tmp", Writer{77, 0}, true},
+               {u"报价单.HTML.77-3.PART.tmp", Writer{77, 0}, false},
+               {u"报价单.html.77-133801234567890123-3.tmp", Writer{77, 133801234567890123}, true},
+               {u"报价单.html.77-133801234567890123-3.part.tmp", Writer{77, 133801234567890123}, false},
+               {u"a.txt.77-3.tmp", std::nullopt, false},
+               {u"报价单.html.77-3.partial.tmp", std::nullopt, false},
                {u"报价单.html.77-3.part", std::nullopt, false}};
   for (const Named& n : named) {
     std::optional<Temporary> t = temporaryOf(n.name, u"报价单.html");
-    EXPECT_EQ(t.has_value(), n.process.has_value());
-    if (t && n.process) {
-      EXPECT_EQ(t->process, *n.process);
+    EXPECT_EQ(t.has_value(), n.writer.has_value());
+    if (t && n.writer) {
+      EXPECT_EQ(t->writer, *n.writer);
       EXPECT_EQ(t->whole, n.whole);
     }
   }

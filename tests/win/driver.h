@@ -114,6 +114,13 @@ inline std::wstring& lastMissedWait() {
   return missed;
 }
 
+// When the process started, as the system counts time; 0 when it cannot say.
+inline unsigned long long startTimeOf(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 // Polls until `done` holds, at most `limitMs`; `what` names what it waits for when it runs out.
 // Every wait of the tests goes through here: none sleeps and hopes.
 inline bool waitFor(const std::function<bool()>& done, DWORD limitMs = loadedMachineMs, const std::wstring& what = {}) {
@@ -341,6 +348,8 @@ class Process {
 
   bool started() const { return started_; }
   DWORD id() const { return info_.dwProcessId; }
+  // When it started, as the names of its temporary files say it (known after it ended too).
+  unsigned long long startTime() const { return startTimeOf(info_.hProcess); }
 
   // Up to and without the next LF (and the CR before it); the empty text at the end.
   std::string readLine() {
@@ -389,6 +398,14 @@ class Process {
 };
 
 inline std::wstring tool(const wchar_t* name) { return exeFolder() + name + L".exe"; }
+
+// The whole temporary copy of the page that process `id`, started at `start`, writes (its
+// attempt-th): "报价单.html.<id>-<start>-<attempt>.tmp"; with no start, as older versions named it.
+inline std::wstring pageTemporary(DWORD id, unsigned long long start, unsigned attempt = 0) {
+  std::wstring name = L"报价单.html." + std::to_wstring(id) + L"-";
+  if (start) name += std::to_wstring(start) + L"-";
+  return name + std::to_wstring(attempt) + L".tmp";
+}
 
 // A folder the host made for this run (tests/win/CMakeLists.txt), in Windows' spelling.
 inline std::optional<std::wstring> hostFolder(const wchar_t* name) {

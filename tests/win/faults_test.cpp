@@ -13,6 +13,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -68,7 +69,7 @@ class ScriptedUser : public app::Win32Platform {
     if (threeWay) return *threeWay;
     return yes ? pricelist::Answer::no : pricelist::Answer::cancel;
   }
-  WriteFailure writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) override {
+  pricelist::Written writeFile(const Text& path, const Text& bytes, const pricelist::FileContent& read) override {
     if (beforeWrite) beforeWrite();
     return Win32Platform::writeFile(path, bytes, read);
   }
@@ -101,6 +102,7 @@ struct Scene {
   bool deleted = false;                 // the folder was deleted during the build
   std::vector<std::wstring> cleared;    // built: files before the build that it cleared away
   std::optional<std::wstring> outside;  // a file outside the folder that must stay as it was
+  std::vector<std::wstring> besideIt;   // files of the row's own beside the folder
 
   std::wstring page() const { return extended(folder + L"\\报价单.html"); }
   void makeFolder() { CreateDirectoryW(extended(folder).c_str(), nullptr); }
@@ -478,7 +480,9 @@ const Row rows[] = {
        s.refusedBecause("是一个链接，指向另一个文件");
      }},
     // A build killed between writing its copy and the replace left the copy; the next build
-    // clears it away and lists no row for it. The copy of a writer still running stays.
+    // clears it away and lists no row for it. The copy of a writer still running stays; one named
+    // by a running process's id but another start is a killed writer's whose id was given again,
+    // and goes, as does one of an older version that names this process's id alone.
     {"CopyOfAKilledBuildIsClearedAway",
      [](Scene& s) {
        s.makeFolder();
@@ -486,15 +490,22 @@ const Row rows[] = {
        s.earlierPage(s.freshPage());
        const std::wstring elsewhere = s.top / L"另一个文件.txt";
        driver::writeBytes(elsewhere, "held");
+       s.besideIt.push_back(L"另一个文件.txt");
        s.running.emplace(driver::tool(L"hold_file"), std::vector<std::wstring>{elsewhere, L"rwd"}, true);
        ASSERT_EQ(s.running->readLine(), "ready");
        driver::Process killed(driver::tool(L"killed_write"), {s.page()});
        ASSERT_EQ(killed.wait(), 3u);
-       const std::wstring left = L"报价单.html." + std::to_wstring(killed.id()) + L"-0.tmp";
+       const std::wstring left = driver::pageTemporary(killed.id(), killed.startTime());
        ASSERT_TRUE(driver::exists(extended(s.folder + L"\\" + left)));
        s.cleared.push_back(left);
-       driver::writeBytes(extended(s.folder + L"\\报价单.html." + std::to_wstring(s.running->id()) + L"-0.tmp"),
+       const DWORD running = s.running->id();
+       driver::writeBytes(extended(s.folder + L"\\" + driver::pageTemporary(running, s.running->startTime())),
                           "another writer's copy");
+       for (const std::wstring& reused :
+            {driver::pageTemporary(running, s.running->startTime() - 1), driver::pageTemporary(GetCurrentProcessId(), 0, 1)}) {
+         driver::writeBytes(extended(s.folder + L"\\" + reused), "a killed writer's copy");
+         s.cleared.push_back(reused);
+       }
      }},
     // A file of the user's named like the one Wine's replace makes for a moment is a picture like
     // any other, and stays as it is; the replace leaves none of its own behind.
@@ -595,6 +606,14 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
         if (!cleared.contains(name)) expected.insert(name);
       EXPECT_TRUE(entries(s.folder) == std::vector<std::wstring>(expected.begin(), expected.end()))
           << "the pictures, the page and nothing else";
+      // Nothing of the build's ever lies outside the picture folder, not for a moment either
+      // (Wine's replace without a backup name made its file in the parent of a folder that deep).
+      if (s.folder.starts_with(s.top.path() + L"\\")) {
+        const std::wstring parent = s.folder.substr(0, s.folder.find_last_of(L'\\'));
+        std::vector<std::wstring> there = s.besideIt;
+        there.push_back(s.folder.substr(parent.size() + 1));
+        EXPECT_EQ(entries(parent), sorted(std::move(there)));
+      }
       EXPECT_EQ(sheet.rowCount(fileTable), s.pictures.size());
       EXPECT_EQ(sheet.caption(fileCountCaption), "此文件夹中共有" + std::to_string(s.pictures.size()) + "张");
       EXPECT_EQ(s.user.opened, std::vector<Text>{field});
@@ -609,15 +628,33 @@ TEST_P(Faults, EndAsTheUserMustSeeThem) {
       const Text& said = s.user.messages[0];
       EXPECT_TRUE(said.starts_with("报价单没有保存成功：\r\n" + shownPage + "\r\n")) << said;
       EXPECT_NE(said.find(s.reason), std::string::npos) << said;
-      EXPECT_EQ(said.ends_with("\r\n原来的文件没有被改动。"), s.earlier.has_value()) << said;
       EXPECT_EQ(s.user.questions.size(), s.questions);
       EXPECT_TRUE(s.user.opened.empty());
       EXPECT_EQ(onDisk, s.earlier) << "the earlier page as it was";
+      // A page asked about was copied before the write, and the copy stays, named: another
+      // instance may have found it and made none of its own.
+      const bool copied = s.questions > 0 && !s.deleted && !s.movedTo;
+      const std::wstring copies = s.folder + L"\\报价单备份";
+      if (copied) {
+        std::vector<std::wstring> kept = entries(copies);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(driver::readBytes(copies + L"\\" + kept[0]), s.earlier);
+        EXPECT_TRUE(said.ends_with("\r\n原来的文件没有被改动。它也已经原样备份在：\r\n" + field + "报价单备份\\" + gbk(kept[0])))
+            << said;
+      } else {
+        EXPECT_EQ(said.ends_with("\r\n原来的文件没有被改动。"), s.earlier.has_value()) << said;
+      }
       if (s.deleted) {
         EXPECT_TRUE(entries(s.top.path()).empty());
       } else {
-        EXPECT_EQ(entries(s.movedTo.value_or(s.folder)), before) << "no temporary file left";
+        std::vector<std::wstring> expected = before;
+        if (copied) {
+          expected.push_back(L"报价单备份");
+          expected = sorted(std::move(expected));
+        }
+        EXPECT_EQ(entries(s.movedTo.value_or(s.folder)), expected) << "no temporary file left";
       }
+      if (copied) driver::removeTree(copies);  // a folder of the host's is used again
       EXPECT_TRUE(sheet.read(codeText) == page) << "the work sheet holds the page that was not saved";
       break;
     }
@@ -677,23 +714,27 @@ std::string sellersPage(const std::string& text, const std::vector<std::string>&
   return page;
 }
 
-// A picture folder with the seller's page in it.
+// A picture folder with the seller's page in it; `deep`: in a folder whose path is longer than
+// MAX_PATH characters.
 struct SellersFolder {
   TempFolder top{L"中断"};
-  std::wstring folder = top / L"商品图片";
+  std::wstring parent, folder;
   std::string earlier = sellersPage(sellersText);
-  SellersFolder() {
-    CreateDirectoryW(folder.c_str(), nullptr);
-    for (const wchar_t* name : {L"1.png", L"2.png"}) driver::writeBytes(folder + L"\\" + name, "picture");
-    driver::writeBytes(page(), earlier);
+  explicit SellersFolder(bool deep = false)
+      : parent(deep ? driver::deepFolder(top.path(), 300) : top.path()), folder(parent + L"\\商品图片") {
+    CreateDirectoryW(extended(folder).c_str(), nullptr);
+    for (const wchar_t* name : {L"1.png", L"2.png"}) driver::writeBytes(extended(folder + L"\\" + name), "picture");
+    save(earlier);
   }
   std::wstring page() const { return folder + L"\\报价单.html"; }
   std::wstring copies() const { return folder + L"\\报价单备份"; }
   std::string field() const { return gbk(folder) + "\\"; }
-  std::optional<std::string> onDisk() const { return driver::readBytes(page()); }
+  void save(const std::string& bytes) const { driver::writeBytes(extended(page()), bytes); }
+  std::optional<std::string> onDisk() const { return driver::readBytes(extended(page())); }
   std::vector<std::string> keptCopies() const {
     std::vector<std::string> out;
-    for (const std::wstring& name : entries(copies())) out.push_back(driver::readBytes(copies() + L"\\" + name).value_or(""));
+    for (const std::wstring& name : entries(copies()))
+      out.push_back(driver::readBytes(extended(copies() + L"\\" + name)).value_or(""));
     return out;
   }
   // Nothing empty or partial anywhere: no file of the moment left, every kept copy a whole page.
@@ -701,31 +742,68 @@ struct SellersFolder {
     for (const std::wstring& name : entries(folder)) EXPECT_FALSE(name.ends_with(L".tmp")) << gbk(name);
     for (const std::wstring& name : entries(copies())) {
       EXPECT_FALSE(name.ends_with(L".tmp")) << gbk(name);
-      std::optional<std::string> bytes = driver::readBytes(copies() + L"\\" + name);
+      std::optional<std::string> bytes = driver::readBytes(extended(copies() + L"\\" + name));
       EXPECT_TRUE(bytes && bytes->ends_with("</html>")) << gbk(name) << " is a whole page";
     }
   }
 };
 
+// The names of the killed build's files beside the page given the id `id` instead of its own, as
+// when the system gives that id to another process once the killed one is gone.
+void giveTheIdTo(const SellersFolder& f, DWORD killed, DWORD id) {
+  const std::wstring was = L"报价单.html." + std::to_wstring(killed) + L"-";
+  for (const std::wstring& name : entries(f.folder))
+    if (name.starts_with(was))
+      MoveFileW(extended(f.folder + L"\\" + name).c_str(),
+                extended(f.folder + L"\\报价单.html." + std::to_wstring(id) + L"-" + name.substr(was.size())).c_str());
+}
+
 // A build killed at each moment, then a rebuild that keeps what was filled in: the seller's text
 // is in the page afterwards, each copy in 报价单备份 is whole, nothing half-done is left, and the
-// message says where the copy is.
+// message says where the copy is. A killed build's files are its own also when its process id is
+// given again (to the rebuild, or to another program that runs); what an older version's replace
+// under Wine left (rf*.tmp) is recovered as the others are; and in a folder deeper than MAX_PATH
+// characters nothing ever leaves the folder.
 TEST(KilledBuilds, TheRebuildAfterAKillKeepsEveryWordTheSellerSaved) {
+  enum Then { asItIs, onlyTheReplacesFile, idGivenToTheRebuild, idGivenToAnother };
   struct Point {
     const wchar_t* name;
     std::size_t copiesLeft;  // by the killed build
     bool pageInPlace;        // after the kill
     bool copiedAgain;        // else the copy there holds the page the rebuild reads
-  } points[] = {{L"question", 0, true, true},  {L"copy", 1, true, false},    {L"temporary", 1, true, false},
-                {L"offname", 1, false, true}, {L"replaced", 1, true, true}};
+    Then then = asItIs;
+    bool deep = false;
+  } points[] = {{L"question", 0, true, true},
+                {L"copy", 1, true, false},
+                {L"temporary", 1, true, false},
+                {L"offname", 1, false, true},
+                {L"replaced", 1, true, true},
+                {L"rf", 1, false, true},
+                {L"rf", 1, false, false, onlyTheReplacesFile},
+                {L"offname", 1, false, true, idGivenToTheRebuild},
+                {L"offname", 1, false, true, idGivenToAnother},
+                {L"offname", 1, false, true, asItIs, true}};
   for (const Point& point : points) {
-    SCOPED_TRACE(gbk(point.name));
-    SellersFolder f;
+    SCOPED_TRACE(gbk(point.name) + " then " + std::to_string(point.then) + (point.deep ? " deep" : ""));
+    SellersFolder f(point.deep);
     driver::Process killed(driver::tool(L"killed_build"), {f.folder, point.name});
     ASSERT_EQ(killed.wait(), 3u);
     EXPECT_EQ(f.keptCopies().size(), point.copiesLeft);
     EXPECT_EQ(f.onDisk().has_value(), point.pageInPlace);
     for (const std::string& copy : f.keptCopies()) EXPECT_EQ(copy, f.earlier);
+    EXPECT_EQ(entries(f.parent), std::vector<std::wstring>{L"商品图片"}) << "nothing outside the picture folder";
+    std::optional<driver::Process> another;
+    TempFolder elsewhere(L"另一个程序");
+    if (point.then == onlyTheReplacesFile)
+      for (const std::wstring& name : entries(f.folder))
+        if (name.starts_with(L"报价单.html.")) DeleteFileW(extended(f.folder + L"\\" + name).c_str());
+    if (point.then == idGivenToTheRebuild) giveTheIdTo(f, killed.id(), GetCurrentProcessId());
+    if (point.then == idGivenToAnother) {
+      driver::writeBytes(elsewhere / L"held", "held");
+      another.emplace(driver::tool(L"hold_file"), std::vector<std::wstring>{elsewhere / L"held", L"r"}, true);
+      ASSERT_EQ(another->readLine(), "ready");
+      giveTheIdTo(f, killed.id(), another->id());
+    }
 
     ScriptedUser user;
     user.choice = f.folder;
@@ -745,20 +823,22 @@ TEST(KilledBuilds, TheRebuildAfterAKillKeepsEveryWordTheSellerSaved) {
     const std::string said = point.copiedAgain ? "原来的报价单已原样备份在：" : "原来的报价单和备份里最近的一份一模一样，没有再备份一次：";
     EXPECT_TRUE(user.messages[0].starts_with(completion + "\r\n\r\n" + said + "\r\n" + f.field() + "报价单备份\\"))
         << user.messages[0];
+    EXPECT_NE(user.messages[0].find("新图片 0 张"), std::string::npos) << "no row for what the kill left";
     for (const std::string& copy : f.keptCopies()) EXPECT_NE(copy.find(sellersText), std::string::npos);
     f.expectNothingHalfDone();
     EXPECT_TRUE(entries(f.folder) == sorted({L"1.png", L"2.png", L"报价单.html", L"报价单备份"}));
+    EXPECT_EQ(entries(f.parent), std::vector<std::wstring>{L"商品图片"});
   }
 }
 
 // Another writer that puts its page there in the replace's gap, after the earlier page was taken
 // off its name: the build's copy of the earlier page is then the only one, and stays.
 std::wstring otherWritersPage;
-BOOL WINAPI anotherWriterInTheGap(LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
-  DeleteFileW(replaced);
+BOOL WINAPI anotherWriterInTheGap(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID, LPVOID) {
+  MoveFileExW(replaced, backup, 0);
   driver::writeBytes(replaced, "另一个程序的报价单");
   otherWritersPage = replaced;
-  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
   return FALSE;
 }
 
@@ -774,7 +854,7 @@ TEST(Races, WhatTheSellerSavedLastIsWhatIsKept) {
     ScriptedUser user;
     user.choice = f.folder;
     user.threeWay = pricelist::Answer::yes;
-    auto save = [&] { driver::writeBytes(f.page(), later); };
+    auto save = [&] { f.save(later); };
     if (when == duringTheQuestion) user.whileAsked = save;
     if (when == beforeTheReplace) user.beforeWrite = [&] { std::exchange(user.beforeWrite, nullptr), save(); };
     if (when == inTheReplacesGap) user.pageCalls.replaceFile = anotherWriterInTheGap;
@@ -811,6 +891,127 @@ TEST(Races, WhatTheSellerSavedLastIsWhatIsKept) {
   }
 }
 
+// What happens to the page right after the build's last check of it, before its replace.
+std::function<void(const wchar_t* page)> afterTheLastCheck;
+BOOL WINAPI replacingAfterASave(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID, LPVOID) {
+  if (afterTheLastCheck) std::exchange(afterTheLastCheck, nullptr)(replaced);
+  return ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr);
+}
+
+// The path a message names after `said`, up to the end of its line.
+std::string namedAfter(const std::string& text, const std::string& said) {
+  std::size_t at = text.find(said);
+  if (at == std::string::npos) return {};
+  at += said.size();
+  return text.substr(at, text.find("\r\n", at) - at);
+}
+
+// The copy in 报价单备份 a message names after `said`, as it is on disk; nothing when the message
+// names none there.
+std::optional<std::string> copyNamed(const SellersFolder& f, const std::string& text, const std::string& said) {
+  const std::string path = namedAfter(text, said), folder = f.field() + "报价单备份\\";
+  if (!path.starts_with(folder)) return std::nullopt;
+  return driver::readBytes(extended(f.copies() + L"\\" + app::toWide(path.substr(folder.size()))));
+}
+
+// A save in the last moment, after the build's last check and before its replace: what the
+// replace takes off the name is compared with what was read and kept whole in 报价单备份, named
+// in the message. Also a save that truncates the page first and writes through its handle only
+// later: the copy holds the whole save once it is done.
+TEST(Races, ASaveRightAfterTheLastCheckIsKeptAndNamed) {
+  for (bool truncatedFirst : {false, true}) {
+    SCOPED_TRACE(truncatedFirst ? "truncated first, written later" : "saved whole");
+    SellersFolder f;
+    const std::string later = sellersPage(savedLater);
+    HANDLE saving = INVALID_HANDLE_VALUE;
+    afterTheLastCheck = [&](const wchar_t* page) {
+      if (!truncatedFirst) return driver::writeBytes(page, later);
+      saving = CreateFileW(page, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           TRUNCATE_EXISTING, 0, nullptr);
+    };
+    ScriptedUser user;
+    user.choice = f.folder;
+    user.threeWay = pricelist::Answer::yes;
+    user.pageCalls.replaceFile = replacingAfterASave;
+    pricelist::Program program(user);
+    program.build();
+    if (truncatedFirst) {
+      ASSERT_NE(saving, INVALID_HANDLE_VALUE);
+      DWORD written = 0;
+      WriteFile(saving, later.data(), static_cast<DWORD>(later.size()), &written, nullptr);
+      CloseHandle(saving);
+    }
+
+    ASSERT_EQ(user.messages.size(), 1u);
+    const Text& said = user.messages[0];
+    EXPECT_TRUE(said.starts_with(completion)) << said;
+    EXPECT_EQ(copyNamed(f, said, "这一次保存的内容没有带到新的报价单里，它原样备份在：\r\n"), later) << said;
+    std::vector<std::string> copies = f.keptCopies();
+    std::sort(copies.begin(), copies.end());
+    std::vector<std::string> expected = {f.earlier, later};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copies, expected);
+    std::optional<std::string> page = f.onDisk();
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->find(sellersText), std::string::npos) << "the page the seller was asked about, kept";
+    f.expectNothingHalfDone();
+  }
+}
+
+// A save that truncates the page first and writes it some moments later, while the question is
+// open: the build keeps what it read, waits for the save to end, and asks again about what was
+// saved; a page still empty then is said to be so, and Cancel leaves it to the save.
+TEST(Races, AnEmptiedPageIsAPageBeingSaved) {
+  for (bool doneInTime : {true, false}) {
+    SCOPED_TRACE(doneInTime ? "saved within the pause" : "still empty after it");
+    SellersFolder f;
+    const std::string later = sellersPage(savedLater);
+    HANDLE saving = INVALID_HANDLE_VALUE;
+    std::thread writer;
+    ScriptedUser user;
+    user.choice = f.folder;
+    user.threeWay = pricelist::Answer::yes;
+    user.whileAsked = [&] {
+      saving = CreateFileW(extended(f.page()).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, TRUNCATE_EXISTING, 0, nullptr);
+      if (doneInTime)
+        writer = std::thread([&] {
+          Sleep(1000);
+          DWORD written = 0;
+          WriteFile(saving, later.data(), static_cast<DWORD>(later.size()), &written, nullptr);
+          CloseHandle(saving);
+        });
+    };
+    pricelist::Program program(user);
+    program.build();
+    if (writer.joinable()) writer.join();
+    if (!doneInTime) {
+      DWORD written = 0;
+      WriteFile(saving, later.data(), static_cast<DWORD>(later.size()), &written, nullptr);
+      CloseHandle(saving);
+    }
+
+    ASSERT_EQ(user.questions.size(), 2u);
+    const Text& again = user.questions[1];
+    std::optional<std::string> page = f.onDisk();
+    ASSERT_TRUE(page);
+    if (doneInTime) {
+      EXPECT_TRUE(again.starts_with("就在刚才，报价单.html 又被保存过")) << again;
+      EXPECT_EQ(copyNamed(f, again, "它改动之前的样子已经原样备份在：\r\n"), f.earlier) << again;
+      EXPECT_NE(page->find(savedLater), std::string::npos) << *page;
+      ASSERT_EQ(user.messages.size(), 1u);
+      EXPECT_TRUE(user.messages[0].starts_with(completion)) << user.messages[0];
+    } else {
+      EXPECT_TRUE(again.starts_with("文件夹里的 报价单.html 现在是空的")) << again;
+      EXPECT_EQ(copyNamed(f, again, "它刚才的样子已经原样备份在：\r\n"), f.earlier) << again;
+      EXPECT_EQ(page, later) << "left to the save";
+      EXPECT_TRUE(user.messages.empty());
+    }
+    EXPECT_EQ(f.keptCopies().front(), f.earlier);
+    f.expectNothingHalfDone();
+  }
+}
+
 BOOL WINAPI writingTheDiskFull(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
   *written = 0;
   SetLastError(ERROR_DISK_FULL);
@@ -818,7 +1019,8 @@ BOOL WINAPI writingTheDiskFull(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLA
 }
 
 // 报价单备份 as the build finds it. Only a folder of the picture folder's own takes a copy; a folder
-// is removed only when this build made it and left it empty.
+// is removed only when this build made it and no copy could be made in it. A copy made stays,
+// also when the page's write fails after it: another instance may have found it and made none.
 TEST(KeptPagesFolder, AsTheBuildFindsIt) {
   enum Failing { nothing, thePage, theCopy };
   struct Case {
@@ -831,7 +1033,7 @@ TEST(KeptPagesFolder, AsTheBuildFindsIt) {
       {"made by the build", [](SellersFolder&) {}, nothing, nullptr, true},
       {"the user's own empty folder", [](SellersFolder& f) { CreateDirectoryW(f.copies().c_str(), nullptr); }, nothing,
        nullptr, true},
-      {"made by the build, the page's write fails", [](SellersFolder&) {}, thePage, "磁盘空间不足", false},
+      {"made by the build, the page's write fails", [](SellersFolder&) {}, thePage, "磁盘空间不足", true},
       {"the user's own empty folder, the page's write fails",
        [](SellersFolder& f) { CreateDirectoryW(f.copies().c_str(), nullptr); }, thePage, "磁盘空间不足", true},
       {"made by the build, the disk full for the copy", [](SellersFolder&) {}, theCopy, "原来的报价单没能备份到", false},
@@ -842,7 +1044,7 @@ TEST(KeptPagesFolder, AsTheBuildFindsIt) {
     SCOPED_TRACE(c.what);
     SellersFolder f;
     c.arrange(f);
-    const std::vector<std::wstring> before = entries(f.folder);
+    std::vector<std::wstring> before = entries(f.folder);
     ScriptedUser user;
     user.choice = f.folder;
     user.threeWay = pricelist::Answer::no;
@@ -855,18 +1057,104 @@ TEST(KeptPagesFolder, AsTheBuildFindsIt) {
     EXPECT_EQ(driver::exists(f.copies()), c.folderAfter);
     if (c.says) {
       EXPECT_NE(said.find(c.says), std::string::npos) << said;
-      EXPECT_TRUE(said.ends_with("原来的文件没有被改动。") || said.find("原来的文件没有被改动。请") != std::string::npos) << said;
+      EXPECT_NE(said.find("原来的文件没有被改动。"), std::string::npos) << said;
       EXPECT_EQ(f.onDisk(), f.earlier);
-      EXPECT_EQ(entries(f.folder), before);
-      if (c.folderAfter && c.failing != nothing) {
+      if (c.failing == thePage) {
+        EXPECT_EQ(f.keptCopies(), std::vector<std::string>{f.earlier});
+        EXPECT_EQ(copyNamed(f, said, "它也已经原样备份在：\r\n"), f.earlier) << said;
+        if (std::find(before.begin(), before.end(), L"报价单备份") == before.end()) {
+          before.push_back(L"报价单备份");
+          before = sorted(std::move(before));
+        }
+      } else if (c.folderAfter && c.failing != nothing) {
         EXPECT_TRUE(entries(f.copies()).empty());
       }
+      EXPECT_EQ(entries(f.folder), before);
     } else {
       EXPECT_TRUE(said.starts_with(completion)) << said;
       EXPECT_EQ(f.keptCopies(), std::vector<std::string>{f.earlier});
       EXPECT_EQ(f.onDisk(), expectedPage({"1.png", "2.png"}));
     }
     f.expectNothingHalfDone();
+  }
+}
+
+// A shell command of the machine Wine runs on, `arguments` handed to it as $1, $2 …: what a program
+// under Wine cannot do itself (make a symbolic link). Wine starts such a program but cannot wait
+// for it: the command leaves a mark when it is done, and it is done when the mark is there. False
+// where there is no such machine, or the command failed.
+bool onTheHost(const std::string& script, std::vector<std::wstring> arguments) {
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  auto toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!toUnix || !driver::exists(L"Z:\\bin\\sh")) return false;
+  TempFolder marks(L"主机");
+  const std::wstring done = marks / L"done";
+  arguments.insert(arguments.begin(), marks.path());
+  // Wine hands the command line on split as Windows splits one: in double quotes, \" for a quote.
+  std::wstring quoted;
+  for (wchar_t c : app::toWide(script + " && : > \"$0/done\"")) quoted += c == L'"' ? std::wstring(L"\\\"") : std::wstring(1, c);
+  std::wstring command = L"/bin/sh -c \"" + quoted + L"\"";
+  for (const std::wstring& argument : arguments) {
+    char* unix = toUnix(argument.c_str());
+    if (!unix) return false;
+    int n = MultiByteToWideChar(CP_UTF8, 0, unix, -1, nullptr, 0);
+    std::wstring wide(n > 0 ? n - 1 : 0, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, unix, -1, wide.data(), n);
+    HeapFree(GetProcessHeap(), 0, unix);
+    command += L" \"" + wide + L"\"";
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(L"/bin/sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return driver::waitFor([&] { return driver::exists(done); }, 10000, L"the host's command to be done");
+}
+
+// 报价单备份 swapped for a link to a folder outside in the moment after the build looked at it:
+// right before the copy is made, or before a killed build's part of a copy is cleared away.
+// Nothing is written outside, nothing there is removed, and nothing is replaced.
+std::wstring swapFolder, swapOutside;
+bool swapped = false;
+HANDLE WINAPI swappingBeforeTheFile(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                    DWORD disposition, DWORD flags, HANDLE model) {
+  if (!swapped && std::wstring_view(name).find(L"报价单备份") != std::wstring_view::npos) {
+    swapped = true;
+    EXPECT_TRUE(onTheHost("mv \"$1\" \"$1-real\" && ln -s \"$2\" \"$1\"", {swapFolder, swapOutside}));
+  }
+  return CreateFileW(name, access, share, security, disposition, flags, model);
+}
+
+TEST(KeptPagesFolder, SwappedForALinkAfterItsCheckLeadsNothingOutside) {
+  for (bool killedPart : {false, true}) {
+    SCOPED_TRACE(killedPart ? "before a killed build's part is cleared" : "before the copy");
+    SellersFolder f;
+    const std::wstring outside = f.top / L"别处";
+    CreateDirectoryW(outside.c_str(), nullptr);
+    CreateDirectoryW(f.copies().c_str(), nullptr);
+    // Of a process that cannot be running: ids are multiples of 4.
+    const std::wstring part = L"报价单-20261220-080000.html.4294967293-0.part.tmp";
+    if (killedPart)
+      for (const std::wstring& in : {f.copies(), outside}) driver::writeBytes(in + L"\\" + part, "part of a copy");
+    swapFolder = f.copies();
+    swapOutside = outside;
+    swapped = false;
+    if (!onTheHost("true", {})) GTEST_SKIP() << "no machine under Wine to make a link";
+    ScriptedUser user;
+    user.choice = f.folder;
+    user.threeWay = pricelist::Answer::no;
+    user.copyCalls.createFile = swappingBeforeTheFile;
+    pricelist::Program program(user);
+    program.build();
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(entries(outside), killedPart ? std::vector<std::wstring>{part} : std::vector<std::wstring>{})
+        << "nothing written or removed outside";
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_NE(user.messages[0].find("原来的报价单没能备份到"), std::string::npos) << user.messages[0];
+    EXPECT_EQ(f.onDisk(), f.earlier);
   }
 }
 

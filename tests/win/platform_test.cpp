@@ -33,7 +33,7 @@ FileContent timeless(FileContent c) {
 }
 // The page written over whatever is there now, as a build does after reading it.
 WriteFailure writeOver(app::Win32Platform& platform, const std::string& path, const std::string& bytes) {
-  return platform.writeFile(path, bytes, platform.readFile(path));
+  return platform.writeFile(path, bytes, platform.readFile(path)).failure;
 }
 WriteFailure writeOver(app::Win32Platform&& platform, const std::string& path, const std::string& bytes) {
   return writeOver(platform, path, bytes);
@@ -292,7 +292,7 @@ TEST(PlatformWriteFile, WhatComesWhereNoPageWasIsNotReplaced) {
         ASSERT_TRUE(CreateDirectoryW(f.page.c_str(), nullptr));
       else
         driver::writeBytes(f.page, "another writer's page");
-      EXPECT_EQ(platform.writeFile(f.path, "this build's page", read), c.expected);
+      EXPECT_EQ(platform.writeFile(f.path, "this build's page", read).failure, c.expected);
       if (!c.folder) {
         EXPECT_EQ(driver::readBytes(f.page), "another writer's page");
       }
@@ -320,7 +320,7 @@ TEST(PlatformReadFile, AKilledBuildsWholeCopyIsThePage) {
     EXPECT_EQ(read.state, FileContent::State::read);
     EXPECT_EQ(read.bytes, "a killed build's page");
     EXPECT_TRUE(read.leftByAKilledBuild);
-    EXPECT_EQ(platform.writeFile(f.path, "new page", read), WriteFailure::none);
+    EXPECT_EQ(platform.writeFile(f.path, "new page", read).failure, WriteFailure::none);
     EXPECT_EQ(driver::readBytes(f.page), "new page");
     EXPECT_EQ(sorted(f.entries()), sorted({L"1.png", L"报价单.html"}));
   }

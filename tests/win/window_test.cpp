@@ -86,8 +86,8 @@ struct FakePlatform : testing_support::QuietPlatform {
     checkedFolders.push_back(path);
     return false;
   }
-  pricelist::WriteFailure writeFile(const Text&, const Text&, const pricelist::FileContent&) override {
-    return pricelist::WriteFailure::other;
+  pricelist::Written writeFile(const Text&, const Text&, const pricelist::FileContent&) override {
+    return {pricelist::WriteFailure::other, {}};
   }
   void message(const Text& text) override { messages.push_back(text); }
   bool answer = false;  // to every question

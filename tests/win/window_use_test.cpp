@@ -148,9 +148,9 @@ TEST(Keyboard, AControlHasTheFocusAtStartUpAndAfterEveryBox) {
 }
 
 // The width goes into every row byte for byte as typed, and the field stays as the user left it;
-// what would end its quoted attribute is said, with the focus in the width field, before any
-// dialog, and nothing is written.
-TEST(WidthField, IsBuiltAsTypedUnlessItWouldEndItsAttribute) {
+// what would end its quoted attribute, or a width too long to be one, is said, with the focus in
+// the width field, before any dialog, and nothing is written.
+TEST(WidthField, IsBuiltAsTypedUnlessItWouldEndItsAttributeOrIsTooLong) {
   driver::ShellHook shell;
   struct Case {
     const wchar_t* typed;
@@ -166,6 +166,9 @@ TEST(WidthField, IsBuiltAsTypedUnlessItWouldEndItsAttribute) {
       {L"100\" onerror=\"alert(1)", nullptr},
       {L"<b>", nullptr},
       {L"10\r\n0", nullptr},
+      // Longer than any width: refused before a line of thousands of characters in every row
+      // keeps the window busy for minutes.
+      {L"123456789012345678901234567890123", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -189,7 +192,7 @@ TEST(WidthField, IsBuiltAsTypedUnlessItWouldEndItsAttribute) {
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(run.showsFolderDialog());
     std::wstring said = ProgramRun::textOf(box);
-    EXPECT_EQ(said.rfind(L"“图片宽度”里不能有", 0), 0u) << said.size();
+    EXPECT_EQ(said.rfind(L"“图片宽度”", 0), 0u) << said.size();
     EXPECT_EQ(driver::visibleButtons(box), std::set<int>{IDOK});
     run.ok(box);
     expectNoBoxOrDialog(run);

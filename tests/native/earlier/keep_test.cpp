@@ -339,20 +339,21 @@ TEST_F(Rebuild, APageThatKeepsChangingIsNotReadForEver) {
   EXPECT_EQ(platform.messages[0].find("原来的文件没有被改动"), Text::npos);
 }
 
-// The replace cut short: the copy goes only when the earlier page is there as it was, byte for
-// byte, and only then is "nothing changed" said; otherwise the message says where the copy is.
-TEST_F(Rebuild, ACopyIsRemovedOnlyWhenTheEarlierPageIsVerifiedInPlace) {
+// The replace cut short: the copy stays whatever became of the write (another instance may have
+// found it and made none of its own), and the message names it; "nothing changed" is said only
+// when the earlier page is there as it was, byte for byte.
+TEST_F(Rebuild, ACopyStaysWhateverBecameOfTheWrite) {
   struct Case {
     const char* what;
     std::optional<Text> pageAfter;  // none: gone
-    bool copyStays;
+    bool inPlace;
     bool sellersFolder = false;  // the kept pages' folder was there before the build
   } cases[] = {
-      {"in place", editedByHand, false},
-      {"in place, in the seller's own folder", editedByHand, false, true},
-      {"gone", std::nullopt, true},
-      {"another writer's page", page({blankRow("a.jpg")}), true},
-      {"one byte more", editedByHand + " ", true},
+      {"in place", editedByHand, true},
+      {"in place, in the seller's own folder", editedByHand, true, true},
+      {"gone", std::nullopt, false},
+      {"another writer's page", page({blankRow("a.jpg")}), false},
+      {"one byte more", editedByHand + " ", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -366,16 +367,12 @@ TEST_F(Rebuild, ACopyIsRemovedOnlyWhenTheEarlierPageIsVerifiedInPlace) {
         fresh.files.erase(pagePath);
     };
     rebuild(fresh, {u"a.jpg"}, editedByHand, Answer::no);
-    EXPECT_EQ(fresh.files.count(copyPath), c.copyStays ? 1u : 0u);
-    if (c.copyStays) {
-      EXPECT_EQ(fresh.files[copyPath], editedByHand);
-    }
-    bool folderGoes = !c.copyStays && !c.sellersFolder;
-    EXPECT_EQ(fresh.foldersDiscarded, folderGoes ? std::vector<Text>{"C:\\图片\\报价单备份"} : std::vector<Text>{});
+    EXPECT_EQ(fresh.files[copyPath], editedByHand);
+    EXPECT_TRUE(fresh.foldersDiscarded.empty());
     ASSERT_EQ(fresh.messages.size(), 1u);
     const Text& said = fresh.messages[0];
-    EXPECT_EQ(said.ends_with("\r\n原来的文件没有被改动。"), !c.copyStays) << said;
-    EXPECT_EQ(said.ends_with("它原样备份在：\r\n" + copyPath), c.copyStays) << said;
+    EXPECT_EQ(said.find("\r\n原来的文件没有被改动。") != Text::npos, c.inPlace) << said;
+    EXPECT_TRUE(said.ends_with(Text(c.inPlace ? "它也已经原样备份在：" : "它原样备份在：") + "\r\n" + copyPath)) << said;
   }
 }
 

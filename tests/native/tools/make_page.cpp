@@ -61,15 +61,21 @@ struct LocalPlatform : testing_support::GbkPlatform {
       take(i, bytes);
     }
   }
-  pricelist::WriteFailure writeFile(const Text& path, const Text& bytes, const pricelist::FileContent&) override {
+  pricelist::Written writeFile(const Text& path, const Text& bytes, const pricelist::FileContent&) override {
     std::ofstream out(local(path), std::ios::binary);
     out << bytes;
-    return out ? pricelist::WriteFailure::none : pricelist::WriteFailure::other;
+    return {out ? pricelist::WriteFailure::none : pricelist::WriteFailure::other, {}};
   }
   pricelist::Created createFile(const Text& path, const Text& bytes) override {
     if (fs::exists(local(path))) return pricelist::Created::exists;
-    return writeFile(path, bytes, {}) == pricelist::WriteFailure::none ? pricelist::Created::made
-                                                                      : pricelist::Created::failed;
+    return writeFile(path, bytes, {}).failure == pricelist::WriteFailure::none ? pricelist::Created::made
+                                                                              : pricelist::Created::failed;
+  }
+  pricelist::Created renameFile(const Text& from, const Text& to) override {
+    if (fs::exists(local(to))) return pricelist::Created::exists;
+    std::error_code error;
+    fs::rename(local(from), local(to), error);
+    return error ? pricelist::Created::failed : pricelist::Created::made;
   }
   pricelist::FolderMade makeFolder(const Text& path) override {
     std::error_code error;

@@ -4,7 +4,9 @@
 //   killed_build FOLDER POINT
 // POINT: question (while the question is open), copy (the kept copy has just got its name),
 // temporary (the whole new page has just got its temporary name), offname (in the replace, the
-// earlier page already gone from its name), replaced (the replace has just been done).
+// earlier page moved off its name to the name the replace gives it), rf (in the replace as Wine
+// does it without that name, as older versions called it: the earlier page moved to
+// "rf1A2B.tmp"), replaced (the replace has just been done).
 // Exits with 3 at the point; 1 when the build ended without reaching it.
 #include <windows.h>
 
@@ -33,10 +35,18 @@ BOOL WINAPI dieOnceThePageIsWhole(LPCWSTR from, LPCWSTR to, DWORD flags) {
   if (moved && endsWithTmp(to)) die();
   return moved;
 }
-// Wine's ReplaceFileW moves the page aside, deletes it, then moves the new one in.
-BOOL WINAPI dieWithThePageOffItsName(LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
-  DeleteFileW(replaced);
-  die();
+// The replace moves the page to its backup name first, then the new one in.
+BOOL WINAPI dieWithThePageOffItsName(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID, LPVOID) {
+  if (MoveFileExW(replaced, backup, 0)) die();
+  return FALSE;
+}
+// Wine's ReplaceFileW given no backup name moves the page to a name of its own, "rf" and four
+// hexadecimal digits, deletes that once the new one is in, and never reads it back.
+BOOL WINAPI dieWithThePageInWinesFile(LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
+  std::wstring rf = replaced;
+  rf = rf.substr(0, rf.find_last_of(L'\\') + 1) + L"rf1A2B.tmp";
+  if (MoveFileExW(replaced, rf.c_str(), MOVEFILE_REPLACE_EXISTING)) die();
+  return FALSE;
 }
 BOOL WINAPI dieOnceReplaced(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID, LPVOID) {
   if (ReplaceFileW(replaced, replacement, backup, flags, nullptr, nullptr)) die();
@@ -68,6 +78,7 @@ int wmain(int argc, wchar_t** argv) {
   if (seller.point == L"copy") seller.copyCalls.moveFile = dieOnceTheCopyIsNamed;
   if (seller.point == L"temporary") seller.pageCalls.moveFile = dieOnceThePageIsWhole;
   if (seller.point == L"offname") seller.pageCalls.replaceFile = dieWithThePageOffItsName;
+  if (seller.point == L"rf") seller.pageCalls.replaceFile = dieWithThePageInWinesFile;
   if (seller.point == L"replaced") seller.pageCalls.replaceFile = dieOnceReplaced;
   pricelist::Program program(seller);
   program.build();
