@@ -170,6 +170,8 @@ class Build:
         self.exe = os.path.basename(args.program)
         self.prefix = os.environ["WINEPREFIX"]
         self.linux_id = None
+        self.cued = cued
+        self.answering = False  # once cued the first time, every later question is answered at once
 
     def _read(self):
         for raw in self.process.stdout:
@@ -191,6 +193,8 @@ class Build:
             self.said.append(text.replace("\\n", "\n"))
         elif word == "asked":
             self.asked.append(text.replace("\\n", "\n"))
+            if self.cued and self.answering:
+                self.cue()
         elif word == "ended":
             self.ended = text
         return word
@@ -210,8 +214,12 @@ class Build:
         return self.linux_id
 
     def cue(self):
-        self.process.stdin.write(b"go\n")
-        self.process.stdin.flush()
+        self.answering = True
+        try:
+            self.process.stdin.write(b"go\n")
+            self.process.stdin.flush()
+        except OSError:
+            pass
 
     def finish(self):
         while self.next() is not None:
@@ -446,8 +454,11 @@ def killed(args, seller, stats, trial, at_event, again_at=None, watch_parent=Non
 
 def reused_id(args, seller, stats, trial, at_event):
     """Killed with the page off its name, the Wine server ended with it: the next program often
-    gets the killed one's process id."""
+    gets the killed one's process id. Each build starts with a server of its own, as after a
+    restart of the machine or of a Wine session, which gives out ids in the same order."""
     seller.fresh()
+    subprocess.run(["wineserver", "-k"], check=False)
+    subprocess.run(["wineserver", "-w"], check=False)
     watch = Watch(seller.folder)
     build = Build(args, seller.folder, cued=True)
     build.until("asked")
@@ -495,12 +506,6 @@ def truncating(args, seller, stats, trial, seconds):
 
     t = threading.Thread(target=write)
     t.start()
-    while True:
-        word = build.next()
-        if word is None:
-            break
-        if word == "asked":
-            build.cue()
     build.finish()
     t.join()
     stats.add(trial, "", seller.where_is(saved, build.said), 0,
@@ -581,7 +586,7 @@ def main():
             stopped_save(args, seller, stats, f"stop-at-event {k}", at_event=k, how=["inplace", "rename"][k % 2])
     if doing("save"):
         for i in range(args.saves):
-            random_save(args, seller, stats, f"random-save {i}", took)
+            random_save(args, seller, stats, f"random-save {i}", took * 1.5)
     if doing("kill"):
         for k in range(1, points + 1):
             killed(args, seller, stats, f"kill-at-event {k}", k)
