@@ -341,6 +341,8 @@ pricelist::Created Win32Platform::renameFile(const Text& from, const Text& to) {
   return moveWhole(systemPath(from), systemPath(to), copyCalls);
 }
 
+void Win32Platform::discardDisplaced(const Text& path) { pageCalls.deleteFile(systemPath(path).c_str()); }
+
 // Fails, as it should, while the folder holds anything.
 void Win32Platform::discardFolder(const Text& path) { RemoveDirectoryW(systemPath(path).c_str()); }
 

@@ -55,6 +55,7 @@ class Win32Platform : public pricelist::Platform {
   // Written under a temporary name, then given its own; a file already there is never touched.
   pricelist::Created createFile(const pricelist::Text& path, const pricelist::Text& bytes) override;
   pricelist::Created renameFile(const pricelist::Text& from, const pricelist::Text& to) override;
+  void discardDisplaced(const pricelist::Text& path) override;
   void discardFolder(const pricelist::Text& path) override;
   // A folder that is a link, a junction or another reparse point is not used: a copy kept there
   // would lie elsewhere.

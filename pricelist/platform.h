@@ -123,6 +123,8 @@ struct Platform : TextCodec {
   // Gives the file `from` the new name `to` in one step, in the same volume; a file already at
   // `to` is never touched.
   virtual Created renameFile(const Text& from, const Text& to) = 0;
+  // Removes what the write left beside the page (Written::displaced) once it holds nothing to keep.
+  virtual void discardDisplaced(const Text& path) = 0;
   // Removes a folder the build made, when it is empty.
   virtual void discardFolder(const Text& path) = 0;
   virtual FolderMade makeFolder(const Text& path) = 0;

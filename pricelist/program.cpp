@@ -353,7 +353,7 @@ void Program::buildFolder(const Text& folder) {
     if (replacing.next == Replacing::Next::replace) {
       Written written = platform_.writeFile(path, replacing.page ? *replacing.page : sheet_.read(codeText), earlier.content);
       failure = written.failure;
-      if (!written.displaced.empty()) displacedSaid += keepDisplaced(platform_, earlier, written.displaced);
+      if (!written.displaced.empty()) displacedSaid += keepDisplaced(platform_, sheet_, earlier, written.displaced);
       if (failure == WriteFailure::none) break;
     }
     // A copy made of what was read stays: that page is no longer in place.

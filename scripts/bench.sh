@@ -10,7 +10,8 @@
 #                                  the folder of 1 picture shows what any run costs)
 #   RUNS=K                         runs of the program per size, whose median counts (default 3)
 #   WIDTH=D                        a picture width of D digits typed in before each build (rows
-#                                  that long are what the boxes' layout finds hardest)
+#                                  that long are what the boxes' layout finds hardest; at most
+#                                  32, the longest width the program takes)
 #   CORE=0                         the Wine run only, without core_bench before it
 #   KEEP=0                         no rebuilds that keep in the Wine run
 #   PROFILE=1                      the Wine run traced (a few Win32 calls of the program, with
@@ -27,6 +28,10 @@ cd "$root"
 BUILD=$(realpath -m "${BUILD:-build}")
 export BUILD
 
+if [[ -n ${WIDTH:-} ]] && ! [[ $WIDTH =~ ^[0-9]+$ && $WIDTH -le 32 ]]; then
+  echo "WIDTH=$WIDTH: a number of digits up to 32, the longest width the program takes" >&2
+  exit 2
+fi
 scripts/build.sh bench-native bench-win
 native=$BUILD/bench-native
 win=$BUILD/bench-win

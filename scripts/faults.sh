@@ -67,7 +67,8 @@ for tree in $trees; do
       echo
       echo "### two instances on a filling drive, $tree"
       echo
-      grep -a -m1 'rounds on a filling disk' "$out/$tree-instances.log" || echo "(skipped: no small drive could be mounted)"
+      grep -a -m1 'rounds on a filling disk' "$BUILD/$tree/Testing/Temporary/LastTest.log" ||
+        echo "(skipped: no small drive could be mounted)"
       grep -a -E 'tests passed' "$out/$tree-instances.log"
       echo
     } >>"$summary"

@@ -24,6 +24,7 @@ struct QuietPlatform : pricelist::Platform {
   pricelist::LocalTime localTime() override { return {2026, 12, 21, 9, 5, 7}; }
   pricelist::Created renameFile(const pricelist::Text&, const pricelist::Text&) override { return pricelist::Created::made; }
   void pause(unsigned) override {}
+  void discardDisplaced(const pricelist::Text&) override {}
   void discardFolder(const pricelist::Text&) override {}
   void message(const pricelist::Text&) override {}
   bool ask(const pricelist::Text&) override { return false; }

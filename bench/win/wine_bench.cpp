@@ -3,7 +3,8 @@
 //
 //   wine_bench.exe [--runs K] [--width D] [--no-keep] [files...]   (default: 1 1000 10000 100000,
 //                                  3 runs each; --width: a picture width of D digits is typed in
-//                                  first; --no-keep: no rebuild that keeps)
+//                                  first, D at most 32, the longest the program takes; --no-keep:
+//                                  no rebuild that keeps)
 //   wine_bench.exe --names N       prints the names of the folder of N pictures, UTF-8, one a line
 //
 // For each folder size: the time from pressing OK in the folder dialog to the completion message,

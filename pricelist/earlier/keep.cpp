@@ -331,7 +331,12 @@ void confirmCopy(Platform& platform, const EarlierPage& page, Replacing& replaci
   replacing.copyReport = copyReport(replacing.copy, kept.already);
 }
 
-Text keepDisplaced(Platform& platform, const EarlierPage& page, const Text& displaced) {
+Text keepDisplaced(Platform& platform, const WorkSheet& sheet, const EarlierPage& page, const Text& displaced) {
+  if (FileContent there = platform.readFile(displaced);
+      there.state == FileContent::State::read && !there.bytes.empty() && isPristinePage(there.bytes, sheet)) {
+    platform.discardDisplaced(displaced);
+    return {};
+  }
   return displacedReport(page.content.bytes.empty(), keepAsCopy(platform, page.folder, displaced), displaced);
 }
 

@@ -23,7 +23,8 @@ void confirmCopy(Platform& platform, const EarlierPage& page, Replacing& replaci
 // Keeps what the write took off the page's name in the replace's last moment (Written::displaced):
 // a save that came after the last check, or an empty page another program may still be saving
 // into, moved as it is into the kept pages' folder, or where that cannot be, beside the page
-// under a name of its own. What to tell the seller of it.
-Text keepDisplaced(Platform& platform, const EarlierPage& page, const Text& displaced);
+// under a name of its own. What to tell the seller of it. A page the program wrote as it is
+// (another instance's, built that moment) holds nothing to keep, and goes without a word.
+Text keepDisplaced(Platform& platform, const WorkSheet& sheet, const EarlierPage& page, const Text& displaced);
 
 }  // namespace pricelist

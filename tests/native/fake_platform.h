@@ -114,6 +114,7 @@ struct FakePlatform : GbkPlatform {
     files.erase(it);
     return pricelist::Created::made;
   }
+  void discardDisplaced(const Text& path) override { files.erase(path); }
   std::vector<unsigned> pauses;
   void pause(unsigned milliseconds) override {
     pauses.push_back(milliseconds);

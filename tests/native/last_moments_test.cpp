@@ -66,6 +66,18 @@ TEST(LastMoments, ASaveAfterTheLastCheckIsKeptAndNamed) {
   }
 }
 
+// Another instance's fresh page put there in that moment holds nothing anyone typed: it goes
+// without a word, and no copy is made of it.
+TEST(LastMoments, AFreshPageOfAnotherInstanceInTheLastMomentGoes) {
+  FakePlatform fresh;
+  fresh.inTheReplace = [&] { fresh.files[pagePath] = page({blankRow("a.jpg"), blankRow("b.jpg")}); };
+  rebuild(fresh, {u"a.jpg", u"b.jpg"}, editedByHand, Answer::no);
+  ASSERT_EQ(fresh.messages.size(), 1u);
+  EXPECT_EQ(fresh.messages[0], done + "\r\n\r\n原来的报价单已原样备份在：\r\n" + copyPath);
+  EXPECT_EQ(copiesIn(fresh), std::vector<Text>{copyPath});
+  EXPECT_EQ(fresh.files.count(pagePath + Text(FakePlatform::displacedEnding)), 0u);
+}
+
 // The copy the build names is made again when it is gone by the time the build says so (another
 // instance whose own write failed removed it, as earlier versions did), also when it was the
 // newest copy of the same bytes, which this build did not make.

@@ -914,6 +914,18 @@ std::optional<std::string> copyNamed(const SellersFolder& f, const std::string& 
   return driver::readBytes(extended(f.copies() + L"\\" + app::toWide(path.substr(folder.size()))));
 }
 
+// A save that truncates the page first and writes it through its handle later, as editors outside
+// Windows' sharing rules and network shares save: begun, then done.
+HANDLE beginSaving(const std::wstring& page) {
+  return CreateFileW(page.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     TRUNCATE_EXISTING, 0, nullptr);
+}
+void endSaving(HANDLE saving, const std::string& bytes) {
+  DWORD written = 0;
+  WriteFile(saving, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(saving);
+}
+
 // A save in the last moment, after the build's last check and before its replace: what the
 // replace takes off the name is compared with what was read and kept whole in 报价单备份, named
 // in the message. Also a save that truncates the page first and writes through its handle only
@@ -926,8 +938,7 @@ TEST(Races, ASaveRightAfterTheLastCheckIsKeptAndNamed) {
     HANDLE saving = INVALID_HANDLE_VALUE;
     afterTheLastCheck = [&](const wchar_t* page) {
       if (!truncatedFirst) return driver::writeBytes(page, later);
-      saving = CreateFileW(page, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           TRUNCATE_EXISTING, 0, nullptr);
+      saving = beginSaving(page);
     };
     ScriptedUser user;
     user.choice = f.folder;
@@ -937,9 +948,7 @@ TEST(Races, ASaveRightAfterTheLastCheckIsKeptAndNamed) {
     program.build();
     if (truncatedFirst) {
       ASSERT_NE(saving, INVALID_HANDLE_VALUE);
-      DWORD written = 0;
-      WriteFile(saving, later.data(), static_cast<DWORD>(later.size()), &written, nullptr);
-      CloseHandle(saving);
+      endSaving(saving, later);
     }
 
     ASSERT_EQ(user.messages.size(), 1u);
@@ -972,24 +981,17 @@ TEST(Races, AnEmptiedPageIsAPageBeingSaved) {
     user.choice = f.folder;
     user.threeWay = pricelist::Answer::yes;
     user.whileAsked = [&] {
-      saving = CreateFileW(extended(f.page()).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, TRUNCATE_EXISTING, 0, nullptr);
+      saving = beginSaving(extended(f.page()));
       if (doneInTime)
         writer = std::thread([&] {
           Sleep(1000);
-          DWORD written = 0;
-          WriteFile(saving, later.data(), static_cast<DWORD>(later.size()), &written, nullptr);
-          CloseHandle(saving);
+          endSaving(saving, later);
         });
     };
     pricelist::Program program(user);
     program.build();
     if (writer.joinable()) writer.join();
-    if (!doneInTime) {
-      DWORD written = 0;
-      WriteFile(saving, later.data(), static_cast<DWORD>(later.size()), &written, nullptr);
-      CloseHandle(saving);
-    }
+    if (!doneInTime) endSaving(saving, later);
 
     ASSERT_EQ(user.questions.size(), 2u);
     const Text& again = user.questions[1];
@@ -1010,6 +1012,33 @@ TEST(Races, AnEmptiedPageIsAPageBeingSaved) {
     EXPECT_EQ(f.keptCopies().front(), f.earlier);
     f.expectNothingHalfDone();
   }
+}
+
+// The folder swapped for another of the same name while the question is open: the page there is
+// asked about as the folder is listed now, and the page written shows the pictures that are there.
+TEST(Races, AFolderSwappedWhileAskedIsListedAgain) {
+  SellersFolder f;
+  const std::string other = sellersPage(savedLater, {"3.png"});
+  ScriptedUser user;
+  user.choice = f.folder;
+  user.threeWay = pricelist::Answer::yes;
+  user.whileAsked = [&] {
+    ASSERT_TRUE(MoveFileW(f.folder.c_str(), (f.parent + L"\\原来的").c_str()));
+    CreateDirectoryW(f.folder.c_str(), nullptr);
+    driver::writeBytes(f.folder + L"\\3.png", "picture");
+    f.save(other);
+  };
+  pricelist::Program program(user);
+  program.build();
+  ASSERT_EQ(user.questions.size(), 2u);
+  EXPECT_EQ(user.questions[1].find("1.png"), std::string::npos) << user.questions[1];
+  std::optional<std::string> page = f.onDisk();
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->find("src=\"3.png\""), std::string::npos) << *page;
+  EXPECT_EQ(page->find("src=\"1.png\""), std::string::npos) << *page;
+  EXPECT_NE(page->find(savedLater), std::string::npos) << *page;
+  EXPECT_EQ(f.keptCopies(), std::vector<std::string>{other});
+  EXPECT_EQ(driver::readBytes(f.parent + L"\\原来的\\报价单.html"), f.earlier) << "the folder swapped away as it was";
 }
 
 BOOL WINAPI writingTheDiskFull(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {

@@ -347,32 +347,41 @@ class Stats:
         print(f"  {trial}: {landed or '-'} -> {outcome} {note}", flush=True)
 
 
-def stopped_save(args, seller, stats, trial, at_event=None, after_check=False, how="inplace"):
-    """A rebuild stopped at an event (or right after the last check), the page saved meanwhile."""
-    seller.fresh()
-    watch = Watch(seller.folder)
+def rebuild_until(args, seller, stats, trial, watch, reached):
+    """A 是 rebuild of the seller's page, its events watched from the answer on, until `reached`
+    holds of them: the build and its Linux process, or nothing when it showed no question (said in
+    the table) or ended first."""
     build = Build(args, seller.folder, cued=True)
     if build.until("asked") is None:
         stats.add(trial, "", "no question", 0, " / ".join(build.said))
-        return
+        return None
     pid = build.find()
     watch.read()
     watch.events.clear()
     build.cue()
-    stopped = False
     deadline = time.time() + 60
-    while time.time() < deadline and not stopped:
+    while time.time() < deadline:
         watch.read(0.005)
-        if (after_check and late_check_done(watch.events)) or (at_event and len(watch.events) >= at_event):
-            os.kill(pid, signal.SIGSTOP)
-            stopped = True
-        elif build.process.poll() is not None:
+        if reached(watch.events):
+            return build, pid
+        if build.process.poll() is not None:
             break
-    if not stopped:
-        build.finish()
-        stats.add(trial, "not reached", "-", len(watch.events))
+    build.finish()
+    return None
+
+
+def stopped_save(args, seller, stats, trial, at_event=None, after_check=False, how="inplace"):
+    """A rebuild stopped at an event (or right after the last check), the page saved meanwhile;
+    False when the rebuild ended before."""
+    seller.fresh()
+    watch = Watch(seller.folder)
+    started = rebuild_until(args, seller, stats, trial, watch,
+                            lambda events: late_check_done(events) if after_check else len(events) >= at_event)
+    if not started:
         watch.close()
-        return
+        return False
+    build, pid = started
+    os.kill(pid, signal.SIGSTOP)
     before = list(watch.events)
     time.sleep(0.05)
     after = watch.read(0.05)
@@ -385,6 +394,7 @@ def stopped_save(args, seller, stats, trial, at_event=None, after_check=False, h
     problems = seller.problems()
     stats.add(trial, where, outcome, len(before), "; ".join(problems) + (" | last: " + describe(before[-1]) if before else ""))
     watch.close()
+    return True
 
 
 def random_save(args, seller, stats, trial, within):
@@ -401,44 +411,31 @@ def random_save(args, seller, stats, trial, within):
 
 
 def killed(args, seller, stats, trial, at_event, again_at=None, watch_parent=None):
-    """A rebuild killed at an event (and the next killed again), then a rebuild that keeps."""
+    """A rebuild killed at an event (and the next killed again), then a rebuild that keeps; False
+    when a rebuild ended before the event."""
     seller.fresh()
-    original = seller.last
     kills = [at_event] + ([again_at] if again_at else [])
     seen = []
-    for at in kills:
+    for n, at in enumerate(kills):
         extra = [(watch_parent, "../")] if watch_parent else []
         watch = Watch(seller.folder, extra)
-        build = Build(args, seller.folder, cued=True)
-        if build.until("asked") is None:
-            stats.add(trial, "", "no question", 0, " / ".join(build.said))
+        started = rebuild_until(args, seller, stats, trial, watch, lambda events: len(events) >= at)
+        if not started:
             watch.close()
-            return
-        pid = build.find()
-        watch.read()
-        watch.events.clear()
-        build.cue()
-        done = False
-        deadline = time.time() + 60
-        while time.time() < deadline:
-            watch.read(0.005)
-            if len(watch.events) >= at:
-                os.kill(pid, signal.SIGKILL)
-                done = True
-                break
-            if build.process.poll() is not None:
-                break
+            if n == 0:
+                return False
+            seen.append("the end")  # the rebuild after the first kill was done before this event
+            break
+        build, pid = started
+        os.kill(pid, signal.SIGKILL)
         build.finish()
         watch.read(0.05)
         seen.append(describe(watch.events[min(at, len(watch.events)) - 1]) if watch.events else "none")
         outside = [e for e in watch.events if e[0].startswith("../") and e[0] != "../" + os.path.basename(seller.folder)]
         watch.close()
-        if not done:
-            stats.add(trial, "not reached", "-", len(watch.events))
-            return
         if outside:
             stats.add(trial, "", "outside the folder", at, describe(outside[0]))
-            return
+            return True
     left = seller.leftovers()
     build = Build(args, seller.folder)
     build.finish()
@@ -450,6 +447,7 @@ def killed(args, seller, stats, trial, at_event, again_at=None, watch_parent=Non
     if "新图片 0 张" not in said:
         problems.append("rows for what the kill left: " + said.replace("\n", " ")[:200])
     stats.add(trial, "", outcome, at_event, f"killed at {' / '.join(seen)}; left {left}; " + "; ".join(problems))
+    return True
 
 
 def reused_id(args, seller, stats, trial, at_event):
@@ -460,21 +458,14 @@ def reused_id(args, seller, stats, trial, at_event):
     subprocess.run(["wineserver", "-k"], check=False)
     subprocess.run(["wineserver", "-w"], check=False)
     watch = Watch(seller.folder)
-    build = Build(args, seller.folder, cued=True)
-    build.until("asked")
-    pid = build.find()
-    first_id = build.windows_id
-    watch.read()
-    watch.events.clear()
-    build.cue()
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        watch.read(0.005)
-        if any(n == PAGE and "MOVED_FROM" in k for n, k in watch.events):
-            os.kill(pid, signal.SIGKILL)
-            break
-    build.finish()
+    started = rebuild_until(args, seller, stats, trial, watch, replaced)
     watch.close()
+    if not started:
+        return
+    build, pid = started
+    os.kill(pid, signal.SIGKILL)
+    first_id = build.windows_id
+    build.finish()
     subprocess.run(["wineserver", "-k"], check=False)
     subprocess.run(["wineserver", "-w"], check=False)
     build = Build(args, seller.folder)
@@ -576,20 +567,28 @@ def main():
     events = len(watch.events)
     watch.close()
     print(f"a rebuild over {args.pictures} pictures: {events} events, {took:.2f} s after 是", flush=True)
-    points = min(events, args.events) if args.events else events
+    # Read as they come, a rebuild shows more events than read at its end (the kernel merges one
+    # that repeats the last unread); the sweeps go on until the rebuild ends before the event.
+    last = args.events or 1000
 
     if doing("check"):
         for i in range(args.checks):
             stopped_save(args, seller, stats, f"stop-after-check {i}", after_check=True, how=["inplace", "rename"][i % 2])
+    points = 0
     if doing("stop"):
-        for k in range(1, points + 1):
-            stopped_save(args, seller, stats, f"stop-at-event {k}", at_event=k, how=["inplace", "rename"][k % 2])
+        for k in range(1, last + 1):
+            if not stopped_save(args, seller, stats, f"stop-at-event {k}", at_event=k, how=["inplace", "rename"][k % 2]):
+                break
+            points = max(points, k)
     if doing("save"):
         for i in range(args.saves):
             random_save(args, seller, stats, f"random-save {i}", took * 1.5)
     if doing("kill"):
-        for k in range(1, points + 1):
-            killed(args, seller, stats, f"kill-at-event {k}", k)
+        for k in range(1, last + 1):
+            if not killed(args, seller, stats, f"kill-at-event {k}", k):
+                break
+            points = max(points, k)
+    points = points or events
     if doing("twokills"):
         for i in range(args.two_kills):
             killed(args, seller, stats, f"two-kills {i}", random.randint(1, points), random.randint(1, points))
@@ -614,7 +613,8 @@ def main():
 
     title = f"{os.path.basename(os.path.dirname(args.program))}/{os.path.basename(args.program)}, {args.pictures} pictures"
     with open(args.out, "w") as f:
-        f.write(f"A 是 rebuild over {args.pictures} pictures: {events} file-system events, {took:.2f} s from 是 to its message.\n\n")
+        f.write(f"A 是 rebuild over {args.pictures} pictures: {points} file-system events read as they come "
+                f"({events} read at its end), {took:.2f} s from 是 to its message.\n\n")
         f.write(table(stats, title))
     print(open(args.out).read())
 

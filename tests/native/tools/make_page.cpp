@@ -71,6 +71,10 @@ struct LocalPlatform : testing_support::GbkPlatform {
     return writeFile(path, bytes, {}).failure == pricelist::WriteFailure::none ? pricelist::Created::made
                                                                               : pricelist::Created::failed;
   }
+  void discardDisplaced(const Text& path) override {
+    std::error_code error;
+    fs::remove(local(path), error);
+  }
   pricelist::Created renameFile(const Text& from, const Text& to) override {
     if (fs::exists(local(to))) return pricelist::Created::exists;
     std::error_code error;
