@@ -248,11 +248,10 @@ void keepTexts(Replacing& r, const WorkSheet& sheet, const Plan& p, const Text& 
   r.report += keptReport(p);
 }
 
-// What the build does next, with what it says afterwards.
-Replacing then(Replacing::Next next, Text report = {}) {
+// What the build does next.
+Replacing then(Replacing::Next next) {
   Replacing r;
   r.next = next;
-  r.report = std::move(report);
   return r;
 }
 
