@@ -72,6 +72,17 @@ inline void removeTree(const std::wstring& path) {
   }
 }
 
+// This process as no other of the run: its id and the millisecond it started. Wine gives a later
+// process the id of one that has ended, and a program an earlier test started may still write
+// into a folder that test named (the shell's log of a folder opened late): with the id alone, a
+// later test's folder of the same name would take it.
+inline std::wstring thisProcessStamp() {
+  FILETIME created{}, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  unsigned long long start = (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  return std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(start / 10000 % 100000000);
+}
+
 // A new folder under the user's temporary folder, removed with everything in it at the end.
 class TempFolder {
  public:
@@ -80,8 +91,7 @@ class TempFolder {
     GetTempPathW(MAX_PATH + 1, temp);
     static unsigned serial = 0;
     do {
-      path_ = std::wstring(temp) + stem + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-              std::to_wstring(++serial);
+      path_ = std::wstring(temp) + stem + L"-" + thisProcessStamp() + L"-" + std::to_wstring(++serial);
     } while (!CreateDirectoryW(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
   }
   ~TempFolder() { removeTree(path_); }
