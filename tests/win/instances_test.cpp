@@ -204,12 +204,17 @@ TEST(Instances, TwoOnAFillingDiskNeverLoseTheOnlyCopy) {
     // Both questions answered first, so that the two builds copy and write at once: one right
     // after the other, or the second once the first has its copy, which the second then finds and
     // makes none of its own (the first answered 否, the second 是); then whatever each shows.
+    // Both questions are on the screen before either is answered: each build has read the seller's
+    // page (a build that read the other's fresh page would rightly ask nothing).
     const bool afterTheCopy = round % 8 >= 4;
+    HWND questions[2] = {};
     for (int i = 0; i < 2; ++i) {
-      ProgramRun& run = runs[(round + i) % 2];
-      HWND question = run.messageBox();
+      HWND question = questions[i] = runs[(round + i) % 2].messageBox();
       ASSERT_NE(question, nullptr);
       ASSERT_TRUE(driver::visibleButtons(question).count(IDYES)) << app::toGbk(ProgramRun::textOf(question));
+    }
+    for (int i = 0; i < 2; ++i) {
+      HWND question = questions[i];
       if (i == 1 && afterTheCopy)
         driver::waitFor(
             [&] {
