@@ -392,15 +392,32 @@ class RowReader {
     return page;
   }
 
+  // Most tokens are text, or tags of no element of the reader's: they are told apart here, and
+  // each kind of work has a function of its own, so that a token pays only for its own.
   void take(const Token& t) {
-    bool start = t.kind == Token::startTag, end = t.kind == Token::endTag;
-    // The classes of the page's style sheets, wherever they stand, give texts their looks.
-    if ((start || end) && t.name.size() == 5 && t.is("style")) styleOpen_ = start && !t.selfClosing;
-    if (t.kind == Token::rawText && styleOpen_) {
-      sheet_.read(t.data, characters_);
-      answers_.clear();
+    if (t.kind != Token::startTag && t.kind != Token::endTag) {
+      // The classes of the page's style sheets, wherever they stand, give texts their looks.
+      if (t.kind == Token::rawText && styleOpen_) readStyle(t.data);
+      if (open_.empty()) {
+        takeOutside(t, Element::other);
+      } else if (OpenTable& table = open_.back(); table.cellOpen && t.kind == Token::text) {
+        table.text.text(t.data, characters_);
+      }
+      return;
     }
-    Element element = start || end ? elementOf(t.name) : Element::other;
+    takeTag(t);
+  }
+
+ private:
+  void readStyle(std::string_view sheet) {
+    sheet_.read(sheet, characters_);
+    answers_.clear();
+  }
+
+  void takeTag(const Token& t) {
+    bool start = t.kind == Token::startTag;
+    if (t.name.size() == 5 && t.is("style")) styleOpen_ = start && !t.selfClosing;
+    Element element = elementOf(t.name);
     if (element == Element::table) {
       if (start) {
         if (!open_.empty() && open_.back().cellOpen) cellOf(open_.back()).irregular = true;
@@ -429,38 +446,42 @@ class RowReader {
     }
     if (element == Element::cell) {
       closeCell(table, t.begin);
-      if (end) return;
-      if (!table.row) openRow(table);
-      table.cellOpen = true;
-      TableCell& cell = openCell(table);
-      cell.begin = t.end;
-      table.text.clear();
-      auto [columns, rows] = spansOf(t, characters_);
-      place(table, static_cast<std::size_t>(std::clamp(columns, 1L, 1000L)), rows);
-      table.cellLook.reset();
-      if (isFormatting(t, element, characters_, sheet_, answers_, cell)) {
-        cell.formatted = true;
-        table.cellLook = lookInside(t, {}, characters_, &sheet_);
-      }
+      if (start) startCell(table, t);
       return;
     }
     if (!table.cellOpen) return;
     TableCell& cell = cellOf(table);
-    // A picture has no look of a text's.
-    if (element != Element::image && isFormatting(t, element, characters_, sheet_, answers_, cell)) cell.formatted = true;
     if (element == Element::image) {
-      if (start) {
-        std::u16string& source = cell.sources.emplace_back(spare(spareSources_));
-        source.clear();
-        if (const html::Attribute* src = t.attribute("src")) characters_.appendValue(source, src->value);
-        if (cell.sources.size() == 1) cell.size = shownSize(t, characters_);
-      }
+      // A picture has no look of a text's.
+      if (start) takePicture(cell, t);
       return;
     }
+    if (isFormatting(t, element, characters_, sheet_, answers_, cell)) cell.formatted = true;
     takeText(table.text, t, element, characters_);
   }
 
- private:
+  void startCell(OpenTable& table, const Token& t) {
+    if (!table.row) openRow(table);
+    table.cellOpen = true;
+    TableCell& cell = openCell(table);
+    cell.begin = t.end;
+    table.text.clear();
+    auto [columns, rows] = spansOf(t, characters_);
+    place(table, static_cast<std::size_t>(std::clamp(columns, 1L, 1000L)), rows);
+    table.cellLook.reset();
+    if (isFormatting(t, Element::cell, characters_, sheet_, answers_, cell)) {
+      cell.formatted = true;
+      table.cellLook = lookInside(t, {}, characters_, &sheet_);
+    }
+  }
+
+  void takePicture(TableCell& cell, const Token& t) {
+    std::u16string& source = cell.sources.emplace_back(spare(spareSources_));
+    source.clear();
+    if (const html::Attribute* src = t.attribute("src")) characters_.appendValue(source, src->value);
+    if (cell.sources.size() == 1) cell.size = shownSize(t, characters_);
+  }
+
   // The head's title is no text of the body; a page without <body> has text from its start.
   void takeOutside(const Token& t, Element element) {
     if (element == Element::head) inHead_ = t.kind == Token::startTag;
