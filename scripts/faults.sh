@@ -12,7 +12,9 @@
 #   SWEEPS=a,b                        only these (check, stop, save, kill, twokills, truncating,
 #                                     deep, reused, instances)
 #   TREES="win win32"                 the programs
-# Results: $BUILD/faults/<tree>.md (each run's table) and $BUILD/faults/summary.md, printed at the end.
+# Results: $BUILD/faults/<tree>.md (each run's table) and $BUILD/faults/summary.md, printed at the end;
+# the folder of each run not held, as the run left it, with what the program said and the events
+# seen, in $BUILD/faults/kept/<tree>/<trial> (the table names it; the work folder itself goes).
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -55,7 +57,7 @@ for tree in $trees; do
     echo "=== the sweeps ($tree)" >&2
     python3 tests/win/sweep.py --program "$BUILD/$tree/pricelist.exe" --tools "$BUILD/$tree" \
       --work "$out/$tree-work" --out "$out/$tree.md" --pictures "${PICTURES:-2000}" --saves "${SAVES:-100}" \
-      --checks "${CHECKS:-20}" --events "${EVENTS:-0}" "${only[@]}" || status=1
+      --checks "${CHECKS:-20}" --events "${EVENTS:-0}" --kept "$out/kept/$tree" "${only[@]}" || status=1
     cat "$out/$tree.md" >>"$summary"
     rm -rf "$out/$tree-work"
   fi

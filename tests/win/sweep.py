@@ -14,8 +14,13 @@ stops that landed after the build's last check of the page apart from the others
 Runs within a Wine session (scripts/faults.sh starts one); the program is driven by
 tools/run_build.exe, which answers its boxes.
 
+The folder of every run not held (something lost, a copy not named, something left behind or
+listed, no question) is moved to --kept/<trial> as the run left it, with said.txt (what the program
+said and asked, each line with its time) and events.txt (the file-system events and the sweep's own
+moments: its save, its stop, its kill, with their times); the table names the path.
+
 Usage: sweep.py --program EXE --tools DIR --work DIR [--pictures N] [--saves N] [--checks N]
-                [--events N] [--two-kills N] [--deep N] [--reused N] [--seed N] --out FILE
+                [--events N] [--two-kills N] [--deep N] [--reused N] [--seed N] [--kept DIR] --out FILE
 """
 import argparse
 import ctypes
@@ -83,6 +88,11 @@ class Watch:
         if os.path.isdir(self.kept):
             self.add(self.kept, KEPT + "/")
         self.events = []  # (label + name, kinds)
+        self.log = []  # every event and mark, with the seconds since the watch began
+
+    def mark(self, text):
+        """Notes a moment of the sweep's own among the events (a save begins, a stop takes hold)."""
+        self.log.append(f"{time.time():.4f} --- {text}")
 
     def add(self, path, label):
         wd = libc.inotify_add_watch(self.fd, os.fsencode(path), IN_ALL)
@@ -116,6 +126,7 @@ class Watch:
                 if self.events and self.events[-1] == event:
                     continue
                 self.events.append(event)
+                self.log.append(f"{time.time():.4f} {describe(event)}")
                 new.append(event)
             ready, _, _ = select.select([self.fd], [], [], 0)
         return new
@@ -164,6 +175,8 @@ class Build:
                                         stderr=subprocess.DEVNULL)
         self.lines = queue.Queue()
         self.said, self.asked = [], []
+        self.lines_seen = []  # every line of run_build, with the time it came
+        self.done = False
         self.windows_id = None
         self.ended = None
         threading.Thread(target=self._read, daemon=True).start()
@@ -175,16 +188,21 @@ class Build:
 
     def _read(self):
         for raw in self.process.stdout:
-            self.lines.put(raw.decode("utf-8", "replace").rstrip("\r\n"))
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
+            self.lines_seen.append(f"{time.time():.4f} {line}")
+            self.lines.put(line)
         self.lines.put(None)
 
     def next(self, timeout=120):
         """The next line, noted; None at the end."""
+        if self.done:
+            return None
         try:
             line = self.lines.get(timeout=timeout)
         except queue.Empty:
             return None
         if line is None:
+            self.done = True
             return None
         word, _, text = line.partition(" ")
         if word == "started":
@@ -338,13 +356,46 @@ def landing(before, after):
     return "before the last check"
 
 
-class Stats:
-    def __init__(self):
-        self.rows = []  # (trial, where the stop landed or '', outcome, events seen, note)
+HELD = ("page", "named copy", "kept")
 
-    def add(self, trial, landed, outcome, seen, note=""):
+
+def held(outcome, note):
+    return outcome in HELD and not (note and ("left:" in note or "partial" in note or "rows for" in note))
+
+
+class Stats:
+    def __init__(self, kept):
+        self.rows = []  # (trial, where the stop landed or '', outcome, events seen, note)
+        self.kept = kept  # where the folder of a run not held is moved, beside what was said and seen
+
+    def add(self, trial, landed, outcome, seen, note="", folder=None, builds=(), events=()):
+        if folder and not held(outcome, note):
+            path = self.keep(trial, folder, builds, events, f"{landed or '-'} -> {outcome} {note}")
+            note = (note + "; " if note else "") + "kept in " + path
         self.rows.append((trial, landed, outcome, seen, note))
         print(f"  {trial}: {landed or '-'} -> {outcome} {note}", flush=True)
+
+    def keep(self, trial, folder, builds, events, outcome):
+        """Moves the folder aside as the run left it, with the program's lines and the events."""
+        os.makedirs(self.kept, exist_ok=True)
+        path = os.path.join(self.kept, trial.replace(" ", "-"))
+        n = 1
+        while os.path.exists(path):
+            n += 1
+            path = os.path.join(self.kept, trial.replace(" ", "-") + f".{n}")
+        os.makedirs(path)
+        if os.path.isdir(folder):
+            shutil.move(folder, os.path.join(path, os.path.basename(folder)))
+        with open(os.path.join(path, "said.txt"), "w") as f:
+            f.write(f"{trial}: {outcome}\n")
+            for i, build in enumerate(builds):
+                f.write(f"\n# build {i + 1}: process {build.windows_id}, ended {build.ended}\n")
+                for line in build.lines_seen:
+                    f.write(line + "\n")
+        with open(os.path.join(path, "events.txt"), "w") as f:
+            for event in events:
+                f.write(event + "\n")
+        return path
 
 
 def rebuild_until(args, seller, stats, trial, watch, reached):
@@ -353,11 +404,12 @@ def rebuild_until(args, seller, stats, trial, watch, reached):
     the table) or ended first."""
     build = Build(args, seller.folder, cued=True)
     if build.until("asked") is None:
-        stats.add(trial, "", "no question", 0, " / ".join(build.said))
+        stats.add(trial, "", "no question", 0, " / ".join(build.said), seller.folder, [build], watch.log)
         return None
     pid = build.find()
     watch.read()
     watch.events.clear()
+    watch.mark("是")
     build.cue()
     deadline = time.time() + 60
     while time.time() < deadline:
@@ -382,32 +434,55 @@ def stopped_save(args, seller, stats, trial, at_event=None, after_check=False, h
         return False
     build, pid = started
     os.kill(pid, signal.SIGSTOP)
+    watch.mark("stopped")
     before = list(watch.events)
     time.sleep(0.05)
     after = watch.read(0.05)
     where = landing(before, after)
+    watch.mark(f"the save begins ({how})")
     saved = seller.save(how)
+    watch.mark("the save is done")
     os.kill(pid, signal.SIGCONT)
+    watch.mark("let go")
     build.finish()
     watch.read(0.05)
     outcome = seller.where_is(saved, build.said)
     problems = seller.problems()
-    stats.add(trial, where, outcome, len(before), "; ".join(problems) + (" | last: " + describe(before[-1]) if before else ""))
+    stats.add(trial, where, outcome, len(before), "; ".join(problems) + (" | last: " + describe(before[-1]) if before else ""),
+              seller.folder, [build], watch.log)
     watch.close()
     return True
 
 
 def random_save(args, seller, stats, trial, within):
     seller.fresh()
+    watch = Watch(seller.folder)
     build = Build(args, seller.folder, cued=True)
     if build.until("asked") is None:
-        stats.add(trial, "", "no question", 0)
+        watch.read()
+        stats.add(trial, "", "no question", 0, "", seller.folder, [build], watch.log)
+        watch.close()
         return
+    watch.read()
+    watch.mark("是")
     build.cue()
-    time.sleep(random.uniform(0, within))
-    saved = seller.save(random.choice(["inplace", "rename"]))
+    # The events are read as they come, so that their times tell where the save fell among them.
+    until = time.time() + random.uniform(0, within)
+    while time.time() < until:
+        watch.read(max(0.0, min(0.002, until - time.time())))
+    how = random.choice(["inplace", "rename"])
+    watch.mark(f"the save begins ({how})")
+    saved = seller.save(how)
+    watch.mark("the save is done")
+    while build.process.poll() is None:
+        watch.read(0.002)
+        while not build.lines.empty() and build.next(0) is not None:
+            pass
     build.finish()
-    stats.add(trial, "", seller.where_is(saved, build.said), 0, "; ".join(seller.problems()))
+    watch.read(0.05)
+    stats.add(trial, "", seller.where_is(saved, build.said), 0, "; ".join(seller.problems()),
+              seller.folder, [build], watch.log)
+    watch.close()
 
 
 def killed(args, seller, stats, trial, at_event, again_at=None, watch_parent=None):
@@ -416,11 +491,13 @@ def killed(args, seller, stats, trial, at_event, again_at=None, watch_parent=Non
     seller.fresh()
     kills = [at_event] + ([again_at] if again_at else [])
     seen = []
+    builds, log = [], []
     for n, at in enumerate(kills):
         extra = [(watch_parent, "../")] if watch_parent else []
         watch = Watch(seller.folder, extra)
         started = rebuild_until(args, seller, stats, trial, watch, lambda events: len(events) >= at)
         if not started:
+            log += watch.log
             watch.close()
             if n == 0:
                 return False
@@ -428,17 +505,21 @@ def killed(args, seller, stats, trial, at_event, again_at=None, watch_parent=Non
             break
         build, pid = started
         os.kill(pid, signal.SIGKILL)
+        watch.mark("killed")
         build.finish()
         watch.read(0.05)
+        builds.append(build)
+        log += watch.log
         seen.append(describe(watch.events[min(at, len(watch.events)) - 1]) if watch.events else "none")
         outside = [e for e in watch.events if e[0].startswith("../") and e[0] != "../" + os.path.basename(seller.folder)]
         watch.close()
         if outside:
-            stats.add(trial, "", "outside the folder", at, describe(outside[0]))
+            stats.add(trial, "", "outside the folder", at, describe(outside[0]), seller.folder, builds, log)
             return True
     left = seller.leftovers()
     build = Build(args, seller.folder)
     build.finish()
+    builds.append(build)
     page = seller.page() or b""
     said = "\n".join(build.said)
     texts = [f"保存1商品{i}".encode("gbk") for i in (1, len(seller.names))]
@@ -446,7 +527,8 @@ def killed(args, seller, stats, trial, at_event, again_at=None, watch_parent=Non
     problems = seller.problems()
     if "新图片 0 张" not in said:
         problems.append("rows for what the kill left: " + said.replace("\n", " ")[:200])
-    stats.add(trial, "", outcome, at_event, f"killed at {' / '.join(seen)}; left {left}; " + "; ".join(problems))
+    stats.add(trial, "", outcome, at_event, f"killed at {' / '.join(seen)}; left {left}; " + "; ".join(problems),
+              seller.folder, builds, log)
     return True
 
 
@@ -464,8 +546,10 @@ def reused_id(args, seller, stats, trial, at_event):
         return
     build, pid = started
     os.kill(pid, signal.SIGKILL)
+    watch.mark("killed")
     first_id = build.windows_id
     build.finish()
+    first = build
     subprocess.run(["wineserver", "-k"], check=False)
     subprocess.run(["wineserver", "-w"], check=False)
     build = Build(args, seller.folder)
@@ -475,17 +559,20 @@ def reused_id(args, seller, stats, trial, at_event):
     outcome = "kept" if all(t in page for t in texts) else "LOST"
     asked = " ".join(build.asked)
     note = f"id {first_id} then {build.windows_id}" + ("" if "只有上一次没做完的一份" in asked else "; not asked about the killed build's page")
-    stats.add(trial, "same id" if first_id == build.windows_id else "another id", outcome, 0, note + "; " + "; ".join(seller.problems()))
+    stats.add(trial, "same id" if first_id == build.windows_id else "another id", outcome, 0, note + "; " + "; ".join(seller.problems()),
+              seller.folder, [first, build], watch.log)
 
 
 def truncating(args, seller, stats, trial, seconds):
     """A save that truncates the page while the question is open and writes it `seconds` later."""
     seller.fresh()
+    watch = Watch(seller.folder)
     build = Build(args, seller.folder, cued=True)
     build.until("asked")
     page = os.path.join(seller.folder, PAGE)
     writer = open(page, "r+b")
     writer.truncate(0)
+    watch.mark("truncated")
     seller.saves += 1
     saved = sellers_page(seller.names, f"保存{seller.saves}")
     build.cue()
@@ -494,13 +581,16 @@ def truncating(args, seller, stats, trial, seconds):
         time.sleep(seconds)
         writer.write(saved)
         writer.close()
+        watch.mark("written")
 
     t = threading.Thread(target=write)
     t.start()
     build.finish()
     t.join()
+    watch.read(0.05)
     stats.add(trial, "", seller.where_is(saved, build.said), 0,
-              f"asked {len(build.asked)} times; " + "; ".join(seller.problems()))
+              f"asked {len(build.asked)} times; " + "; ".join(seller.problems()), seller.folder, [build], watch.log)
+    watch.close()
 
 
 def table(stats, title):
@@ -516,10 +606,10 @@ def table(stats, title):
         runs = sum(outcomes.values())
         said = ", ".join(f"{k} {v}" for k, v in sorted(outcomes.items()))
         out.append(f"| {trial} | {landed or '-'} | {runs} | {said} |")
-    bad = [r for r in stats.rows if r[2] in ("lost", "LOST", "copy not named", "outside the folder") or
-           (r[4] and ("left:" in r[4] or "partial" in r[4] or "rows for" in r[4]))]
+    bad = [r for r in stats.rows if not held(r[2], r[4])]
     out.append("")
-    out.append(f"Runs with something lost, unnamed, left behind or listed: {len(bad)}")
+    out.append(f"Runs with something lost, unnamed, left behind or listed, or with no question: {len(bad)}"
+               + (f" (each folder kept in {stats.kept})" if bad else ""))
     for r in bad[:20]:
         out.append(f"- {r[0]}: {r[2]} {r[4]}")
     return "\n".join(out) + "\n"
@@ -541,11 +631,12 @@ def main():
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--only", default="")
     p.add_argument("--out", required=True)
+    p.add_argument("--kept", help="where the folder of a run not held is kept (default: kept beside --work)")
     args = p.parse_args()
     random.seed(args.seed)
     os.makedirs(args.work, exist_ok=True)
     seller = Seller(os.path.join(args.work, "商品图片"), args.pictures)
-    stats = Stats()
+    stats = Stats(args.kept or os.path.join(os.path.dirname(os.path.abspath(args.work)), "kept"))
     wanted = set(args.only.split(",")) if args.only else None
 
     def doing(kind):
