@@ -12,23 +12,6 @@ JOBS=${JOBS:-$(nproc)}
 # The Win32 tests drive top-level windows and dialogs found by class and title: one at a time.
 WIN_JOBS=${WIN_JOBS:-1}
 
-# The Wine prefixes need nothing built: with no display given, both suites' prefixes are made
-# (wineboot, mostly waiting) while the trees build, on an Xvfb of their own.
-prefixes=$BUILD/prefixes.status
-mkdir -p "$BUILD"
-rm -f "$prefixes"
-if [[ -z ${DISPLAY:-} ]]; then
-  (
-    source scripts/wine-env.sh
-    export WINE_SUITE=win32
-    pl_wine_env && pl_locale && pl_xvfb && pl_ensure_prefix
-    status=$?
-    pl_wine_end
-    echo "$status" >"$prefixes"
-  ) >"$BUILD/prefixes.log" 2>&1 &
-  prefixes_made=$!
-fi
-
 scripts/build.sh native win win32 || exit 1
 
 results=$BUILD/results
@@ -130,9 +113,7 @@ fi
 if [[ $at_once -ge 2 && -z ${DISPLAY:-} ]]; then
   # Both prefixes ready first: the 32-bit suite's is a copy of the session's, made while no
   # test runs in it.
-  wait "$prefixes_made"
-  cat "$BUILD/prefixes.log" >&2
-  if [[ $(cat "$prefixes" 2>/dev/null) == 0 ]]; then
+  if (WINE_SUITE=win32 && pl_wine_env && pl_locale && pl_xvfb && pl_ensure_prefix; status=$?; pl_wine_end; exit $status); then
     echo "=== win64 and win32 tests side by side ($BUILD/suite-win64.out, $BUILD/suite-win32.out)" >&2
     win_suite win64 "$BUILD/win" &
     win64=$!
