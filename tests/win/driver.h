@@ -72,15 +72,19 @@ inline void removeTree(const std::wstring& path) {
   }
 }
 
+// When the process started, as the system counts time; 0 when it cannot say.
+inline unsigned long long startTimeOf(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 // This process as no other of the run: its id and the millisecond it started. Wine gives a later
 // process the id of one that has ended, and a program an earlier test started may still write
 // into a folder that test named (the shell's log of a folder opened late): with the id alone, a
 // later test's folder of the same name would take it.
 inline std::wstring thisProcessStamp() {
-  FILETIME created{}, exited, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-  unsigned long long start = (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-  return std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(start / 10000 % 100000000);
+  return std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(startTimeOf(GetCurrentProcess()) / 10000 % 100000000);
 }
 
 // A new folder under the user's temporary folder, removed with everything in it at the end.
@@ -122,13 +126,6 @@ inline std::string utf8(const std::wstring& text) {
 inline std::wstring& lastMissedWait() {
   static std::wstring missed;
   return missed;
-}
-
-// When the process started, as the system counts time; 0 when it cannot say.
-inline unsigned long long startTimeOf(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
 // Polls until `done` holds, at most `limitMs`; `what` names what it waits for when it runs out.
